@@ -1,0 +1,30 @@
+#include "engine/fatal.h"
+
+#include <string>
+
+#include "common/output.h"
+#include "common/program_exit.h"
+
+namespace engine {
+
+void fatal0() { suite::program_exit(1); }
+
+void fatal2(std::string_view first, std::string_view second) {
+  std::string line;
+  line.reserve(first.size() + second.size() + 7);
+  line += '\a';
+  line += "*** ";
+  line += first;
+  line += second;
+  line += ".\n";
+  suite::write_out(line);
+  fatal0();
+}
+
+void fatal(std::string_view message) { fatal2(message, {}); }
+
+void fatali(std::string_view message, int32_t number) {
+  fatal2(message, std::to_string(number));
+}
+
+}  // namespace engine

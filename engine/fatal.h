@@ -1,0 +1,16 @@
+// The engine's ways of ending the program after an error: one line on
+// standard output (bell, "*** ", the message, "."), then exit code 1
+// through suite::ProgramExit. fatal0 writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+
+[[noreturn]] void fatal(std::string_view message);
+[[noreturn]] void fatal2(std::string_view first, std::string_view second);
+[[noreturn]] void fatali(std::string_view message, int32_t number);
+[[noreturn]] void fatal0();
+
+}  // namespace engine

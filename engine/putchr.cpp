@@ -1,0 +1,1 @@
+#include "engine/putchr.h"

@@ -1,0 +1,48 @@
+// Test support: run a built program as a user would (arguments, piped
+// standard input, a working folder) and collect its standard output and
+// exit code; temporary folders; whole-file reading and writing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunResult {
+  std::string out;       // standard output, byte for byte
+  std::string err;       // standard error (the suite writes none)
+  int exit_code = -1;    // -1 when ended by a signal
+  int term_signal = 0;   // the signal that ended it, or 0
+};
+
+struct RunOptions {
+  std::string cwd;                // empty: the current folder
+  std::string input;              // bytes piped to standard input
+  bool close_stdin = false;       // run with standard input closed
+  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, -1 for none
+  int timeout_seconds = 30;       // killed with SIGKILL after this
+};
+
+RunResult run_program(const std::string& exe, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace testsupport
