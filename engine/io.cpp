@@ -1,1 +1,139 @@
 #include "engine/io.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/channels.h"
+#include "engine/fatal.h"
+#include "engine/getchr.h"
+#include "engine/putchr.h"
+
+namespace engine {
+namespace {
+
+// Whether the named file exists; a failure of the test itself ends the
+// program.
+bool file_exists(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  fatal2("Disk error looking for file ", name);
+}
+
+void open_on_channel(const std::string& name, int32_t channel, const char* mode) {
+  std::FILE* file = std::fopen(name.c_str(), mode);
+  if (file == nullptr || !suite::channel_attach(channel, file, name)) {
+    if (file != nullptr) std::fclose(file);
+    fatal2("Unable to open file ", name);
+  }
+}
+
+// Bytes 1..count to the channel; false at the first byte that fails.
+bool put_all(int32_t channel, int32_t count, const uint8_t* array) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (putchr(channel, array[i]) != 0) return false;
+  }
+  return true;
+}
+
+// The permissions a newly created file gets under the current umask.
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the new content of a named file. The content goes to a temporary
+// file in the same folder, which replaces the old file only once it has
+// been written and closed in full; so a failed write never loses the old
+// file nor leaves a partial one under the name.
+void write_named(const std::string& name, int32_t channel, int32_t count, const uint8_t* array) {
+  file_exists(name);  // the existence test and its message, as for openwu
+
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string temp = dir + "." + base + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) fatal2("Unable to open file ", name);
+  std::FILE* file = nullptr;
+  if (::fchmod(fd, new_file_mode()) != 0 || (file = ::fdopen(fd, "wb")) == nullptr ||
+      !suite::channel_attach(channel, file, temp)) {
+    if (file != nullptr) {
+      std::fclose(file);
+    } else {
+      ::close(fd);
+    }
+    std::remove(temp.c_str());
+    fatal2("Unable to open file ", name);
+  }
+
+  bool ok = put_all(channel, count, array) && std::fflush(file) == 0;
+  if (!ok) {
+    suite::channel_close_delete(channel);  // a failure here changes nothing
+    fatal2("Error writing to file ", name);
+  }
+  if (!suite::channel_close(channel) || std::rename(temp.c_str(), name.c_str()) != 0) {
+    std::remove(temp.c_str());
+    fatal2("Error writing to file ", name);
+  }
+}
+
+}  // namespace
+
+void openru(std::string_view name, int32_t channel) {
+  const std::string path(name);
+  if (!file_exists(path)) fatal2("File not found: ", path);
+  open_on_channel(path, channel, "rb");
+}
+
+void openwu(std::string_view name, int32_t channel) {
+  const std::string path(name);
+  if (file_exists(path)) {
+    open_on_channel(path, channel, "rb");
+    if (!suite::channel_close_delete(channel)) fatal2("Unable to delete the old file ", path);
+  }
+  open_on_channel(path, channel, "wb");
+}
+
+void closu(int32_t channel, std::string_view name) {
+  if (!suite::channel_close(channel)) fatal2("Disk error closing file ", name);
+}
+
+void readfu(std::string_view name, int32_t channel, int32_t capacity, int32_t& count,
+            uint8_t* array) {
+  openru(name, channel);
+  count = 0;
+  for (;;) {
+    uint8_t byte = 0;
+    const int32_t result = getchr(channel, byte);
+    if (result == 1) break;
+    if (result == 2) fatal2("Error reading file ", name);
+    // The check comes before the store: the array is never written past
+    // its capacity.
+    if (count >= capacity) fatal2("File is too big to process: ", name);
+    array[count] = byte;
+    ++count;
+  }
+  closu(channel, name);
+}
+
+void writfu(std::string_view name, int32_t namlen, int32_t channel, int32_t /*capacity*/,
+            int32_t count, const uint8_t* array) {
+  if (namlen > 0) {
+    const size_t used = std::min(name.size(), static_cast<size_t>(namlen));
+    write_named(std::string(name.substr(0, used)), channel, count, array);
+    return;
+  }
+  bool ok = put_all(channel, count, array);
+  if (ok && namlen == -1) ok = suite::channel_close(channel);
+  if (!ok) fatali("Unable to close a file.  Check free disk space.  I/O: ", channel);
+}
+
+}  // namespace engine
