@@ -1,1 +1,336 @@
 #include "engine/getsub.h"
+
+#include <string>
+
+#include "engine/fatal.h"
+#include "engine/getchr.h"
+
+namespace engine {
+
+GetsubState getsub_state{false, 1};
+
+void getsub_reset_for_testing() { getsub_state = GetsubState{false, 1}; }
+
+namespace {
+
+// Longest source name that fits the place suffix: " in file " + name +
+// ", line " in 200 characters.
+constexpr size_t kMaxNameLength = 184;
+
+bool member(uint8_t c, std::string_view list) {
+  return list.find(static_cast<char>(c)) != list.npos;
+}
+
+// Codes that stand for one position; NUL is a plain character.
+constexpr std::string_view kScms("\0'_+56alu]", 10);
+constexpr std::string_view kOrgspc = "mrx";     // original specials that stand alone
+constexpr std::string_view kOrgspn = "d";       // original special with a count
+constexpr std::string_view kNotran = "drx";     // original specials without a substitution
+constexpr std::string_view kTrnspc = "elmrux";  // substitution specials without a count
+constexpr std::string_view kTrnspn = "cfsv^";   // substitution specials with a count
+
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+std::string letter(uint8_t c) { return std::string(1, static_cast<char>(c)); }
+
+// "\X" as messages name a command.
+std::string quoted(uint8_t c) { return "\"\\" + letter(c) + "\""; }
+
+// The one-character escapes: the character a backslash and byte stand
+// for, or -1 when the pair is no escape. "\3" is handled by the reader.
+int escape_value(uint8_t c) {
+  if (c == '\\') return 92;
+  if (c == ' ') return 0;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+  if (c >= '7' && c <= '9') return c - '7' + 27;
+  if (c == '0' || c == '1') return c - '0' + 30;
+  if (c == '2') return 127;
+  return -1;
+}
+
+// Reads one line of the source byte by byte and tracks the state that
+// carries from one byte to the next: a pending carriage return, a pending
+// backslash and a pending 8-bit raise.
+class LineReader {
+ public:
+  LineReader(int32_t channel, std::string_view name, const std::string& suffix)
+      : channel_(channel), name_(name), suffix_(suffix) {}
+
+  enum class Event { kByte, kLineEnd, kEnd };
+
+  // The next byte that belongs to the line, or the end of the line or of
+  // the source. Checks the carriage return rules; the caller checks the
+  // pending backslash and raise at the ends.
+  Event next(uint8_t& byte) {
+    for (;;) {
+      const int32_t result = getchr(channel_, byte);
+      if (result == 1) {
+        getsub_state.eof = true;
+        if (cr_) place("Carriage return", getsub_state.linect);
+        return Event::kEnd;
+      }
+      if (result == 2) fatal2("Disk error reading file ", name_);
+      if (byte == '\n') {
+        cr_ = false;
+        return Event::kLineEnd;
+      }
+      if (cr_) place("Carriage return", getsub_state.linect);
+      if (byte != '\r') return Event::kByte;
+      cr_ = true;
+    }
+  }
+
+  void clear() { cr_ = bs_ = raise_ = false; }
+
+  [[noreturn]] void place(std::string_view text, int32_t line) const {
+    fatali(std::string(text) + suffix_, line);
+  }
+
+  bool bs_ = false;     // a backslash waits for its character
+  bool raise_ = false;  // "\3" waits for the character it raises
+  int32_t raised_ = 0;  // the position "\3" reserved
+
+ private:
+  int32_t channel_;
+  std::string_view name_;
+  const std::string& suffix_;
+  bool cr_ = false;
+};
+
+// Puts the raised character into the reserved position.
+uint8_t raise_char(LineReader& in, uint8_t c) {
+  if (c >= 128) in.place("Illegal 8 bit character", getsub_state.linect);
+  in.raise_ = false;
+  return static_cast<uint8_t>(c + 128);
+}
+
+// Reads the original line (skipping empty lines) into orgstr/orgmod.
+// Returns the number of positions; 0 when the source ended first.
+int32_t read_original(LineReader& in, CompiledPair& pair) {
+  int32_t n = 0;
+  in.clear();
+  for (;;) {
+    uint8_t b = 0;
+    const LineReader::Event ev = in.next(b);
+    if (ev == LineReader::Event::kEnd) {
+      if (in.bs_) in.place("Incomplete \\ command at eof", getsub_state.linect);
+      if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
+      ++getsub_state.linect;
+      return n;
+    }
+    if (ev == LineReader::Event::kLineEnd) {
+      if (in.bs_) in.place("Incomplete \\ command at new line", getsub_state.linect);
+      if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
+      ++getsub_state.linect;
+      if (n > 0) return n;
+      in.clear();  // an empty line: the original is the next line
+      continue;
+    }
+    // A character that fills the position "\3" reserved takes no new one.
+    if (!in.raise_ && n + 1 > pair.orgsiz) {
+      in.place("String to translate too long", getsub_state.linect);
+    }
+    int value;
+    if (in.bs_) {
+      in.bs_ = false;
+      value = escape_value(b);
+      if (value < 0) {
+        if (b == '3' && !in.raise_) {
+          in.raise_ = true;
+          in.raised_ = n++;
+          continue;
+        }
+        // A command, or a second "\3": neither can be raised.
+        if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
+        pair.orgstr[n] = 0;
+        pair.orgmod[n] = b;
+        ++n;
+        continue;
+      }
+    } else if (b == '\\') {
+      in.bs_ = true;
+      continue;
+    } else {
+      value = b;
+    }
+    if (in.raise_) {
+      pair.orgstr[in.raised_] = raise_char(in, static_cast<uint8_t>(value));
+      pair.orgmod[in.raised_] = 0;
+    } else {
+      pair.orgstr[n] = static_cast<uint8_t>(value);
+      pair.orgmod[n] = 0;
+      ++n;
+    }
+  }
+}
+
+// The count of "\d" from the digits of the positions after it.
+int32_t special_count(const CompiledPair& pair, int32_t n) {
+  const uint8_t c = pair.orgmod[0];
+  int64_t count = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    if (!is_digit(pair.orgstr[i])) fatal2("Invalid number behind original special ", letter(c));
+  }
+  for (int32_t i = 1; i < n; ++i) {
+    count = count * 10 + (pair.orgstr[i] - '0');
+    if (count > kMaxCount) {
+      fatal("Original special " + letter(c) + " has a too large count");
+    }
+  }
+  return count == 0 ? kNoCount : static_cast<int32_t>(-count);
+}
+
+// Checks the original's commands from left to right and recognises the
+// original specials. Sets pair.orgmax.
+void examine_original(LineReader& in, CompiledPair& pair, int32_t n) {
+  const int32_t line = getsub_state.linect - 1;
+  pair.orgmax = n;
+  bool in_group = false;
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t c = pair.orgmod[i];
+    if (member(c, kScms) || c == '-' || c == '=') continue;
+    if (c == '(') c = pair.orgmod[i] = '&';
+    if (c == ')') c = pair.orgmod[i] = '*';
+    if (member(c, kOrgspc)) {
+      if (n != 1) fatal("Illegal original special: " + letter(c));
+      pair.orgmax = -1;
+      return;
+    }
+    if (member(c, kOrgspn)) {
+      if (i != 0) fatal("Illegal original special: " + letter(c));
+      pair.orgmax = special_count(pair, n);
+      return;
+    }
+    if (in_group && (c == '&' || c == '?' || c == '~')) {
+      in.place("Illegal " + quoted(c) + " in group", line);
+    }
+    if (!in_group && c == '*') in.place("No group for \"\\*\" to terminate", line);
+    if (c == '&' || c == '*') {
+      in_group = c == '&';
+    } else if (c == '?' || c == '~') {
+      const uint8_t next = pair.orgmod[i + 1 < n ? i + 1 : i];
+      const bool ok =
+          next == '&' || next == '(' || member(next, kScms) || (c == '?' && next == '~');
+      if (!ok) in.place("Incomplete command " + quoted(c), line);
+    } else {
+      in.place("Illegal command " + quoted(c), line);
+    }
+  }
+  if (in_group) in.place("Unterminated \"\\&\" group", line);
+}
+
+// Reads the substitution line into trnstr. Returns the number of
+// characters stored; special is set when the line begins with a
+// substitution special.
+int32_t read_substitution(LineReader& in, CompiledPair& pair, bool& special) {
+  int32_t m = 0;
+  special = false;
+  in.clear();
+  for (;;) {
+    uint8_t b = 0;
+    const LineReader::Event ev = in.next(b);
+    if (ev != LineReader::Event::kByte) {
+      if (in.bs_) in.place("Incomplete \\ command", getsub_state.linect);
+      if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
+      ++getsub_state.linect;
+      return m;
+    }
+    if (!in.raise_ && m + 1 > pair.trnsiz) {
+      in.place("Substitution string too long", getsub_state.linect);
+    }
+    int value;
+    if (in.bs_) {
+      in.bs_ = false;
+      value = escape_value(b);
+      if (value < 0) {
+        if (b == '3') {
+          if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
+          in.raise_ = true;
+          in.raised_ = m++;
+          continue;
+        }
+        if (member(b, kTrnspc) || member(b, kTrnspn)) {
+          if (m != 0) fatal("Misplaced substitution special: " + letter(b));
+          pair.trnstr[m++] = b;
+          special = true;
+          continue;
+        }
+        if (member(b, "-=&*?~") || member(b, kScms)) {
+          in.place("Misplaced command " + quoted(b), getsub_state.linect);
+        }
+        in.place("Invalid command " + quoted(b), getsub_state.linect);
+      }
+    } else if (b == '\\') {
+      in.bs_ = true;
+      continue;
+    } else {
+      value = b;
+    }
+    if (in.raise_) {
+      pair.trnstr[in.raised_] = raise_char(in, static_cast<uint8_t>(value));
+    } else {
+      pair.trnstr[m++] = static_cast<uint8_t>(value);
+    }
+  }
+}
+
+// The count after "\c", "\f", "\s", "\v" or "\^".
+int32_t substitution_count(const CompiledPair& pair, int32_t n) {
+  const uint8_t c = pair.trnstr[0];
+  const std::string too_large = "Substitution special " + letter(c) + " has a too large count";
+  int32_t count = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const uint8_t d = pair.trnstr[i];
+    if (!is_digit(d)) fatal2("Invalid number behind substitution special ", letter(c));
+    if (count > 12345678) fatal(too_large);
+    count = count * 10 + (d - '0');
+  }
+  if (count > kMaxCount) fatal(too_large);
+  return count == 0 ? kNoCount : -count;
+}
+
+// Checks a substitution special and sets pair.trnmax.
+void finish_special(CompiledPair& pair, int32_t n) {
+  const uint8_t c = pair.trnstr[0];
+  if (n > kMaxCount) fatal2("Too many characters behind substitution special ", letter(c));
+  if (member(c, kTrnspc)) {
+    if (c == 'e' && n < 3)
+      fatal("Substitution special e must be followed by at least 2 characters");
+    if (c == 'r' && n < 2)
+      fatal("Substitution special r must be followed by at least one character");
+    if (member(c, "lmux") && n != 1) fatal("Substitution special " + letter(c) + " must be alone");
+    pair.trnmax = -n;
+    return;
+  }
+  if (member(c, kTrnspn)) {
+    pair.trnmax = substitution_count(pair, n);
+    return;
+  }
+  fatal("Program error in getsub");
+}
+
+}  // namespace
+
+void getsub(int32_t sbchan, std::string_view sbname, CompiledPair& pair) {
+  pair.orgmax = 0;
+  if (getsub_state.eof) return;
+  if (sbname.size() > kMaxNameLength) fatal("Substitutions file name is too long");
+  const std::string suffix = " in file " + std::string(sbname) + ", line ";
+  LineReader in(sbchan, sbname, suffix);
+
+  const int32_t n = read_original(in, pair);
+  if (n == 0) return;
+  examine_original(in, pair, n);
+  if (pair.orgmax < 0 && pair.orgmod[0] == 'r') getsub_state.eof = false;
+  if (pair.orgmax < 0 && member(pair.orgmod[0], kNotran)) return;
+
+  bool special = false;
+  const int32_t m = read_substitution(in, pair, special);
+  if (special) {
+    finish_special(pair, m);
+  } else {
+    pair.trnmax = m;
+  }
+}
+
+}  // namespace engine
