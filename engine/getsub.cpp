@@ -59,8 +59,8 @@ class LineReader {
   enum class Event { kByte, kLineEnd, kEnd };
 
   // The next byte that belongs to the line, or the end of the line or of
-  // the source. Checks the carriage return rules; the caller checks the
-  // pending backslash and raise at the ends.
+  // the source. Checks the carriage return rules; end_line checks what
+  // else may not wait at the ends.
   Event next(uint8_t& byte) {
     for (;;) {
       const int32_t result = getchr(channel_, byte);
@@ -82,6 +82,61 @@ class LineReader {
 
   void clear() { cr_ = bs_ = raise_ = false; }
 
+  // At the end of the line or the source: a backslash or "\3" may not be
+  // left waiting. Counts the line.
+  void end_line(std::string_view backslash_message) {
+    if (bs_) place(backslash_message, getsub_state.linect);
+    if (raise_) place("Incomplete \"\\3\" command", getsub_state.linect);
+    ++getsub_state.linect;
+  }
+
+  // A byte that would take position used + 1 beyond the capacity; a
+  // character that fills the position "\3" reserved takes no new one.
+  void check_room(int32_t used, int32_t capacity, std::string_view message) const {
+    if (!raise_ && used + 1 > capacity) place(message, getsub_state.linect);
+  }
+
+  enum class Kind { kNothing, kChar, kCommand };
+
+  // What the byte stands for: a character (escapes decoded) or the
+  // command letter after a backslash, in value; kNothing when the byte
+  // only starts an escape. "\3" reserves position used + 1 for the
+  // character it raises; a second "\3" before that character is refused.
+  Kind decode(uint8_t b, int32_t& used, uint8_t& value) {
+    value = b;
+    if (bs_) {
+      bs_ = false;
+      const int escaped = escape_value(b);
+      if (escaped >= 0) {
+        value = static_cast<uint8_t>(escaped);
+        return Kind::kChar;
+      }
+      if (b != '3') return Kind::kCommand;
+      if (raise_) place("Incomplete \"\\3\" command", getsub_state.linect);
+      raise_ = true;
+      raised_ = used++;
+      return Kind::kNothing;
+    }
+    if (b == '\\') {
+      bs_ = true;
+      return Kind::kNothing;
+    }
+    return Kind::kChar;
+  }
+
+  // Stores a character: into the reserved position while "\3" waits,
+  // else at the next position. Returns the position used.
+  int32_t store(uint8_t* array, int32_t& used, uint8_t c) {
+    if (!raise_) {
+      array[used] = c;
+      return used++;
+    }
+    if (c >= 128) place("Illegal 8 bit character", getsub_state.linect);
+    raise_ = false;
+    array[raised_] = static_cast<uint8_t>(c + 128);
+    return raised_;
+  }
+
   [[noreturn]] void place(std::string_view text, int32_t line) const {
     fatali(std::string(text) + suffix_, line);
   }
@@ -97,13 +152,6 @@ class LineReader {
   bool cr_ = false;
 };
 
-// Puts the raised character into the reserved position.
-uint8_t raise_char(LineReader& in, uint8_t c) {
-  if (c >= 128) in.place("Illegal 8 bit character", getsub_state.linect);
-  in.raise_ = false;
-  return static_cast<uint8_t>(c + 128);
-}
-
 // Reads the original line (skipping empty lines) into orgstr/orgmod.
 // Returns the number of positions; 0 when the source ended first.
 int32_t read_original(LineReader& in, CompiledPair& pair) {
@@ -113,53 +161,29 @@ int32_t read_original(LineReader& in, CompiledPair& pair) {
     uint8_t b = 0;
     const LineReader::Event ev = in.next(b);
     if (ev == LineReader::Event::kEnd) {
-      if (in.bs_) in.place("Incomplete \\ command at eof", getsub_state.linect);
-      if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
-      ++getsub_state.linect;
+      in.end_line("Incomplete \\ command at eof");
       return n;
     }
     if (ev == LineReader::Event::kLineEnd) {
-      if (in.bs_) in.place("Incomplete \\ command at new line", getsub_state.linect);
-      if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
-      ++getsub_state.linect;
+      in.end_line("Incomplete \\ command at new line");
       if (n > 0) return n;
       in.clear();  // an empty line: the original is the next line
       continue;
     }
-    // A character that fills the position "\3" reserved takes no new one.
-    if (!in.raise_ && n + 1 > pair.orgsiz) {
-      in.place("String to translate too long", getsub_state.linect);
-    }
-    int value;
-    if (in.bs_) {
-      in.bs_ = false;
-      value = escape_value(b);
-      if (value < 0) {
-        if (b == '3' && !in.raise_) {
-          in.raise_ = true;
-          in.raised_ = n++;
-          continue;
-        }
-        // A command, or a second "\3": neither can be raised.
+    in.check_room(n, pair.orgsiz, "String to translate too long");
+    uint8_t value;
+    switch (in.decode(b, n, value)) {
+      case LineReader::Kind::kNothing:
+        break;
+      case LineReader::Kind::kCommand:
         if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
         pair.orgstr[n] = 0;
-        pair.orgmod[n] = b;
+        pair.orgmod[n] = value;
         ++n;
-        continue;
-      }
-    } else if (b == '\\') {
-      in.bs_ = true;
-      continue;
-    } else {
-      value = b;
-    }
-    if (in.raise_) {
-      pair.orgstr[in.raised_] = raise_char(in, static_cast<uint8_t>(value));
-      pair.orgmod[in.raised_] = 0;
-    } else {
-      pair.orgstr[n] = static_cast<uint8_t>(value);
-      pair.orgmod[n] = 0;
-      ++n;
+        break;
+      case LineReader::Kind::kChar:
+        pair.orgmod[in.store(pair.orgstr, n, value)] = 0;
+        break;
     }
   }
 }
@@ -228,48 +252,30 @@ int32_t read_substitution(LineReader& in, CompiledPair& pair, bool& special) {
   in.clear();
   for (;;) {
     uint8_t b = 0;
-    const LineReader::Event ev = in.next(b);
-    if (ev != LineReader::Event::kByte) {
-      if (in.bs_) in.place("Incomplete \\ command", getsub_state.linect);
-      if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
-      ++getsub_state.linect;
+    if (in.next(b) != LineReader::Event::kByte) {
+      in.end_line("Incomplete \\ command");
       return m;
     }
-    if (!in.raise_ && m + 1 > pair.trnsiz) {
-      in.place("Substitution string too long", getsub_state.linect);
-    }
-    int value;
-    if (in.bs_) {
-      in.bs_ = false;
-      value = escape_value(b);
-      if (value < 0) {
-        if (b == '3') {
-          if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
-          in.raise_ = true;
-          in.raised_ = m++;
-          continue;
-        }
-        if (member(b, kTrnspc) || member(b, kTrnspn)) {
-          if (m != 0) fatal("Misplaced substitution special: " + letter(b));
-          pair.trnstr[m++] = b;
+    in.check_room(m, pair.trnsiz, "Substitution string too long");
+    uint8_t value;
+    switch (in.decode(b, m, value)) {
+      case LineReader::Kind::kNothing:
+        break;
+      case LineReader::Kind::kCommand:
+        // No test for a waiting "\3": the command's own message comes.
+        if (member(value, kTrnspc) || member(value, kTrnspn)) {
+          if (m != 0) fatal("Misplaced substitution special: " + letter(value));
+          pair.trnstr[m++] = value;
           special = true;
-          continue;
+          break;
         }
-        if (member(b, "-=&*?~") || member(b, kScms)) {
-          in.place("Misplaced command " + quoted(b), getsub_state.linect);
+        if (member(value, "-=&*?~") || member(value, kScms)) {
+          in.place("Misplaced command " + quoted(value), getsub_state.linect);
         }
-        in.place("Invalid command " + quoted(b), getsub_state.linect);
-      }
-    } else if (b == '\\') {
-      in.bs_ = true;
-      continue;
-    } else {
-      value = b;
-    }
-    if (in.raise_) {
-      pair.trnstr[in.raised_] = raise_char(in, static_cast<uint8_t>(value));
-    } else {
-      pair.trnstr[m++] = static_cast<uint8_t>(value);
+        in.place("Invalid command " + quoted(value), getsub_state.linect);
+      case LineReader::Kind::kChar:
+        in.store(pair.trnstr, m, value);
+        break;
     }
   }
 }
