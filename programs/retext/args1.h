@@ -1,0 +1,34 @@
+// The argument collector of retext: copies the command line into fields of
+// 132 characters with a used length each, and ends the program with the
+// usage line when there are too many arguments or one holds nothing visible.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace retext {
+
+constexpr int32_t kArgFieldSize = 132;
+
+// One argument, blank-filled; len is the position of its last character in
+// '!'..'~' (blanks, control bytes and bytes of 127 and above after it are
+// not part of the argument).
+struct ArgField {
+  std::array<char, kArgFieldSize> text;
+  int32_t len;
+
+  std::string_view used() const { return std::string_view(text.data(), len); }
+};
+
+// Collects argv[1..argc-1] into fields[0..count-1]. With no arguments
+// count is 0 and nothing else happens. More than maxcnt arguments, or an
+// argument without a visible character, writes usage as one line and ends
+// the program with exit code 1. fields must hold maxcnt elements.
+void args(int32_t maxcnt, std::string_view usage, int argc, const char* const* argv, int32_t& count,
+          ArgField* fields);
+
+// Writes usage as one line and ends the program with exit code 1.
+[[noreturn]] void usage_exit(std::string_view usage);
+
+}  // namespace retext

@@ -1,0 +1,97 @@
+#include "programs/retext/retxt0.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "engine/dopair.h"
+#include "engine/fatal.h"
+#include "engine/intio.h"
+#include "engine/io.h"
+
+namespace retext {
+namespace {
+
+constexpr int32_t kSubsChannel = 1;
+constexpr int32_t kInChannel = 2;
+constexpr int32_t kOutChannel = 3;
+
+// retext's build constants and the storage they size. It lives for the
+// whole run; nothing grows.
+struct RetextStore {
+  static constexpr int32_t bufsiz = 900000;
+  static constexpr int32_t orgsiz = 100000;
+  static constexpr int32_t trnsiz = 100000;
+  static constexpr int32_t memsiz = 100000;
+
+  uint8_t bufstr[bufsiz];
+  uint8_t bufst2[bufsiz];
+  uint8_t orgstr[orgsiz];
+  uint8_t orgmod[orgsiz];
+  uint8_t trnstr[trnsiz];
+  uint8_t memstr[memsiz];
+};
+
+RetextStore store;
+
+// One summary line: the 30-character label, the number in 10 columns.
+void add_line(std::string& out, const char* label, int32_t value) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%s%10d\n", label, static_cast<int>(value));
+  out += line;
+}
+
+}  // namespace
+
+std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t totunc) {
+  std::string out;
+  add_line(out, "retext: Total strings found:  ", totfnd);
+  add_line(out, "        Total strings changed:", totchg);
+  add_line(out, "        String find failures: ", totfal);
+  add_line(out, "        Unchanged strings:    ", totunc);
+  return out;
+}
+
+void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
+            int32_t mode) {
+  engine::inibuf();
+
+  engine::TextBuffers text{RetextStore::bufsiz, 0, store.bufstr, 0, store.bufst2, 0};
+  engine::readfu(inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
+  text.curbuf = 0;
+
+  engine::openru(sbname, kSubsChannel);
+
+  engine::CompiledPair pair{RetextStore::orgsiz, 0, store.orgstr, store.orgmod,
+                            RetextStore::trnsiz, 0, store.trnstr};
+  engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
+  int32_t pfound = 0;
+  int32_t pchang = 0;
+  for (;;) {
+    const int32_t verbos = mode == kReport ? 1 : 0;
+    const int32_t result =
+        engine::dopair(0, verbos, kSubsChannel, sbname, pair, mem, text, pfound, pchang);
+    if (result == engine::kSourceEnd) break;
+    if (result == engine::kReopen) {
+      // The pair compiler reads the file again from its first byte.
+      if (!suite::channel_close(kSubsChannel)) {
+        engine::fatal("Unable to close the substitution file?!");
+      }
+      engine::openru(sbname, kSubsChannel);
+    }
+  }
+
+  if (engine::cmpair.totchg > 0) {
+    const bool first = text.curbuf == 0;
+    engine::writfu(outname, static_cast<int32_t>(outname.size()), kOutChannel, RetextStore::bufsiz,
+                   first ? text.lenstr : text.lenst2, first ? text.bufstr : text.bufst2);
+  }
+
+  if (mode == kSummary || mode == kReport) {
+    const engine::Cmpair& c = engine::cmpair;
+    suite::write_out(summary_text(c.totfnd, c.totchg, c.totfal, c.totunc));
+  }
+}
+
+}  // namespace retext
