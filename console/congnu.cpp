@@ -1,0 +1,351 @@
+#include "console/congnu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "common/output.h"
+#include "console/terminal.h"
+
+namespace console {
+
+std::array<HistorySlot, kHistorySlots> buffer{};
+int32_t bufloc = 0;
+
+namespace {
+
+constexpr char kBel = 7;
+constexpr char kBs = 8;
+const std::string kBlanks(kFieldWidth, ' ');
+const std::string kBackspaces(kFieldWidth, kBs);
+
+void write_blanks(int32_t n) {
+  if (n > 0) suite::write_out(std::string_view(kBlanks).substr(0, n));
+}
+
+void write_backspaces(int32_t n) {
+  if (n > 0) suite::write_out(std::string_view(kBackspaces).substr(0, n));
+}
+
+int32_t first_colon(const PromptField& field) {
+  const auto it = std::find(field.begin(), field.end(), ':');
+  return it == field.end() ? 0 : static_cast<int32_t>(it - field.begin()) + 1;
+}
+
+bool all_blank(const PromptField& field, int32_t from, int32_t to) {
+  for (int32_t col = std::max(from, 1); col <= std::min(to, kFieldWidth); ++col) {
+    if (field[col - 1] != ' ') return false;
+  }
+  return true;
+}
+
+// Characters before the first NUL of a history slot.
+int32_t entry_length(const HistorySlot& slot) {
+  return static_cast<int32_t>(std::find(slot.begin(), slot.end(), '\0') - slot.begin());
+}
+
+// The next slot of the ring (after the last comes slot 1), and the one
+// before (before slot 1 comes the last).
+int32_t next_slot(int32_t slot, int32_t nslots) { return slot % nslots + 1; }
+int32_t previous_slot(int32_t slot, int32_t nslots) { return slot == 1 ? nslots : slot - 1; }
+
+// Process CPU time, user plus system, in seconds.
+float cpu_seconds() { return static_cast<float>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The next key byte; end of input or a read error ends the program.
+int read_key() {
+  const int byte = terminal().read_byte();
+  if (byte < 0) {
+    outcon(0, 1, "*** error reading keyboard");
+    errxit();
+  }
+  return byte;
+}
+
+// The line being edited: columns p0 to 79 of the line, with the cursor,
+// the end column and the default-shown flag. Every change is echoed.
+class Editor {
+ public:
+  Editor(PromptField& line, int32_t p0) : line_(line), p0_(p0), cursor_(p0), end_(p0 - 1) {
+    if (!all_blank(line, p0, kFieldWidth)) {
+      end_ = p0;
+      for (int32_t col = 79; col >= p0; --col) {
+        if (at(col) != ' ') {
+          end_ = col;
+          break;
+        }
+      }
+      shown_ = true;
+    }
+  }
+
+  // Columns 1 to 79, then back to p0.
+  void display() {
+    suite::write_out(std::string_view(line_.data(), 79));
+    write_backspaces(kFieldWidth - p0_);
+  }
+
+  void to_start() {  // Ctrl-A
+    shown_ = false;
+    write_backspaces(cursor_ - p0_);
+    cursor_ = p0_;
+  }
+
+  void left() {  // Ctrl-B
+    if (cursor_ <= p0_) return;
+    shown_ = false;
+    suite::write_out(kBs);
+    --cursor_;
+  }
+
+  void to_end() {  // Ctrl-E
+    shown_ = false;
+    if (cursor_ > end_) return;
+    write_columns(cursor_, end_);
+    cursor_ = end_ + 1;
+  }
+
+  void right() {  // Ctrl-F
+    shown_ = false;
+    if (cursor_ > end_) return;
+    write_columns(cursor_, cursor_);
+    ++cursor_;
+  }
+
+  // Inserts x at the cursor; false when the field is full (a bad key).
+  // A shown default is erased first.
+  bool insert(char x) {
+    if (shown_) {
+      erase_shown();
+      end_ = p0_ - 1;
+      shown_ = false;
+    }
+    if (cursor_ > 79 || end_ > 78) return false;
+    for (int32_t col = end_; col >= cursor_; --col) at(col + 1) = at(col);
+    at(cursor_) = x;
+    ++end_;
+    const int32_t old = cursor_++;
+    write_columns(old, end_);
+    write_backspaces(end_ - cursor_ + 1);
+    return true;
+  }
+
+  void delete_left() {
+    if (cursor_ <= p0_) return;
+    for (int32_t col = cursor_; col <= end_; ++col) at(col - 1) = at(col);
+    at(end_) = ' ';
+    --cursor_;
+    --end_;
+    suite::write_out(kBs);
+    write_columns(cursor_, end_);
+    suite::write_out(' ');
+    write_backspaces(end_ - cursor_ + 2);
+  }
+
+  // Shows a history entry in place of the field's text.
+  void show(const HistorySlot& slot) {
+    write_backspaces(cursor_ - p0_);
+    erase_shown();
+    const int32_t k = std::min(entry_length(slot), kFieldWidth - p0_);
+    end_ = p0_ + k - 1;
+    cursor_ = p0_;
+    shown_ = false;
+    if (k > 0) {
+      std::copy_n(slot.begin(), k, &at(p0_));
+      write_columns(p0_, end_);
+      write_backspaces(k);
+      shown_ = true;
+    }
+  }
+
+  // The field's text followed by NUL, into a history slot.
+  void store(HistorySlot& slot) const {
+    const int32_t n = end_ - p0_ + 1;
+    std::copy_n(&line_[p0_ - 1], n, slot.begin());
+    slot[n] = '\0';
+  }
+
+  // Enter: the terminal cursor goes to column 1 and the reply to columns
+  // 1 onwards, blank-filled; returns its length (0 for an empty reply).
+  int32_t finish() {
+    write_backspaces(cursor_ - 1);
+    const int32_t length = end_ - p0_ + 1;
+    for (int32_t i = 1; i <= length; ++i) at(i) = at(p0_ + i - 1);
+    std::fill(line_.begin() + length, line_.end(), ' ');
+    return length;
+  }
+
+ private:
+  char& at(int32_t col) { return line_[col - 1]; }
+
+  void write_columns(int32_t from, int32_t to) {
+    if (to >= from) suite::write_out(std::string_view(&at(from), to - from + 1));
+  }
+
+  // Blanks out the text on the screen, cursor back at p0 (it is there).
+  void erase_shown() {
+    write_blanks(end_ - p0_ + 1);
+    write_backspaces(end_ - p0_ + 1);
+  }
+
+  PromptField& line_;
+  const int32_t p0_;
+  int32_t cursor_;
+  int32_t end_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+void outcon(int32_t noeol, int32_t bell, std::string_view text) {
+  std::string bytes;
+  if (bell != 0) bytes += kBel;
+  bytes += text;
+  if (noeol == 0) bytes += '\n';
+  suite::write_out(bytes);
+}
+
+void idle(float seconds) {
+  if (seconds < 0) {
+    outcon(0, 1, "*** IDLE: invalid time");
+    errxit();
+  }
+  const float start = cpu_seconds();
+  for (;;) {
+    const float now = cpu_seconds();
+    if (!(now >= start && now - start < seconds)) break;
+  }
+}
+
+void incon(PromptField& field) {
+  const PromptField copy = field;
+  const int32_t c = first_colon(field);
+  bool blank_refused = !all_blank(field, c + 2, kFieldWidth);
+  if (c + 1 <= kFieldWidth && field[c] == '?') {
+    blank_refused = false;
+    field[c] = ' ';
+  }
+  for (;;) {
+    int32_t length = 0;
+    incone(kHistorySlots, buffer.data(), field, c + 2, length);
+    if (!blank_refused || !all_blank(field, 1, length)) break;
+    field = copy;  // the question again, default shown
+  }
+  suite::write_out("\r\n");
+}
+
+void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start, int32_t& length) {
+  const bool history = nslots >= 2;
+  if (history && bufloc == 0) {
+    for (int32_t i = 0; i < nslots; ++i) ring[i].fill('\0');
+    bufloc = nslots;
+  }
+  const int64_t pos = start < 0 ? -static_cast<int64_t>(start) : start;
+  if (start == 0 || pos > 79) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%10lld", static_cast<long long>(pos));
+    std::copy_n(number, 10, line.begin());
+    outcon(0, 1, std::string("*** INCONE: invalid pos:") + std::string(number, 10));
+    errxit();
+  }
+  int32_t browse = 0;
+  if (history) {
+    bufloc = next_slot(bufloc, nslots);
+    browse = bufloc;
+  }
+  const int32_t p0 = static_cast<int32_t>(pos);
+  const bool single_key = start < 0;
+  Editor editor(line, p0);
+  editor.display();
+
+  KeyModeGuard key_mode;
+  int32_t bad_keys = 0;
+  for (;;) {
+    bool bad = false;
+    const int byte = read_key();
+    if (byte == 3) errxit();
+    if (byte == 27) {
+      int final_byte = read_key();
+      if (final_byte == 27) errxit();
+      if (final_byte == '[' || final_byte == 'O') final_byte = read_key();
+      switch (final_byte) {
+        case 'A':  // Up: an older reply
+          if (!history || single_key) break;
+          if (browse == bufloc) editor.store(ring[bufloc - 1]);
+          browse = previous_slot(browse, nslots);
+          if (browse != bufloc && entry_length(ring[browse - 1]) > 0) {
+            editor.show(ring[browse - 1]);
+          } else {
+            browse = next_slot(browse, nslots);
+          }
+          break;
+        case 'B':  // Down: a newer reply
+          if (!history || single_key || browse == bufloc) break;
+          browse = next_slot(browse, nslots);
+          editor.show(ring[browse - 1]);
+          break;
+        case 'C':
+          editor.right();
+          break;
+        case 'D':
+          editor.left();
+          break;
+        default:
+          bad = true;
+      }
+    } else if (single_key) {
+      line[0] = static_cast<char>(byte);
+      length = 1;
+      return;
+    } else if (byte == 1) {
+      editor.to_start();
+    } else if (byte == 2) {
+      editor.left();
+    } else if (byte == 5) {
+      editor.to_end();
+    } else if (byte == 6) {
+      editor.right();
+    } else if (byte == 8 || byte == 127) {
+      editor.delete_left();
+    } else if (byte == 10 || byte == 13) {
+      length = editor.finish();
+      if (length == 0) {
+        length = 1;
+        if (history) bufloc = previous_slot(bufloc, nslots);  // no slot for an empty reply
+      } else if (history) {
+        std::copy_n(line.begin(), length, ring[bufloc - 1].begin());
+        ring[bufloc - 1][length] = '\0';
+      }
+      return;
+    } else if (byte == 9 || (byte >= 32 && byte <= 126)) {
+      bad = !editor.insert(byte == 9 ? ' ' : static_cast<char>(byte));
+    } else {
+      bad = true;
+    }
+    if (!bad) {
+      bad_keys = 0;
+    } else if (++bad_keys <= 2) {
+      suite::write_out(kBel);
+    }
+  }
+}
+
+void inconk(int32_t step, PromptField& field, char& key) {
+  if (step == 2) {
+    suite::write_out(key);
+    suite::write_out("\r\n");
+    return;
+  }
+  const int32_t c = first_colon(field);
+  const char d = c + 2 <= kFieldWidth ? field[c + 1] : ' ';
+  if (step == 1) suite::write_out("\a\r");
+  int32_t length = 0;
+  incone(1, &field, field, -(c + 2), length);
+  key = field[0];
+  if ((key == '\n' || key == '\r') && d != ' ') key = d;
+}
+
+void reset_history_for_testing() { bufloc = 0; }
+
+}  // namespace console

@@ -1,0 +1,197 @@
+#include "console/lib0.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "common/channels.h"
+#include "common/program_exit.h"
+#include "console/module.h"
+
+namespace console {
+
+LibCm lib_cm = {7, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 1};
+
+namespace {
+
+// Column of the first colon (1 to 80), 0 when there is none.
+int32_t first_colon(const PromptField& field) {
+  for (int32_t col = 1; col <= kFieldWidth; ++col) {
+    if (field[col - 1] == ':') return col;
+  }
+  return 0;
+}
+
+// True when columns from..to hold only blanks (an empty range is blank).
+bool all_blank(const PromptField& field, int32_t from, int32_t to) {
+  for (int32_t col = std::max(from, 1); col <= std::min(to, kFieldWidth); ++col) {
+    if (field[col - 1] != ' ') return false;
+  }
+  return true;
+}
+
+// True when the key passes the test of its class. An upper-case letter is
+// lowered in place under class 5. Ends the program on an unknown class.
+bool key_of_class(int32_t klass, std::string_view good, char& key) {
+  const unsigned char k = static_cast<unsigned char>(key);
+  switch (klass) {
+    case 1:
+      return true;
+    case 2:
+      return (k >= 32 && k <= 126) || k == 9;
+    case 3:
+      return k >= 33 && k <= 126;
+    case 5:
+      if (k >= 'A' && k <= 'Z') key = static_cast<char>(k - 'A' + 'a');
+      [[fallthrough]];
+    case 4:
+      return good.find(key) != std::string_view::npos;
+    default:
+      out("*** INKEY: Program error: invalid good!");
+      errxit();
+  }
+}
+
+// The name as messages show it: its first 40 columns (blank-filled), cut
+// before the first blank unless that is column 1 or there is none.
+std::string shown_name(std::string_view name) {
+  std::string shown(name.substr(0, 40));
+  shown.resize(40, ' ');
+  const std::size_t blank = shown.find(' ');
+  if (blank != std::string::npos && blank > 0) shown.resize(blank);
+  return shown;
+}
+
+[[noreturn]] void fail_twice(std::string_view first, const std::string& shown,
+                             std::string_view second) {
+  out(std::string(first) + shown);
+  out(second);
+  errxit();  // not reached: the second line holds "!"
+}
+
+}  // namespace
+
+PromptField make_field(std::string_view text) {
+  PromptField field;
+  field.fill(' ');
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), kFieldWidth), field.begin());
+  return field;
+}
+
+void libini(int32_t channel) {
+  lib_cm.lerrc = 1;
+  lib_cm.lunit = channel > 0 ? channel : 7;
+  lib_cm.lstate = -1;
+  std::fill(std::begin(lib_cm.lwork), std::end(lib_cm.lwork), 0);
+  if (channel <= 0) out("*** PROGRAM ERROR: invalid I/O unit!");
+}
+
+void errset(int32_t code) { lib_cm.lerrc = code; }
+
+void errxit() {
+  suite::channel_close_all();
+  suite::program_exit(lib_cm.lerrc);
+}
+
+void out2(std::string_view text) { outcon(0, !text.empty() && text[0] == '*' ? 1 : 0, text); }
+
+void out(std::string_view text) {
+  out2(text);
+  if (text.find('!') != std::string_view::npos) errxit();
+}
+
+void in(PromptField& field) {
+  const int32_t c = first_colon(field);
+  if (c == 0) out("*** IN: colon missing after prompt!");
+  if (c > 77) out("*** IN: prompt too long!");
+  if (field[c] != ' ' && field[c] != '?') {
+    out("*** IN: colon must be followed by a space or question mark!");
+  }
+  const bool had_default = !all_blank(field, c + 2, kFieldWidth);
+  const bool blank_allowed = field[c] == '?';
+  incon(field);
+  if (had_default && !blank_allowed && all_blank(field, 1, kFieldWidth)) {
+    out("*** IN: lost default!");
+  }
+}
+
+void in2(PromptField& field, int32_t& length) {
+  incon(field);
+  auto printing = [](char ch) { return static_cast<unsigned char>(ch) > ' '; };
+  length = 1;
+  for (int32_t col = kFieldWidth; col >= 1; --col) {
+    if (printing(field[col - 1])) {
+      length = col;
+      break;
+    }
+  }
+  if (length <= 1) return;
+  const int32_t first =
+      static_cast<int32_t>(std::find_if(field.begin(), field.end(), printing) - field.begin()) + 1;
+  if (first > 1) {
+    // Columns after the new length keep what was there.
+    std::copy(field.begin() + first - 1, field.begin() + length, field.begin());
+    length = length - first + 1;
+  }
+}
+
+void inkey(int32_t klass, std::string_view good, PromptField& field, char& key) {
+  const PromptField copy = field;
+  const int32_t c = first_colon(field);
+  if (c == 0 || c > 77) out("*** INKEY: Program error: invalid prompt");
+  const bool marker_bad = c + 1 <= kFieldWidth && field[c] != ' ';
+  if (marker_bad || !all_blank(field, c + 3, kFieldWidth)) {
+    out("*** INKEY: Program error: invalid prompt");
+  }
+  inconk(0, field, key);
+  while (!key_of_class(klass, good, key)) {
+    field = copy;
+    inconk(1, field, key);
+  }
+  inconk(2, field, key);
+}
+
+void opennw(int32_t channel, std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string shown = shown_name(name);
+  const std::string path(name);
+
+  // A byte 0 cannot stand in a file name: the question cannot be asked.
+  struct stat st;
+  bool exists = false;
+  if (path.find('\0') != std::string::npos) {
+    fail_twice("*** Unable to look for file ", shown, "    check disk!");
+  } else if (::stat(path.c_str(), &st) == 0) {
+    exists = true;
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    fail_twice("*** Unable to look for file ", shown, "    check disk!");
+  }
+
+  constexpr std::string_view kCheckPermissions = "    check file permissions and quota!";
+  if (exists) {
+    // A folder of that name is left alone: it is no file to replace.
+    std::FILE* old = S_ISDIR(st.st_mode) ? nullptr : std::fopen(path.c_str(), "rb");
+    bool deleted = false;
+    if (old != nullptr) {
+      if (suite::channel_attach(channel, old, path)) {
+        deleted = suite::channel_close_delete(channel);
+      } else {
+        std::fclose(old);
+      }
+    }
+    if (!deleted) fail_twice("*** Unable to delete file ", shown, kCheckPermissions);
+  }
+
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) fail_twice("*** Unable to open file ", shown, kCheckPermissions);
+  if (!suite::channel_attach(channel, file, path)) {
+    std::fclose(file);
+    std::remove(path.c_str());
+    fail_twice("*** Unable to open file ", shown, kCheckPermissions);
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,67 @@
+// The console dialogue library's portable layer: start-up, message lines
+// and the error exit, prompted line input with a default, single-key
+// choices and new-file creation. All terminal work goes through the
+// console module linked beside it (console/module.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+// A prompt field: 80 columns holding the prompt text, a colon, a marker
+// column (blank, or "?" when a blank reply is allowed) and the default.
+// The reply comes back in the same field. Column n is index n - 1.
+constexpr int32_t kFieldWidth = 80;
+using PromptField = std::array<char, kFieldWidth>;
+
+// The text blank-filled to 80 columns (cut after 80).
+PromptField make_field(std::string_view text);
+
+// The library's state for the run; lerrc is the exit code of errxit.
+struct LibCm {
+  int32_t lunit;
+  int32_t lstate;
+  int32_t lwork[8];
+  int32_t lerrc;
+};
+extern LibCm lib_cm;
+
+// First call of every program: resets lib_cm. A channel of zero or below
+// ends the program with "*** PROGRAM ERROR: invalid I/O unit!".
+void libini(int32_t channel);
+
+// Sets the exit code of every later error exit.
+void errset(int32_t code);
+
+// Closes the open file channels and ends the program with lib_cm.lerrc.
+[[noreturn]] void errxit();
+
+// One message line, with a bell first when it begins with "*"; ends the
+// program through errxit when the text holds "!".
+void out(std::string_view text);
+
+// One message line, with a bell first when it begins with "*".
+void out2(std::string_view text);
+
+// Asks the question of the prompt field and leaves the reply in it, from
+// column 1. Ends the program on a badly laid-out prompt.
+void in(PromptField& field);
+
+// Asks the question and returns the reply moved to column 1 without its
+// leading blanks, with its length (1 for a blank reply).
+void in2(PromptField& field, int32_t& length);
+
+// Asks for one key of a class: 1 any key, 2 bytes 32 to 126 and Tab,
+// 3 bytes 33 to 126, 4 one of good (exact), 5 one of good after an
+// upper-case letter is lowered. Enter chooses the default key after the
+// colon. Asks again until an acceptable key comes.
+void inkey(int32_t klass, std::string_view good, PromptField& field, char& key);
+
+// Leaves the channel open on a new, empty file of that name (an old file
+// of that name is deleted first). Every failure ends the program with two
+// message lines.
+void opennw(int32_t channel, std::string_view name);
+
+}  // namespace console
