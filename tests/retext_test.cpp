@@ -33,6 +33,28 @@ RunResult retext(const TempDir& dir, const std::vector<std::string>& args,
 // The line that the engine's fatal exits write.
 std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
 
+// Writes fix.subs and in.txt into dir, then runs retext in it.
+RunResult run_on(const TempDir& dir, const std::string& subs, const std::string& input,
+                 const std::vector<std::string>& args = {"fix.subs", "in.txt", "out.txt"}) {
+  write_file(dir.file("fix.subs"), subs);
+  write_file(dir.file("in.txt"), input);
+  return retext(dir, args);
+}
+
+// A run that ended with the message, exit code 1 and no out.txt written.
+void expect_fatal(const TempDir& dir, const RunResult& r, const std::string& message) {
+  EXPECT_EQ(r.out, fatal_line(message));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(file_exists(dir.file("out.txt")));
+}
+
+// A silent run that succeeded and wrote out.txt.
+void expect_written(const TempDir& dir, const RunResult& r, const std::string& out_txt) {
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(read_file(dir.file("out.txt")), out_txt);
+}
+
 std::string summary(int found, int changed, int failures, int unchanged) {
   char text[256];
   std::snprintf(text, sizeof text,
@@ -82,9 +104,7 @@ TEST(RetextUsage, WrongArgumentsGiveTheUsageLineAndOpenNothing) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     // A run that got as far as the files would change "a" and write out.txt.
-    write_file(dir.file("fix.subs"), "a\nb\n");
-    write_file(dir.file("in.txt"), "banana");
-    const RunResult r = retext(dir, c.args);
+    const RunResult r = run_on(dir, "a\nb\n", "banana", c.args);
     EXPECT_EQ(r.out, kUsageLine);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_FALSE(file_exists(dir.file("out.txt")));
@@ -119,11 +139,9 @@ TEST(RetextModes, FourthArgumentChoosesSummaryAndReport) {
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    write_file(dir.file("fix.subs"), "a\nb\nn\\a\n\\s2\n\\d\nzz\nyy\n");
-    write_file(dir.file("in.txt"), "banana");
     std::vector<std::string> args = {"fix.subs", "in.txt", "out.txt"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const RunResult r = retext(dir, args);
+    const RunResult r = run_on(dir, "a\nb\nn\\a\n\\s2\n\\d\nzz\nyy\n", "banana", args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir.file("out.txt")), "bbnbnb");
@@ -156,12 +174,7 @@ TEST(RetextFiles, MissingFilesAreNamedWithTheBell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    write_file(dir.file("fix.subs"), "a\nb\n");
-    write_file(dir.file("in.txt"), "banana");
-    const RunResult r = retext(dir, c.args);
-    EXPECT_EQ(r.out, fatal_line(c.out));
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_FALSE(file_exists(dir.file("out.txt")));
+    expect_fatal(dir, run_on(dir, "a\nb\n", "banana", c.args), c.out);
   }
 }
 
@@ -169,21 +182,17 @@ TEST(RetextFiles, InputOfExactlyTheBufferSizeIsAcceptedOneMoreIsRefused) {
   constexpr size_t kBufsiz = 900000;
   {
     TempDir dir;
-    write_file(dir.file("fix.subs"), "x\ny\n");
-    write_file(dir.file("big.txt"), std::string(kBufsiz - 1, 'x') + "z");
-    const RunResult r = retext(dir, {"fix.subs", "big.txt", "out.txt", "-v"});
+    const RunResult r = run_on(dir, "x\ny\n", std::string(kBufsiz - 1, 'x') + "z",
+                               {"fix.subs", "in.txt", "out.txt", "-v"});
     EXPECT_EQ(r.out, summary(kBufsiz - 1, kBufsiz - 1, 0, 0));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir.file("out.txt")), std::string(kBufsiz - 1, 'y') + "z");
   }
   {
     TempDir dir;
-    write_file(dir.file("fix.subs"), "x\ny\n");
-    write_file(dir.file("big.txt"), std::string(kBufsiz + 1, 'x'));
-    const RunResult r = retext(dir, {"fix.subs", "big.txt", "out.txt", "-v"});
-    EXPECT_EQ(r.out, fatal_line("File is too big to process: big.txt"));
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_FALSE(file_exists(dir.file("out.txt")));
+    const RunResult r = run_on(dir, "x\ny\n", std::string(kBufsiz + 1, 'x'),
+                               {"fix.subs", "in.txt", "out.txt", "-v"});
+    expect_fatal(dir, r, "File is too big to process: in.txt");
   }
 }
 
@@ -199,12 +208,7 @@ TEST(RetextFiles, EveryByteOutsideTheChangesPassesThrough) {
   expected += "xyz\xff\x80\x7f\r";
   expected += '\0';
   expected += "\txyz\n\xe9";
-  write_file(dir.file("fix.subs"), "abc\nxyz\n");
-  write_file(dir.file("in.bin"), text);
-  const RunResult r = retext(dir, {"fix.subs", "in.bin", "out.bin"});
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(read_file(dir.file("out.bin")), expected);
+  expect_written(dir, run_on(dir, "abc\nxyz\n", text), expected);
 }
 
 TEST(RetextFiles, NothingChangedLeavesTheOutputAlone) {
@@ -227,10 +231,8 @@ TEST(RetextFiles, NothingChangedLeavesTheOutputAlone) {
     SCOPED_TRACE(c.what);
     for (const bool old_output : {true, false}) {
       TempDir dir;
-      write_file(dir.file("fix.subs"), c.subs);
-      write_file(dir.file("in.txt"), c.input);
       if (old_output) write_file(dir.file("out.txt"), "OLD\r\n");
-      const RunResult r = retext(dir, {"fix.subs", "in.txt", "out.txt", "-v"});
+      const RunResult r = run_on(dir, c.subs, c.input, {"fix.subs", "in.txt", "out.txt", "-v"});
       EXPECT_EQ(r.out, c.summary);
       EXPECT_EQ(r.exit_code, 0);
       if (old_output) {
@@ -244,13 +246,8 @@ TEST(RetextFiles, NothingChangedLeavesTheOutputAlone) {
 
 TEST(RetextFiles, ExistingOutputIsReplacedWhole) {
   TempDir dir;
-  write_file(dir.file("fix.subs"), "a\nb\n");
-  write_file(dir.file("in.txt"), "banana");
   write_file(dir.file("out.txt"), "a much longer old content that must not survive");
-  const RunResult r = retext(dir, {"fix.subs", "in.txt", "out.txt"});
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(read_file(dir.file("out.txt")), "bbnbnb");
+  expect_written(dir, run_on(dir, "a\nb\n", "banana"), "bbnbnb");
 }
 
 // ---------------------------------------------------------------------------
@@ -270,21 +267,15 @@ TEST(RetextRun, EndingInsideASelectionWritesOnlyTheSelectedText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    write_file(dir.file("fix.subs"), c.subs);
-    write_file(dir.file("in.txt"), "xbananay");
-    const RunResult r = retext(dir, {"fix.subs", "in.txt", "out.txt"});
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(dir.file("out.txt")), c.out);
+    expect_written(dir, run_on(dir, c.subs, "xbananay"), c.out);
   }
 }
 
 TEST(RetextRun, StopAtTopAndReopenAtEndRepeatUntilAPassChangesNothing) {
   TempDir dir;
   // Each pass shortens "aaab" by one "a"; the fourth finds nothing.
-  write_file(dir.file("fix.subs"), "\\x\nab\nb\n\\r");
-  write_file(dir.file("in.txt"), "aaab\naab\n");
-  const RunResult r = retext(dir, {"fix.subs", "in.txt", "out.txt", "-v"});
+  const RunResult r =
+      run_on(dir, "\\x\nab\nb\n\\r", "aaab\naab\n", {"fix.subs", "in.txt", "out.txt", "-v"});
   EXPECT_EQ(r.out, summary(5, 5, 1, 0));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(read_file(dir.file("out.txt")), "b\nb\n");
@@ -296,33 +287,25 @@ TEST(RetextRun, SubstitutionsErrorsNameFileAndLineAndWriteNothing) {
     std::string subs;
     std::string message;
   } cases[] = {
-      {"illegal command", "a\nb\n\nq\\4\nx\n", "Illegal command \"\\4\" in file bad.subs, line 4"},
-      {"carriage return", "a\nb\nc\rd\ne\n", "Carriage return in file bad.subs, line 3"},
+      {"illegal command", "a\nb\n\nq\\4\nx\n", "Illegal command \"\\4\" in file fix.subs, line 4"},
+      {"carriage return", "a\nb\nc\rd\ne\n", "Carriage return in file fix.subs, line 3"},
       {"backslash at the end", "a\nb\nc\\",
-       "Incomplete \\ command at eof in file bad.subs, line 3"},
+       "Incomplete \\ command at eof in file fix.subs, line 3"},
       {"misplaced special", "a\nb\nc\nd\\s\n", "Misplaced substitution special: s"},
       {"deselecting too many", "a\nb\n\\d2\n", "There are not so many selection levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    write_file(dir.file("bad.subs"), c.subs);
-    write_file(dir.file("in.txt"), "banana");
-    const RunResult r = retext(dir, {"bad.subs", "in.txt", "out.txt", "-v"});
-    EXPECT_EQ(r.out, fatal_line(c.message));
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_FALSE(file_exists(dir.file("out.txt")));
+    const RunResult r = run_on(dir, c.subs, "banana", {"fix.subs", "in.txt", "out.txt", "-v"});
+    expect_fatal(dir, r, c.message);
   }
 }
 
 TEST(RetextRun, GrowingPastTheBufferIsRefused) {
   TempDir dir;
-  write_file(dir.file("fix.subs"), "x\nxx\n");
-  write_file(dir.file("in.txt"), std::string(450001, 'x'));
-  const RunResult r = retext(dir, {"fix.subs", "in.txt", "out.txt"});
-  EXPECT_EQ(r.out, fatal_line("Out of storage.  Buffer size is 900000"));
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_FALSE(file_exists(dir.file("out.txt")));
+  expect_fatal(dir, run_on(dir, "x\nxx\n", std::string(450001, 'x')),
+               "Out of storage.  Buffer size is 900000");
 }
 
 // ---------------------------------------------------------------------------
