@@ -1,0 +1,293 @@
+#include "console/congnu.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+#include "console/terminal.h"
+
+namespace console {
+namespace {
+
+std::string bs(int n) { return std::string(n, '\b'); }
+
+// The screen after incone's first drawing: columns 1 to 79 of the line,
+// then back to the start column p0.
+std::string drawn(std::string_view prompt, int p0) {
+  std::string text(prompt);
+  text.resize(79, ' ');
+  return text + bs(80 - p0);
+}
+
+std::string text_of(const PromptField& field) {
+  std::string text(field.begin(), field.end());
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+struct Outcome {
+  std::string screen;
+  std::string reply;             // the field after the call, trailing blanks cut
+  std::optional<int> exit_code;  // set when the program ended
+  int key_mode_depth = 0;
+};
+
+class CongnuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_history_for_testing();
+    libini(7);
+  }
+  void TearDown() override { set_terminal_for_testing(nullptr); }
+
+  // Runs one question through incon with the given keys.
+  Outcome ask(std::string_view prompt, std::string_view keys) {
+    PromptField field = make_field(prompt);
+    return run(keys, field, [&] { incon(field); });
+  }
+
+  template <class Call>
+  Outcome run(std::string_view keys, PromptField& field, Call call) {
+    ScriptedTerminal script(keys);
+    set_terminal_for_testing(&script);
+    Outcome outcome;
+    {
+      suite::CaptureOutputForTesting capture;
+      try {
+        call();
+      } catch (const suite::ProgramExit& e) {
+        outcome.exit_code = e.code;
+      }
+      outcome.screen = capture.text();
+    }
+    set_terminal_for_testing(nullptr);
+    outcome.reply = text_of(field);
+    outcome.key_mode_depth = script.key_mode_depth();
+    EXPECT_EQ(script.rest(), "") << "keys left unread";
+    return outcome;
+  }
+};
+
+struct EditCase {
+  const char* name;
+  const char* keys;
+  std::string screen_after_drawing;
+  const char* reply;
+};
+
+// Prompt "Name: abc": colon in column 5, default "abc" in columns 7 to 9,
+// so editing starts in column 7.
+TEST_F(CongnuTest, EditingKeysEchoAndReply) {
+  const std::string erase_default = "   " + bs(3);
+  const EditCase cases[] = {
+      {"enter keeps default", "\r", bs(6), "abc"},
+      {"lf is enter too", "\n", bs(6), "abc"},
+      {"typing replaces default", "xy\r", erase_default + "x" + "y" + bs(8), "xy"},
+      {"ctrl-e then type appends",
+       "\x05"
+       "d\r",
+       "abc"
+       "d" +
+           bs(10),
+       "abcd"},
+      {"ctrl-f then type inserts", "\x06X\r",
+       "a"
+       "Xbc" +
+           bs(2) + bs(8),
+       "aXbc"},
+      {"ctrl-b and ctrl-a move left", "\x05\x02\x02Z\x01Y\r",
+       "abc"
+       "\b"
+       "\b"
+       "Zbc" +
+           bs(2) + bs(2) + "YaZbc" + bs(4) + bs(7),
+       "YaZbc"},
+      {"bs and del at end", "\x05\x08\x7fq\r",
+       "abc"
+       "\b \b"
+       "\b \b"
+       "q" +
+           bs(8),
+       "aq"},
+      {"bs in the middle pulls the rest left", "\x06\x06\x08\r",
+       "a"
+       "b"
+       "\bc \b\b" +
+           bs(7),
+       "ac"},
+      {"tab is a blank", "\tx\r",
+       erase_default +
+           " "
+           "x" +
+           bs(8),
+       " x"},
+      {"bs and ctrl-b at start do nothing", "\x08\x02\r", bs(6), "abc"},
+      {"arrows with and without introducer",
+       "\x1b[C\x1b"
+       "C\x1bOD"
+       "Z\r",
+       "a"
+       "b"
+       "\b"
+       "Zbc" +
+           bs(2) + bs(8),
+       "aZbc"},
+      {"home key rings for the digit then inserts the tilde", "\x1b[1~\r",
+       "\a" + erase_default + "~" + bs(7), "~"},
+      {"bad keys ring", "\x04\x1bx\r", "\a\a" + bs(6), "abc"},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = ask("Name: abc", c.keys);
+    EXPECT_FALSE(o.exit_code.has_value());
+    EXPECT_EQ(o.screen, drawn("Name: abc", 7) + c.screen_after_drawing + "\r\n");
+    EXPECT_EQ(o.reply, c.reply);
+    EXPECT_EQ(o.key_mode_depth, 0);
+  }
+}
+
+TEST_F(CongnuTest, FullFieldRingsTwiceThenStaysSilentUntilAGoodKey) {
+  // Colon in column 76: the field is columns 78 and 79.
+  const std::string prompt = std::string(75, 'p') + ":";
+  const Outcome o = ask(prompt,
+                        "abcde\x01"
+                        "f\r");
+  EXPECT_EQ(o.screen, drawn(prompt, 78) +
+                          "a"
+                          "b"
+                          "\a"
+                          "\a" +
+                          bs(2) + "\a" + bs(77) + "\r\n");
+  EXPECT_EQ(o.reply, "ab");
+}
+
+TEST_F(CongnuTest, BlankReplyRefusedWithDefaultUnlessMarked) {
+  // Erasing the default and pressing Enter asks again with the default.
+  const std::string erased =
+      "abc"
+      "\b \b"
+      "\b \b"
+      "\b \b";
+  Outcome o = ask("Name: abc", "\x05\x08\x08\x08\r\r");
+  EXPECT_EQ(o.screen,
+            drawn("Name: abc", 7) + erased + bs(6) + drawn("Name: abc", 7) + bs(6) + "\r\n");
+  EXPECT_EQ(o.reply, "abc");
+
+  // The "?" marker shows as a blank and lets the blank reply through.
+  PromptField field = make_field("Name:?abc");
+  int32_t length = 0;
+  o = run("\x05\x08\x08\x08\r", field, [&] { in2(field, length); });
+  EXPECT_EQ(o.screen, drawn("Name: abc", 7) + erased + bs(6) + "\r\n");
+  EXPECT_EQ(o.reply, "");
+  EXPECT_EQ(length, 1);
+
+  // No default: Enter on the empty field returns the blank reply.
+  o = ask("Name: ", "\r");
+  EXPECT_EQ(o.screen, drawn("Name:", 7) + bs(6) + "\r\n");
+  EXPECT_EQ(o.reply, "");
+}
+
+TEST_F(CongnuTest, HistoryUpAndDown) {
+  ASSERT_EQ(ask("Q: ", "one\r").reply, "one");
+  ASSERT_EQ(ask("Q: ", "\r").reply, "");  // takes no slot
+  ASSERT_EQ(ask("Q: ", "two\r").reply, "two");
+
+  // Up, Up, Up past the oldest (stays), Down, Down back to the typed text.
+  const std::string up = "\x1b[A", down = "\x1b[B";
+  Outcome o = ask("Q: ", "n" + up + up + up + down + down + "\r");
+  const std::string erase1 = " \b", erase3 = "   " + bs(3);
+  EXPECT_EQ(o.screen, drawn("Q:", 4) + "n" + "\b" + erase1 + "two" + bs(3) + erase3 + "one" +
+                          bs(3) + erase3 + "two" + bs(3) + erase3 + "n" + bs(1) + bs(3) + "\r\n");
+  EXPECT_EQ(o.reply, "n");
+
+  // An entry fetched from the ring is accepted by Enter, replaced by typing.
+  EXPECT_EQ(ask("Q: ", up + "\r").reply, "n");
+  EXPECT_EQ(ask("Q: ", up + up + "x\r").reply, "x");
+  EXPECT_EQ(ask("Q: ", "\x1bOA\x1bOA\x05!\r").reply, "n!");
+}
+
+TEST_F(CongnuTest, UpBeforeAnyReplyDoesNothing) {
+  const Outcome o = ask("Q: abc", "\x1b[A\x1b[B\r");
+  EXPECT_EQ(o.screen, drawn("Q: abc", 4) + bs(3) + "\r\n");
+  EXPECT_EQ(o.reply, "abc");
+}
+
+TEST_F(CongnuTest, EleventhReplyOverwritesTheOldest) {
+  for (int i = 1; i <= 11; ++i) {
+    const std::string reply = "r" + std::to_string(i);
+    ASSERT_EQ(ask("Q: ", reply + "\r").reply, reply);
+  }
+  // The slot of r1 holds r11 and the question being asked takes r2's slot,
+  // so nine Up keys reach r3 and a tenth stays there.
+  std::string keys;
+  for (int i = 0; i < 9; ++i) keys += "\x1b[A";
+  EXPECT_EQ(ask("Q: ", keys + "\r").reply, "r3");
+  // r3, the newest reply, went into the slot of r2; the next question takes
+  // the slot that held r3, so nine Up keys reach r4 and a tenth stays.
+  EXPECT_EQ(ask("Q: ", keys + "\x1b[A\r").reply, "r4");
+}
+
+TEST_F(CongnuTest, EndsWithTheErrorExitCode) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int code;
+    std::string tail;
+  } cases[] = {
+      {"ctrl-c", "ab\x03", 4, "ab"},
+      {"esc esc", "\x1b\x1b", 0, ""},
+      {"esc [ esc is a bad key, not an exit", "\x1b[\x1b\x1b\x1b", 6, "\a"},
+      {"end of input", "ab", 5, "ab\a*** error reading keyboard\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errset(c.code);
+    const Outcome o = ask("Q: ", c.keys);
+    EXPECT_EQ(o.exit_code, c.code);
+    EXPECT_EQ(o.screen, drawn("Q:", 4) + c.tail);
+    EXPECT_EQ(o.key_mode_depth, 0) << "key mode left on the way out";
+  }
+}
+
+TEST_F(CongnuTest, InvalidStartColumn) {
+  // The number, right-justified in 10 columns, also lands in columns 1 to 10.
+  const struct {
+    int32_t start;
+    const char* number;
+  } cases[] = {
+      {0, "         0"}, {80, "        80"}, {-80, "        80"}, {-2147483647 - 1, "2147483648"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    PromptField line = make_field("x");
+    int32_t length = 0;
+    const Outcome o = run("", line, [&] { incone(1, &line, line, c.start, length); });
+    EXPECT_EQ(o.screen, std::string("\a*** INCONE: invalid pos:") + c.number + "\n");
+    EXPECT_EQ(o.reply, c.number);
+    EXPECT_EQ(o.exit_code, 1);
+  }
+}
+
+TEST_F(CongnuTest, OutconAndIdle) {
+  {
+    suite::CaptureOutputForTesting capture;
+    outcon(1, 0, "ab ");
+    outcon(0, 1, "cd");
+    idle(0.0f);
+    EXPECT_EQ(capture.text(), "ab \acd\n");
+  }
+  suite::CaptureOutputForTesting capture;
+  errset(9);
+  try {
+    idle(-1.0f);
+    ADD_FAILURE() << "negative time returned";
+  } catch (const suite::ProgramExit& e) {
+    EXPECT_EQ(e.code, 9);
+  }
+  EXPECT_EQ(capture.text(), "\a*** IDLE: invalid time\n");
+}
+
+}  // namespace
+}  // namespace console
