@@ -1,0 +1,33 @@
+// sayit: writes its one argument to standard output without a line end, so
+// that a script can put a word on the screen and go on on the same line.
+//   sayit text
+// The text is cut after 80 characters and loses trailing blanks and control
+// bytes; a text with nothing visible is written as one blank. The exit code
+// is always 0.
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "programs/choose/argssun.h"
+
+namespace {
+
+void write_flushed(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  argssun::ArgField field;
+  int32_t count = 0;
+  argssun::args(1, argc, argv, count, &field);
+  if (count == 1) {
+    write_flushed(field.used());
+  } else {
+    write_flushed("*** sayit: invalid string");
+  }
+  return 0;
+}
