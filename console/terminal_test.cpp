@@ -1,0 +1,141 @@
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace console {
+namespace {
+
+// A pseudo-terminal whose slave side stands in for standard input.
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(slave_, &original_), 0);
+  }
+  void TearDown() override {
+    set_terminal_for_testing(nullptr);
+    close(master_);
+    close(slave_);
+  }
+  struct termios now() {
+    struct termios t;
+    EXPECT_EQ(tcgetattr(slave_, &t), 0);
+    return t;
+  }
+  void expect_original() {
+    const struct termios t = now();
+    EXPECT_EQ(t.c_iflag, original_.c_iflag);
+    EXPECT_EQ(t.c_oflag, original_.c_oflag);
+    EXPECT_EQ(t.c_lflag, original_.c_lflag);
+    EXPECT_EQ(t.c_cc[VMIN], original_.c_cc[VMIN]);
+  }
+  int master_ = -1;
+  int slave_ = -1;
+  struct termios original_;
+};
+
+TEST_F(PtyTest, KeyModeHandsOverEachKeyAndRestores) {
+  ASSERT_NE(original_.c_lflag & ICANON, 0u) << "a new pty starts in canonical mode";
+  FdTerminal term(slave_);
+  term.enter_key_mode();
+  term.enter_key_mode();  // nested: still one mode
+  const struct termios raw = now();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | INLCR | IGNCR | IXON | BRKINT | INPCK | ISTRIP), 0u);
+  EXPECT_NE(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_EQ(raw.c_cc[VTIME], 0);
+
+  // Ctrl-C and CR arrive as bytes, not as a signal or a line feed, and a
+  // key is readable without a line end.
+  ASSERT_EQ(write(master_, "\x03\r", 2), 2);
+  EXPECT_EQ(term.read_byte(), 3);
+  EXPECT_EQ(term.read_byte(), 13);
+
+  term.leave_key_mode();
+  EXPECT_EQ(now().c_lflag & ICANON, 0u) << "left the inner level only";
+  term.leave_key_mode();
+  expect_original();
+}
+
+TEST_F(PtyTest, ProgramExitUnwindingRestores) {
+  FdTerminal term(slave_);
+  set_terminal_for_testing(&term);
+  try {
+    KeyModeGuard guard;
+    ASSERT_EQ(now().c_lflag & ICANON, 0u);
+    throw std::runtime_error("exit from deep inside");
+  } catch (const std::runtime_error&) {
+  }
+  expect_original();
+}
+
+TEST_F(PtyTest, SignalRestoresThenEndsTheProgram) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FdTerminal term(slave_);
+      term.enter_key_mode();
+      kill(getpid(), sig);
+      _exit(0);  // only when the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    expect_original();
+  }
+}
+
+TEST_F(PtyTest, IgnoredSignalStaysIgnored) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    FdTerminal term(slave_);
+    term.enter_key_mode();
+    kill(getpid(), SIGHUP);
+    term.leave_key_mode();
+    _exit(7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  expect_original();
+}
+
+TEST(FdTerminalTest, PipeIsReadAsItComesWithoutTerminalSettings) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "a\r\xff", 3), 3);
+  close(fds[1]);
+  FdTerminal term(fds[0]);
+  term.enter_key_mode();  // not a terminal: nothing to change, nothing fails
+  EXPECT_EQ(term.read_byte(), 'a');
+  EXPECT_EQ(term.read_byte(), '\r');
+  EXPECT_EQ(term.read_byte(), 0xff);
+  EXPECT_EQ(term.read_byte(), -1);
+  term.leave_key_mode();
+  close(fds[0]);
+}
+
+TEST(ScriptedTerminalTest, FeedsBytesThenEnd) {
+  ScriptedTerminal script(std::string("\x00\x80", 2));
+  EXPECT_EQ(script.read_byte(), 0);
+  EXPECT_EQ(script.read_byte(), 0x80);
+  EXPECT_EQ(script.read_byte(), -1);
+  EXPECT_EQ(script.read_byte(), -1);
+}
+
+}  // namespace
+}  // namespace console
