@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/output.h"
+#include "console/field.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -26,18 +27,6 @@ void write_blanks(int32_t n) {
 
 void write_backspaces(int32_t n) {
   if (n > 0) suite::write_out(std::string_view(kBackspaces).substr(0, n));
-}
-
-int32_t first_colon(const PromptField& field) {
-  const auto it = std::find(field.begin(), field.end(), ':');
-  return it == field.end() ? 0 : static_cast<int32_t>(it - field.begin()) + 1;
-}
-
-bool all_blank(const PromptField& field, int32_t from, int32_t to) {
-  for (int32_t col = std::max(from, 1); col <= std::min(to, kFieldWidth); ++col) {
-    if (field[col - 1] != ' ') return false;
-  }
-  return true;
 }
 
 // Characters before the first NUL of a history slot.

@@ -8,31 +8,18 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
-#include "console/terminal.h"
+#include "console/scripted_run.h"
 
 namespace console {
 namespace {
-
-std::string bs(int n) { return std::string(n, '\b'); }
-
-// The screen after incone's first drawing: columns 1 to 79 of the line,
-// then back to the start column p0.
-std::string drawn(std::string_view prompt, int p0) {
-  std::string text(prompt);
-  text.resize(79, ' ');
-  return text + bs(80 - p0);
-}
 
 std::string text_of(const PromptField& field) {
   std::string text(field.begin(), field.end());
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-struct Outcome {
-  std::string screen;
-  std::string reply;             // the field after the call, trailing blanks cut
-  std::optional<int> exit_code;  // set when the program ended
-  int key_mode_depth = 0;
+struct Outcome : ScriptedOutcome {
+  std::string reply;  // the field after the call, trailing blanks cut
 };
 
 class CongnuTest : public ::testing::Test {
@@ -51,22 +38,8 @@ class CongnuTest : public ::testing::Test {
 
   template <class Call>
   Outcome run(std::string_view keys, PromptField& field, Call call) {
-    ScriptedTerminal script(keys);
-    set_terminal_for_testing(&script);
-    Outcome outcome;
-    {
-      suite::CaptureOutputForTesting capture;
-      try {
-        call();
-      } catch (const suite::ProgramExit& e) {
-        outcome.exit_code = e.code;
-      }
-      outcome.screen = capture.text();
-    }
-    set_terminal_for_testing(nullptr);
+    Outcome outcome{run_scripted(keys, call), ""};
     outcome.reply = text_of(field);
-    outcome.key_mode_depth = script.key_mode_depth();
-    EXPECT_EQ(script.rest(), "") << "keys left unread";
     return outcome;
   }
 };
@@ -145,7 +118,6 @@ TEST_F(CongnuTest, EditingKeysEchoAndReply) {
     EXPECT_FALSE(o.exit_code.has_value());
     EXPECT_EQ(o.screen, drawn("Name: abc", 7) + c.screen_after_drawing + "\r\n");
     EXPECT_EQ(o.reply, c.reply);
-    EXPECT_EQ(o.key_mode_depth, 0);
   }
 }
 
@@ -248,7 +220,6 @@ TEST_F(CongnuTest, EndsWithTheErrorExitCode) {
     const Outcome o = ask("Q: ", c.keys);
     EXPECT_EQ(o.exit_code, c.code);
     EXPECT_EQ(o.screen, drawn("Q:", 4) + c.tail);
-    EXPECT_EQ(o.key_mode_depth, 0) << "key mode left on the way out";
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/channels.h"
 #include "common/program_exit.h"
+#include "console/field.h"
 #include "console/module.h"
 
 namespace console {
@@ -16,22 +17,6 @@ namespace console {
 LibCm lib_cm = {7, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 1};
 
 namespace {
-
-// Column of the first colon (1 to 80), 0 when there is none.
-int32_t first_colon(const PromptField& field) {
-  for (int32_t col = 1; col <= kFieldWidth; ++col) {
-    if (field[col - 1] == ':') return col;
-  }
-  return 0;
-}
-
-// True when columns from..to hold only blanks (an empty range is blank).
-bool all_blank(const PromptField& field, int32_t from, int32_t to) {
-  for (int32_t col = std::max(from, 1); col <= std::min(to, kFieldWidth); ++col) {
-    if (field[col - 1] != ' ') return false;
-  }
-  return true;
-}
 
 // True when the key passes the test of its class. An upper-case letter is
 // lowered in place under class 5. Ends the program on an unknown class.

@@ -11,48 +11,22 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "console/terminal.h"
+#include "console/scripted_run.h"
 #include "tests/support/run.h"
 
 namespace console {
 namespace {
 
-std::string bs(int n) { return std::string(n, '\b'); }
-
-// The screen after a prompt is drawn: columns 1 to 79, then back to p0.
-std::string drawn(std::string_view prompt, int p0) {
-  std::string text(prompt);
-  text.resize(79, ' ');
-  return text + bs(80 - p0);
-}
-
-struct Outcome {
-  std::string screen;
-  std::optional<int> exit_code;  // set when the program ended
-};
+using Outcome = ScriptedOutcome;
 
 class Lib0Test : public ::testing::Test {
  protected:
   void SetUp() override { libini(7); }
   void TearDown() override { set_terminal_for_testing(nullptr); }
 
-  // Runs call with the given keys on the terminal and the screen captured.
   template <class Call>
   Outcome run(std::string_view keys, Call call) {
-    ScriptedTerminal script(keys);
-    set_terminal_for_testing(&script);
-    Outcome outcome;
-    suite::CaptureOutputForTesting capture;
-    try {
-      call();
-    } catch (const suite::ProgramExit& e) {
-      outcome.exit_code = e.code;
-    }
-    outcome.screen = capture.text();
-    set_terminal_for_testing(nullptr);
-    EXPECT_EQ(script.rest(), "") << "keys left unread";
-    EXPECT_EQ(script.key_mode_depth(), 0);
-    return outcome;
+    return run_scripted(keys, call);
   }
 };
 

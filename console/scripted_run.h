@@ -1,0 +1,53 @@
+// Test support for the console library: runs a call with scripted keys on
+// the terminal and the screen captured, and catches the program exit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/terminal.h"
+
+namespace console {
+
+inline std::string bs(int n) { return std::string(n, '\b'); }
+
+// The screen after a prompt line is first drawn: columns 1 to 79, then
+// back to the start column p0.
+inline std::string drawn(std::string_view prompt, int p0) {
+  std::string text(prompt);
+  text.resize(79, ' ');
+  return text + bs(80 - p0);
+}
+
+struct ScriptedOutcome {
+  std::string screen;
+  std::optional<int> exit_code;  // set when the program ended
+};
+
+// Every key must be read, and key mode must be left on every way out.
+template <class Call>
+ScriptedOutcome run_scripted(std::string_view keys, Call call) {
+  ScriptedTerminal script(keys);
+  set_terminal_for_testing(&script);
+  ScriptedOutcome outcome;
+  {
+    suite::CaptureOutputForTesting capture;
+    try {
+      call();
+    } catch (const suite::ProgramExit& e) {
+      outcome.exit_code = e.code;
+    }
+    outcome.screen = capture.text();
+  }
+  set_terminal_for_testing(nullptr);
+  EXPECT_EQ(script.rest(), "") << "keys left unread";
+  EXPECT_EQ(script.key_mode_depth(), 0) << "key mode not left";
+  return outcome;
+}
+
+}  // namespace console
