@@ -1,0 +1,48 @@
+// End-to-end tests of sayit: the bytes written for one argument, and the
+// message for a wrong argument count; the exit code is always 0.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace {
+
+using testsupport::run_program;
+using testsupport::RunResult;
+
+TEST(Sayit, WritesItsArgumentWithoutLineEnd) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string ninety = letters + letters + letters.substr(0, 18);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"inner blanks kept, trailing ones dropped",
+       {"Title of  the page:   "},
+       "Title of  the page:"},
+      {"trailing CR dropped", {"next\r"}, "next"},
+      {"trailing tab and high byte dropped", {"ab\t\xe9"}, "ab"},
+      {"leading blanks and inner high byte kept", {"  \xe9t\xe9"}, "  \xe9t"},
+      {"cut after 80 characters", {ninety}, ninety.substr(0, 80)},
+      {"blank after column 80 is cut away too",
+       {std::string(79, 'x') + " y"},
+       std::string(79, 'x')},
+      {"blanks only", {"    "}, " "},
+      {"empty argument", {""}, " "},
+      {"control bytes only", {"\r\n"}, " "},
+      {"no argument", {}, "*** sayit: invalid string"},
+      {"two arguments", {"a", "b"}, "*** sayit: invalid string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_program(SAYIT_BIN, c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
+}  // namespace
