@@ -1,0 +1,128 @@
+#include "tests/support/pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline_after(int timeout_ms) {
+  return Clock::now() + std::chrono::milliseconds(timeout_ms);
+}
+
+void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+}  // namespace
+
+bool same_settings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args) {
+  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(master_);
+    if (login_tty(slave_) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyRun::~PtyRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(master_);
+  close(slave_);
+}
+
+struct termios PtyRun::settings() const {
+  struct termios t;
+  if (tcgetattr(slave_, &t) != 0) throw std::runtime_error("tcgetattr failed");
+  return t;
+}
+
+void PtyRun::drain() {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n > 0) {
+      screen_.append(chunk, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // nothing more for now
+    }
+  }
+}
+
+bool PtyRun::wait_for_key_mode(int timeout_ms) {
+  const auto deadline = deadline_after(timeout_ms);
+  while (Clock::now() < deadline) {
+    drain();
+    const struct termios t = settings();
+    if ((t.c_lflag & (ICANON | ECHO)) == 0) return true;
+    pause_briefly();
+  }
+  return false;
+}
+
+void PtyRun::type(const std::string& keys) {
+  std::size_t done = 0;
+  while (done < keys.size()) {
+    const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      throw std::runtime_error("typing on the terminal failed");
+    }
+  }
+}
+
+void PtyRun::send_signal(int sig) { kill(pid_, sig); }
+
+bool PtyRun::wait_exit(int timeout_ms) {
+  const auto deadline = deadline_after(timeout_ms);
+  while (Clock::now() < deadline) {
+    drain();
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      drain();
+      if (WIFEXITED(status)) exit_code_ = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) term_signal_ = WTERMSIG(status);
+      return true;
+    }
+    struct pollfd fd = {master_, POLLIN, 0};
+    poll(&fd, 1, 5);
+  }
+  return false;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,63 @@
+// Test support: run a built program on a fresh pseudo-terminal, as a user
+// at a real terminal would, type keys into it, and look at what the
+// terminal shows and at the terminal's settings. Every wait has a
+// deadline, so that a program that hangs fails the test instead of
+// blocking it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The settings that the terminal's users see: the four mode words and the
+// control characters.
+bool same_settings(const struct termios& a, const struct termios& b);
+
+class PtyRun {
+ public:
+  // Starts exe with the arguments; the terminal is its standard input,
+  // output and error and its controlling terminal. The test keeps the
+  // terminal's own side open so that its settings can be read at any time.
+  PtyRun(const std::string& exe, const std::vector<std::string>& args);
+  // Kills the program if it still runs.
+  ~PtyRun();
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  // The terminal's current settings.
+  struct termios settings() const;
+
+  // Waits until the terminal hands over keys at once and without echo
+  // (ICANON and ECHO both cleared); false when the deadline passed.
+  bool wait_for_key_mode(int timeout_ms = 10000);
+
+  // Bytes as if typed on the keyboard.
+  void type(const std::string& keys);
+
+  void send_signal(int sig);
+
+  // Waits until the program ended and collects what it wrote. False when
+  // the deadline passed; the program is killed when the object goes.
+  bool wait_exit(int timeout_ms = 10000);
+
+  // Everything the terminal received so far, byte for byte.
+  const std::string& screen() const { return screen_; }
+  int exit_code() const { return exit_code_; }      // -1 when ended by a signal
+  int term_signal() const { return term_signal_; }  // 0 unless ended by a signal
+
+ private:
+  void drain();
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  std::string screen_;
+  int exit_code_ = -1;
+  int term_signal_ = 0;
+};
+
+}  // namespace testsupport
