@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_screen.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -16,16 +17,7 @@ using testsupport::RunResult;
 
 const std::string kUsage = "Usage: choose choices \"Prompt\"\n";
 
-// The prompt as the key question draws it: columns 1 to 79 of the field,
-// then backspaces that put the cursor on the default column, two after the
-// first colon.
-std::string ask(const std::string& field) {
-  const std::size_t default_col = field.find(':') + 3;
-  std::string shown = field;
-  shown.resize(79, ' ');
-  shown.append(80 - default_col, '\b');
-  return shown;
-}
+std::string ask(const std::string& field) { return testsupport::key_prompt(field); }
 
 // A refused key: bell, back to column 1, the prompt drawn again.
 std::string again(const std::string& field) { return "\a\r" + ask(field); }

@@ -11,20 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_screen.h"
+
 namespace {
 
 using testsupport::PtyRun;
 using testsupport::same_settings;
 
-// The prompt as the key question draws it: columns 1 to 79 of the field,
-// then backspaces that put the cursor on the default column.
-std::string ask(const std::string& field) {
-  const std::size_t default_col = field.find(':') + 3;
-  std::string shown = field;
-  shown.resize(79, ' ');
-  shown.append(80 - default_col, '\b');
-  return shown;
-}
+std::string ask(const std::string& field) { return testsupport::key_prompt(field); }
 
 // The accepted key echoed once and the line ended; the terminal turns
 // the line end into CR LF.
