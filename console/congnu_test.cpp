@@ -189,7 +189,8 @@ TEST_F(CongnuTest, UpBeforeAnyReplyDoesNothing) {
 
 TEST_F(CongnuTest, EleventhReplyOverwritesTheOldest) {
   for (int i = 1; i <= 11; ++i) {
-    const std::string reply = "r" + std::to_string(i);
+    std::string reply = "r";
+    reply += std::to_string(i);
     ASSERT_EQ(ask("Q: ", reply + "\r").reply, reply);
   }
   // The slot of r1 holds r11 and the question being asked takes r2's slot,
