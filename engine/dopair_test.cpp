@@ -1,0 +1,425 @@
+#include "engine/dopair.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "engine/getsub.h"
+#include "engine/intio.h"
+#include "engine/io.h"
+#include "tests/support/run.h"
+
+namespace engine {
+namespace {
+
+constexpr int32_t kFatal = -1;  // the call ended the program
+constexpr int32_t kChannel = 1;
+
+const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
+
+// Runs the driver as a program does: its own buffers, one call per pair,
+// reopening the source when asked.
+class DopairTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    getsub_reset_for_testing();
+    inibuf();
+    suite::channel_close_all();
+  }
+  void TearDown() override { suite::channel_close_all(); }
+
+  // The text to work on, in buffers of bufsiz bytes; the first call
+  // afterwards starts a new run.
+  void start(const std::string& text, int32_t bufsiz = 64, int32_t orgsiz = 128,
+             int32_t trnsiz = 128, int32_t memsiz = 32) {
+    org_.assign(orgsiz, 0);
+    mod_.assign(orgsiz, 0);
+    trn_.assign(trnsiz, 0);
+    mem_.assign(memsiz, 0);
+    buf1_.assign(bufsiz, 0);
+    buf2_.assign(bufsiz, 0);
+    pair_ = CompiledPair{orgsiz, 0, org_.data(), mod_.data(), trnsiz, 0, trn_.data()};
+    memory_ = Memory{memsiz, 77, mem_.data()};
+    text_ = TextBuffers{bufsiz, 0, buf1_.data(), 0, buf2_.data(), 0};
+    std::copy(text.begin(), text.end(), buf1_.begin());
+    text_.lenstr = static_cast<int32_t>(text.size());
+    reset_ = 1;
+  }
+
+  int32_t call(int32_t sbchan, const std::string& sbname) {
+    suite::CaptureOutputForTesting capture;
+    int32_t result;
+    try {
+      result = dopair(reset_, verbos_, sbchan, sbname, pair_, memory_, text_, pfound_, pchang_);
+    } catch (const suite::ProgramExit& e) {
+      EXPECT_EQ(e.code, 1);
+      result = kFatal;
+    }
+    reset_ = 0;
+    out_ += capture.text();
+    return result;
+  }
+
+  // One pair from memory, as a program that generates its pairs does.
+  int32_t call_pair(const std::string& original, const std::string& substitution) {
+    setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
+           static_cast<int32_t>(substitution.size()));
+    return call(0, "sys_fil");
+  }
+
+  // Opens a substitutions file holding source on the channel.
+  void open_source(const std::string& source) {
+    source_name_ = dir_.file("subs.txt");
+    testsupport::write_file(source_name_, source);
+    openru(source_name_, kChannel);
+  }
+
+  // The next call on the file; a reopen is done as a program does it.
+  int32_t next() {
+    const int32_t result = call(kChannel, source_name_);
+    if (result == kReopen) {
+      closu(kChannel, source_name_);
+      openru(source_name_, kChannel);
+    }
+    return result;
+  }
+
+  // Runs a whole substitutions file until the end, a stop or a fatal end;
+  // the results of all calls. A driver that never ends fails the test
+  // instead of hanging it.
+  std::vector<int32_t> run_file(const std::string& source) {
+    open_source(source);
+    std::vector<int32_t> results;
+    do {
+      if (results.size() > 5000) {
+        ADD_FAILURE() << "the source never ends";
+        break;
+      }
+      results.push_back(next());
+    } while (results.back() == kPairDone || results.back() == kReopen);
+    return results;
+  }
+
+  std::string current() const {
+    if (text_.curbuf == 0) return std::string(buf1_.begin(), buf1_.begin() + text_.lenstr);
+    return std::string(buf2_.begin(), buf2_.begin() + text_.lenst2);
+  }
+
+  std::string memory() const {
+    return std::string(mem_.begin(), mem_.begin() + std::max(memory_.memmax, 0));
+  }
+
+  testsupport::TempDir dir_;
+  std::string source_name_;
+  std::vector<uint8_t> org_, mod_, trn_, mem_, buf1_, buf2_;
+  CompiledPair pair_{};
+  Memory memory_{};
+  TextBuffers text_{};
+  int32_t reset_ = 1;
+  int32_t verbos_ = 0;
+  int32_t pfound_ = -5;
+  int32_t pchang_ = -5;
+  std::string out_;
+};
+
+TEST_F(DopairTest, EmptySourceEndsAtOnceWithZeroTotals) {
+  start("text");
+  cmpair.totchg = cmpair.totfal = 9;  // left over from an earlier run
+  EXPECT_EQ(run_file(""), (std::vector<int32_t>{kSourceEnd}));
+  EXPECT_EQ(cmpair.totchg, 0);
+  EXPECT_EQ(cmpair.totfnd, 0);
+  EXPECT_EQ(cmpair.totunc, 0);
+  EXPECT_EQ(cmpair.totfal, 0);
+  EXPECT_EQ(memory_.memmax, -1);
+  EXPECT_EQ(current(), "text");
+  EXPECT_EQ(out_, "");
+}
+
+TEST_F(DopairTest, EveryPairFlipsTheBufferAndCountsTotals) {
+  start("aXbXc");
+  struct Step {
+    std::string original, substitution, text;
+    int32_t pfound, pchang, curbuf;
+  } steps[] = {
+      {"X", "Y", "aYbYc", 2, 2, 1},
+      {"a", "a", "aYbYc", 1, 0, 0},       // found, unchanged
+      {"q", "z", "aYbYc", 0, 0, 1},       // a failure
+      {"Y", R"(\f3)", "aYbYc", 2, 0, 1},  // fewer than the count: a failure
+      {"Y", R"(\f)", "aYbYc", 2, 0, 1},
+      {"b", R"(\^)", "aYBYc", 1, 1, 1},  // case change, not in the totals
+      {"Y", R"(\rYZ)", "aZBZc", 2, 2, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.original + " / " + s.substitution);
+    ASSERT_EQ(call_pair(s.original, s.substitution), kPairDone) << out_;
+    EXPECT_EQ(current(), s.text);
+    EXPECT_EQ(pfound_, s.pfound);
+    EXPECT_EQ(pchang_, s.pchang);
+    EXPECT_EQ(text_.curbuf, s.curbuf);
+  }
+  EXPECT_EQ(cmpair.totchg, 4);
+  EXPECT_EQ(cmpair.totfnd, 10);
+  EXPECT_EQ(cmpair.totunc, 1);
+  EXPECT_EQ(cmpair.totfal, 2);
+}
+
+TEST_F(DopairTest, NestedSelectionsApplyInsideAndDeselectRestoresAround) {
+  // The grown text fills the buffer to its last byte.
+  const std::string text = "A[b(c)d]E+tail";
+  start(text, static_cast<int32_t>(text.size()) + 4);
+  open_source(R"([\?\~\&]\*]
+\s
+(\?\~\&)\*)
+\s1
+c
+WXYZ
+\d1
+b
+
+\?\~\&[\*
+\s1
+\]
+<<
+\d
+)");
+  // The text and level after each call; the sixth call selects the empty
+  // stretch before "[".
+  const struct {
+    std::string text;
+    int32_t levnum;
+  } steps[] = {
+      // clang-format off
+      {"[b(c)d]", 1},
+      {"(c)", 2},
+      {"(WXYZ)", 2},
+      {"[b(WXYZ)d]", 1},
+      {"[(WXYZ)d]", 1},
+      {"", 2},
+      {"<<", 2},
+      {"A<<[(WXYZ)d]E+tail", 0},
+      // clang-format on
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.text);
+    ASSERT_EQ(next(), kPairDone) << out_;
+    EXPECT_EQ(current(), s.text);
+    EXPECT_EQ(cmpair.levnum, s.levnum);
+  }
+  EXPECT_EQ(static_cast<int32_t>(current().size()), text_.bufsiz);
+  EXPECT_EQ(next(), kSourceEnd);
+}
+
+TEST_F(DopairTest, SelectingBeyondTheOccurrencesGivesAnEmptyTextAtTheEnd) {
+  start("ab ab");
+  open_source("ab\n\\s5\n\\]\n!\n\\d\n");
+  ASSERT_EQ(next(), kPairDone);
+  EXPECT_EQ(current(), "");
+  EXPECT_EQ(cmpair.levnum, 1);
+  EXPECT_EQ(pfound_, 2);
+  EXPECT_EQ(cmpair.totfal, 1);
+  ASSERT_EQ(next(), kPairDone);
+  EXPECT_EQ(current(), "!");
+  ASSERT_EQ(next(), kPairDone);
+  EXPECT_EQ(current(), "ab ab!");
+  EXPECT_EQ(cmpair.levnum, 0);
+}
+
+TEST_F(DopairTest, WholeTextOriginalSelectsEvenAnEmptyText) {
+  start("");
+  ASSERT_EQ(call_pair(R"(\a\?\a)", R"(\f)"), kPairDone);
+  EXPECT_EQ(pfound_, 1);
+  EXPECT_EQ(cmpair.found.fndbeg, 1);
+  EXPECT_EQ(cmpair.found.fndend, 0);
+  EXPECT_EQ(cmpair.totfal, 0);
+  start("Some Text");
+  ASSERT_EQ(call_pair(R"(\a\?\a)", R"(\v3)"), kPairDone);
+  EXPECT_EQ(current(), "some text");
+  EXPECT_EQ(pchang_, 1);
+  EXPECT_EQ(cmpair.totchg, 0);
+  EXPECT_EQ(cmpair.totfal, 1);  // one found, three asked for
+}
+
+TEST_F(DopairTest, MemoryIsCopiedAndUsedAsOriginalAndSubstitution) {
+  start("key=value;other=");
+  EXPECT_EQ(run_file("=\\?\\~\\&;\\*\n\\c1\nother\n\\m\n\\m\n!\n"),
+            (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
+  EXPECT_EQ(memory(), "=value");
+  EXPECT_EQ(current(), "key!;!=");
+  EXPECT_EQ(cmpair.totchg, 3);
+}
+
+TEST_F(DopairTest, EmptyMemoryMatchesNothingAndDeletesAsSubstitution) {
+  start("abc");
+  EXPECT_EQ(run_file("\\]\n\\c\n\\m\nX\nb\n\\m\n"),
+            (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
+  EXPECT_EQ(memory_.memmax, 0);
+  EXPECT_EQ(current(), "ac");
+  EXPECT_EQ(cmpair.totfnd, 2);  // the empty stretch and the "b"
+  EXPECT_EQ(cmpair.totfal, 1);  // the memory found nothing
+}
+
+TEST_F(DopairTest, StopCommandEndsTheReopenLoopWhenAPassChangesNothing) {
+  start("aaaaaaaa");
+  const std::vector<int32_t> pass = {kPairDone, kPairDone, kReopen};
+  std::vector<int32_t> expected;
+  for (int n = 0; n < 4; ++n) expected.insert(expected.end(), pass.begin(), pass.end());
+  expected.push_back(kSourceEnd);
+  EXPECT_EQ(run_file("\\x\naa\na\n\\r"), expected);
+  EXPECT_EQ(current(), "a");
+  EXPECT_EQ(cmpair.totchg, 7);
+  EXPECT_EQ(cmpair.xmark, 7);
+  EXPECT_EQ(cmpair.totfal, 1);
+}
+
+TEST_F(DopairTest, AThousandLevelsNestAndTheNextIsRefused) {
+  std::string levels;
+  for (int n = 0; n < kMaxLevels; ++n) levels += "x\n\\s1\n";
+  start("axb");
+  std::vector<int32_t> results = run_file(levels + "\\d\n");
+  EXPECT_EQ(results.size(), static_cast<size_t>(kMaxLevels) + 2);
+  EXPECT_EQ(results.back(), kSourceEnd) << out_;
+  EXPECT_EQ(current(), "axb");
+
+  SetUp();
+  start("axb");
+  results = run_file(levels + "x\n\\s1\n");
+  EXPECT_EQ(results.back(), kFatal);
+  EXPECT_EQ(cmpair.levnum, kMaxLevels);
+  EXPECT_EQ(out_, fatal_line("Too many selection levels"));
+}
+
+TEST_F(DopairTest, OutOfStorageNamesTheLimitOfTheLevel) {
+  // Selecting "5" of ten bytes in a buffer of 20 leaves it 11 bytes.
+  start("0123456789", 20);
+  ASSERT_EQ(call_pair("5", R"(\s)"), kPairDone);
+  EXPECT_EQ(cmpair.levtop[1], 11);
+  ASSERT_EQ(call_pair("5", "abcdefghijk"), kPairDone) << out_;
+  ASSERT_EQ(call_pair("k", "kl"), kFatal);
+  EXPECT_EQ(out_, fatal_line("Out of storage.  Buffer size is 11"));
+
+  SetUp();
+  out_.clear();
+  start("0123456789", 20);
+  EXPECT_EQ(run_file("5\n\\s\n5\nabcdefghijk\n\\d\n"),
+            (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
+  EXPECT_EQ(current(), "01234abcdefghijk6789");
+}
+
+TEST_F(DopairTest, DeselectCounts) {
+  start("abc");
+  EXPECT_EQ(run_file("\\d\nb\n\\s\n\\d0\n"),
+            (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
+  EXPECT_EQ(current(), "abc");
+  EXPECT_EQ(cmpair.levnum, 0);
+
+  SetUp();
+  start("abc");
+  EXPECT_EQ(run_file("b\n\\s\n\\d2\n"), (std::vector<int32_t>{kPairDone, kFatal}));
+  EXPECT_EQ(out_, fatal_line("There are not so many selection levels"));
+}
+
+TEST_F(DopairTest, FatalEnds) {
+  const struct {
+    std::string source;
+    int32_t orgsiz, trnsiz, memsiz;
+    std::string message;
+  } cases[] = {
+      {"\\m\nx\n", 64, 64, 32, "Nothing stored to use as original"},
+      {"a\n\\m\n", 64, 64, 32, "Nothing stored to use as substitution"},
+      {"\\a\\?\\a\n\\c\n\\m\nx\n", 8, 64, 32, "Original too long"},
+      {"\\a\\?\\a\n\\c\na\n\\m\n", 64, 8, 32, "Substitution too long"},
+      {"\\a\\?\\a\n\\c\n", 64, 64, 8, "memory exceeded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    SetUp();
+    out_.clear();
+    start("123456789", 64, c.orgsiz, c.trnsiz, c.memsiz);
+    EXPECT_EQ(run_file(c.source).back(), kFatal);
+    EXPECT_EQ(out_, fatal_line(c.message));
+  }
+  // Eight bytes of memory hold an eight-byte occurrence.
+  SetUp();
+  start("12345678", 64, 64, 64, 8);
+  EXPECT_EQ(run_file("\\a\\?\\a\n\\c\n").back(), kSourceEnd);
+  EXPECT_EQ(memory(), "12345678");
+}
+
+TEST_F(DopairTest, BufferSizeAboveTheCountRangeIsAProgramError) {
+  start("abc", 16);
+  text_.bufsiz = 61728393;
+  EXPECT_EQ(call_pair("a", "b"), kFatal);
+  EXPECT_EQ(out_, fatal_line("Program error: buffer size exceeds 123456788/2-2 limit"));
+}
+
+TEST_F(DopairTest, ReportShowsOriginalColumnsCountsAndSubstitution) {
+  verbos_ = 1;
+  const struct {
+    std::string original, substitution, text, report;
+  } cases[] = {
+      {R"(a\J\3e\-\&b\*\?\~\')", R"(x\Iy)",
+       "a\n\xe5"
+       "b+",
+       " \\3-( )?~'\naJ\xe5  b    \n"
+       "   found:         1   changed:         1   substitution: x?y\n"},
+      {R"(\ \2\0\7\3\A\3\2\3 \3\ \3~\3\1)", "", "",
+       "\\\\\\\\//3/3/\n 207A2\xA0 \xFE"
+       "1\n"
+       "   found:         0   changed:         0   substitution: \n"},
+      {"b", R"(\s12)", "b",
+       " \nb\n   found:         1   changed:         0   substitution:\\s        12\n"},
+      {"b", R"(\f)", "bb", " \nb\n   found:         2   changed:         0   substitution:\\f\n"},
+      {"b", R"(\r\3b<&lt;)", "b",
+       " \nb\n   found:         1   changed:         0   substitution:\\r?<&lt;\n"},
+      {"b", "12345678901234567890123", "b",
+       " \nb\n   found:         1   changed:         1   substitution: 1234567890123456789012\n"},
+      {"b", R"(\r12345678901234567890123)", "",
+       " \nb\n   found:         0   changed:         0   substitution:\\r123456789012345678901\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.original + " / " + c.substitution);
+    SetUp();
+    out_.clear();
+    start(c.text);
+    ASSERT_EQ(call_pair(c.original, c.substitution), kPairDone) << out_;
+    EXPECT_EQ(out_, c.report);
+  }
+}
+
+TEST_F(DopairTest, ReportOfLongOriginalsAndMemoryPairs) {
+  verbos_ = 1;
+  start("xyz");
+  const std::string eighty(85, 'y');
+  ASSERT_EQ(call_pair(eighty, "z"), kPairDone);
+  EXPECT_EQ(out_, std::string(79, ' ') + "\n" + std::string(79, 'y') + "\n" +
+                      "   found:         0   changed:         0   substitution: z\n");
+  out_.clear();
+  // The memory as original is shown as its bytes; an empty memory as the
+  // group that never matches; the memory as substitution as plain text.
+  EXPECT_EQ(run_file("y\n\\c\n\\m\nQ\n\\]\n\\c\n\\m\n\\m\n"),
+            (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kPairDone, kSourceEnd}));
+  EXPECT_EQ(out_,
+            " \ny\n   found:         1   changed:         0   substitution:\\c\n"
+            " \ny\n   found:         1   changed:         1   substitution: Q\n"
+            "]\n \n   found:         1   changed:         0   substitution:\\c\n"
+            "~(a])\n     \n   found:         0   changed:         0   substitution: \n");
+  EXPECT_EQ(current(), "xQz");
+}
+
+TEST_F(DopairTest, CommandsAndTheEndWriteNoReport) {
+  verbos_ = 1;
+  start("abc");
+  EXPECT_EQ(run_file("b\n\\s\n\\x\n\\d\n\\x\n"),
+            (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
+  EXPECT_EQ(out_, " \nb\n   found:         1   changed:         0   substitution:\\s\n");
+  EXPECT_EQ(current(), "abc");
+}
+
+}  // namespace
+}  // namespace engine
