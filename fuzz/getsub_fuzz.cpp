@@ -1,0 +1,237 @@
+// Fuzz target for the pair compiler, the driver and the matcher. The input
+// is a substitutions source and a text: the pairs are read and applied one
+// by one through dopair, as retext and picswap do, with small capacities so
+// that every limit is within reach of a short input.
+//
+// Input layout: byte 0 chooses the run (bits 0-1 the source's road,
+// bit 2 the per-pair report, bits 3-4 the capacities); the bytes after it
+// up to the first "@@@@" are the source, the bytes after that the text.
+// Every error exit of the engine is an orderly end of the run; a crash, a
+// sanitizer report or a broken invariant of the run state is a fault.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "engine/dopair.h"
+#include "engine/getsub.h"
+#include "engine/intio.h"
+
+namespace {
+
+constexpr std::string_view kTextMark = "@@@@";
+
+// How the source reaches the compiler.
+enum class Road {
+  kChannel,     // a file open on a channel, closed and reopened on "\r"
+  kPairs,       // one pair at a time through setbuf, as picswap feeds it
+  kWholeBuffer  // the whole source in the internal buffer, rewound on "\r"
+};
+
+// Bits 0-1 of the options byte; the file road, retext's, comes twice.
+constexpr Road kRoads[4] = {Road::kChannel, Road::kChannel, Road::kPairs, Road::kWholeBuffer};
+
+struct Capacities {
+  int32_t bufsiz;
+  int32_t orgsiz;
+  int32_t trnsiz;
+  int32_t memsiz;
+  int reopens;  // how often "\r" may start the source again
+};
+
+// Generous arrays, and tiny ones that put the length and memory limits
+// and the level arithmetic within a few bytes. Over the tiny buffers a
+// source may loop long enough to open all 1000 selection levels and one
+// more; over the large ones a loop stops early to keep runs quick.
+constexpr Capacities kCapacities[] = {
+    {4096, 512, 512, 512, 3},
+    {64, 16, 16, 16, 1100},
+    {4096, 8, 8, 600, 3},
+    {32, 512, 512, 8, 1100},
+};
+constexpr int32_t kSourceChannel = 1;
+constexpr std::string_view kSourceName = "fuzz.sub";
+constexpr std::string_view kInternalName = "sys_fil";
+
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "broken invariant: %s\n", what);
+  std::abort();
+}
+
+// Exactly sized heap arrays, so that a step past either end is reported.
+struct Storage {
+  explicit Storage(const Capacities& c)
+      : orgstr(c.orgsiz),
+        orgmod(c.orgsiz),
+        trnstr(c.trnsiz),
+        memstr(c.memsiz),
+        bufstr(c.bufsiz),
+        bufst2(c.bufsiz) {}
+  std::vector<uint8_t> orgstr, orgmod, trnstr, memstr, bufstr, bufst2;
+};
+
+// The run state that must hold after every call that returned.
+void check_state(const engine::TextBuffers& text, const engine::Memory& mem) {
+  const engine::Cmpair& cm = engine::cmpair;
+  if (text.curbuf != 0 && text.curbuf != 1) broken("curbuf");
+  if (cm.levnum < 0 || cm.levnum > engine::kMaxLevels) broken("levnum");
+  if (cm.levtop[0] != text.bufsiz) broken("levtop(0)");
+  for (int32_t j = 1; j <= cm.levnum; ++j) {
+    if (cm.levtop[j] < 0 || cm.levtop[j] > cm.levtop[j - 1]) broken("levtop order");
+    if (cm.levsuf[j] < cm.levtop[j] + 1 || cm.levsuf[j] > cm.levtop[j - 1] + 1) {
+      broken("levsuf");
+    }
+  }
+  const int32_t len = text.curbuf == 0 ? text.lenstr : text.lenst2;
+  if (len < 0 || len > cm.levtop[cm.levnum]) broken("current length");
+  if (mem.memmax < -1 || mem.memmax > mem.memsiz) broken("memmax");
+}
+
+// Reads the source from a file channel; "\r" closes and reopens it.
+class ChannelSource {
+ public:
+  explicit ChannelSource(std::string_view source) : bytes_(source) {}
+  ~ChannelSource() { suite::channel_close(kSourceChannel); }
+  ChannelSource(const ChannelSource&) = delete;
+  ChannelSource& operator=(const ChannelSource&) = delete;
+
+  bool open() {
+    // A stream over a copy of the bytes: an empty source is a stream that
+    // ends at once.
+    std::FILE* f = bytes_.empty() ? std::fopen("/dev/null", "rb")
+                                  : fmemopen(bytes_.data(), bytes_.size(), "rb");
+    return f != nullptr && suite::channel_attach(kSourceChannel, f, kSourceName);
+  }
+
+ private:
+  std::string bytes_;
+};
+
+struct Run {
+  engine::CompiledPair pair;
+  engine::Memory mem;
+  engine::TextBuffers text;
+  int32_t reset = 1;
+  int32_t verbos = 0;
+  int max_reopens = 0;
+
+  int32_t step(int32_t channel, std::string_view name) {
+    int32_t pfound = 0;
+    int32_t pchang = 0;
+    const int32_t result =
+        engine::dopair(reset, verbos, channel, name, pair, mem, text, pfound, pchang);
+    reset = 0;
+    check_state(text, mem);
+    return result;
+  }
+};
+
+// Pairs until the end, the reopen limit, or an error exit. "\r" starts
+// the source again through reopen().
+template <class Reopen>
+void apply_all(Run& run, int32_t channel, std::string_view name, Reopen reopen) {
+  int reopens = 0;
+  for (;;) {
+    const int32_t result = run.step(channel, name);
+    if (result == engine::kSourceEnd) return;
+    if (result == engine::kReopen) {
+      if (++reopens > run.max_reopens || !reopen()) return;
+    }
+  }
+}
+
+// One pair per setbuf: the source's lines taken two by two as original
+// and substitution. An end or a reopen is an error of the feeding program
+// and ends the run.
+void apply_pairs(Run& run, std::string_view source) {
+  std::vector<std::string_view> lines;
+  while (!source.empty()) {
+    const size_t lf = source.find('\n');
+    lines.push_back(source.substr(0, lf));
+    source = lf == source.npos ? std::string_view() : source.substr(lf + 1);
+  }
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    const std::string_view org = lines[i];
+    const std::string_view trn = i + 1 < lines.size() ? lines[i + 1] : std::string_view();
+    engine::setbuf(reinterpret_cast<const uint8_t*>(org.data()), static_cast<int32_t>(org.size()),
+                   reinterpret_cast<const uint8_t*>(trn.data()), static_cast<int32_t>(trn.size()));
+    if (run.step(0, kInternalName) != engine::kPairDone) return;
+  }
+}
+
+// The whole source in the internal buffer; "\r" rewinds it.
+void apply_whole_buffer(Run& run, std::string_view source) {
+  if (source.size() > static_cast<size_t>(engine::kCiobufSize)) return;
+  std::copy(source.begin(), source.end(), engine::ciobuf.ciotxt);
+  engine::ciobuf.ciolen = static_cast<int32_t>(source.size());
+  engine::ciobuf.ciopos = 0;
+  apply_all(run, 0, kInternalName, [] {
+    engine::ciobuf.ciopos = 0;
+    return true;
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t options = data[0];
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const size_t mark = rest.find(kTextMark);
+  const std::string_view source = rest.substr(0, mark);
+  std::string_view text =
+      mark == rest.npos ? std::string_view() : rest.substr(mark + kTextMark.size());
+
+  const Capacities& caps = kCapacities[(options >> 3) & 3];
+  Storage store(caps);
+  if (text.size() > static_cast<size_t>(caps.bufsiz)) text = text.substr(0, caps.bufsiz);
+  std::copy(text.begin(), text.end(), store.bufstr.begin());
+
+  Run run;
+  run.pair = {caps.orgsiz, 0, store.orgstr.data(), store.orgmod.data(),
+              caps.trnsiz, 0, store.trnstr.data()};
+  run.mem = {caps.memsiz, -1, store.memstr.data()};
+  run.text = {caps.bufsiz,         static_cast<int32_t>(text.size()),
+              store.bufstr.data(), 0,
+              store.bufst2.data(), 0};
+  run.verbos = (options >> 2) & 1;
+  run.max_reopens = caps.reopens;
+
+  engine::getsub_reset_for_testing();
+  engine::inibuf();
+  suite::channel_close_all();
+  {
+    suite::CaptureOutputForTesting capture;
+    try {
+      switch (kRoads[options & 3]) {
+        case Road::kChannel: {
+          ChannelSource channel(source);
+          if (!channel.open()) break;
+          apply_all(run, kSourceChannel, kSourceName, [&channel] {
+            suite::channel_close(kSourceChannel);
+            return channel.open();
+          });
+          break;
+        }
+        case Road::kPairs:
+          apply_pairs(run, source);
+          break;
+        case Road::kWholeBuffer:
+          apply_whole_buffer(run, source);
+          break;
+      }
+    } catch (const suite::ProgramExit& e) {
+      if (e.code != 1) broken("error exit code");
+    }
+  }
+  suite::channel_close_all();
+  return 0;
+}
