@@ -246,9 +246,11 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
   const int32_t p0 = static_cast<int32_t>(pos);
   const bool single_key = start < 0;
   Editor editor(line, p0);
+  // Key mode is on before the prompt is drawn, so that a key typed as soon
+  // as the prompt shows is not echoed by the terminal as well.
+  KeyModeGuard key_mode;
   editor.display();
 
-  KeyModeGuard key_mode;
   int32_t bad_keys = 0;
   for (;;) {
     bool bad = false;
