@@ -203,6 +203,28 @@ TEST_F(CongnuTest, EleventhReplyOverwritesTheOldest) {
   EXPECT_EQ(ask("Q: ", keys + "\x1b[A\r").reply, "r4");
 }
 
+// Up keeps what the field held (a default too) in the reply's own slot;
+// Down back to that slot shows it again, or erases the line when it was
+// empty.
+TEST_F(CongnuTest, DownReturnsToWhatTheFieldHeld) {
+  ASSERT_EQ(ask("Q: ", "one\r").reply, "one");
+  const std::string up = "\x1b[A", down = "\x1b[B", erase3 = "   " + bs(3);
+
+  Outcome o = ask("Q: abc", up + down + "x\r");
+  EXPECT_EQ(o.screen, drawn("Q: abc", 4) + erase3 + "one" + bs(3) + erase3 + "abc" + bs(3) +
+                          erase3 + "x" + bs(4) + "\r\n");
+  EXPECT_EQ(o.reply, "x");
+
+  o = ask("Q: ", up + down + "\r");
+  EXPECT_EQ(o.screen, drawn("Q:", 4) + "x" + bs(1) + " " + bs(1) + bs(3) + "\r\n");
+  EXPECT_EQ(o.reply, "");
+
+  // The empty reply took no slot: x is still the newest entry, one before
+  // it, and Up stops at the oldest.
+  EXPECT_EQ(ask("Q: ", up + "\r").reply, "x");
+  EXPECT_EQ(ask("Q: ", up + up + up + "\r").reply, "one");
+}
+
 TEST_F(CongnuTest, EndsWithTheErrorExitCode) {
   struct Case {
     const char* name;
