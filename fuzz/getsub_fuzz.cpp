@@ -39,22 +39,26 @@ enum class Road {
 // Bits 0-1 of the options byte; the file road, retext's, comes twice.
 constexpr Road kRoads[4] = {Road::kChannel, Road::kChannel, Road::kPairs, Road::kWholeBuffer};
 
+// How often "\r" may start the source again; see kCapacities.
+constexpr int kReopens = 3;
+constexpr size_t kShortSource = 32;
+
 struct Capacities {
   int32_t bufsiz;
   int32_t orgsiz;
   int32_t trnsiz;
   int32_t memsiz;
-  int reopens;  // how often "\r" may start the source again
+  int short_source_reopens;  // how often "\r" may start a short source again
 };
 
 // Generous arrays, and tiny ones that put the length and memory limits
 // and the level arithmetic within a few bytes. Over the tiny buffers a
-// source may loop long enough to open all 1000 selection levels and one
-// more; over the large ones a loop stops early to keep runs quick.
+// short source may loop long enough to open all 1000 selection levels and
+// one more; every other loop stops early to keep runs quick.
 constexpr Capacities kCapacities[] = {
-    {4096, 512, 512, 512, 3},
+    {4096, 512, 512, 512, kReopens},
     {64, 16, 16, 16, 1100},
-    {4096, 8, 8, 600, 3},
+    {4096, 8, 8, 600, kReopens},
     {32, 512, 512, 8, 1100},
 };
 constexpr int32_t kSourceChannel = 1;
@@ -203,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               store.bufstr.data(), 0,
               store.bufst2.data(), 0};
   run.verbos = (options >> 2) & 1;
-  run.max_reopens = caps.reopens;
+  run.max_reopens = source.size() <= kShortSource ? caps.short_source_reopens : kReopens;
 
   engine::getsub_reset_for_testing();
   engine::inibuf();
