@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
 
 namespace {
 
+using testsupport::fatal_line;
 using testsupport::file_exists;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::RunResult;
+using testsupport::summary;
 using testsupport::TempDir;
 using testsupport::write_file;
 
@@ -27,19 +30,6 @@ const std::vector<std::string> kFiles = {"fix.subs", "in.txt", "out.txt"};
 std::string lines(const std::vector<std::string>& each) {
   std::string text;
   for (const std::string& line : each) text += line + "\n";
-  return text;
-}
-
-std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
-
-std::string summary(int found, int changed, int failures, int unchanged) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "retext: Total strings found:  %10d\n"
-                "        Total strings changed:%10d\n"
-                "        String find failures: %10d\n"
-                "        Unchanged strings:    %10d\n",
-                found, changed, failures, unchanged);
   return text;
 }
 

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
 
 namespace {
 
+using testsupport::fatal_line;
 using testsupport::file_exists;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::RunResult;
+using testsupport::summary;
 using testsupport::TempDir;
 using testsupport::write_file;
 
@@ -29,9 +32,6 @@ RunResult retext(const TempDir& dir, const std::vector<std::string>& args,
   options.file_size_limit = file_size_limit;
   return run_program(RETEXT_BIN, args, options);
 }
-
-// The line that the engine's fatal exits write.
-std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
 
 // Writes fix.subs and in.txt into dir, then runs retext in it.
 RunResult run_on(const TempDir& dir, const std::string& subs, const std::string& input,
@@ -53,17 +53,6 @@ void expect_written(const TempDir& dir, const RunResult& r, const std::string& o
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(read_file(dir.file("out.txt")), out_txt);
-}
-
-std::string summary(int found, int changed, int failures, int unchanged) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "retext: Total strings found:  %10d\n"
-                "        Total strings changed:%10d\n"
-                "        String find failures: %10d\n"
-                "        Unchanged strings:    %10d\n",
-                found, changed, failures, unchanged);
-  return text;
 }
 
 // The names of the files in a folder.

@@ -1,0 +1,25 @@
+// The lines retext writes, as the end-to-end tests expect them: the engine's
+// fatal line and the four-line summary of -v and -V.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace testsupport {
+
+// Bell, "*** ", the message and ".".
+inline std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
+
+// The summary, each number right-justified in 10 columns after its label.
+inline std::string summary(int found, int changed, int failures, int unchanged) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "retext: Total strings found:  %10d\n"
+                "        Total strings changed:%10d\n"
+                "        String find failures: %10d\n"
+                "        Unchanged strings:    %10d\n",
+                found, changed, failures, unchanged);
+  return text;
+}
+
+}  // namespace testsupport
