@@ -17,7 +17,7 @@ struct Cmpair {
   int32_t levnum;
   std::array<int32_t, kMaxLevels + 1> levtop;  // indexed 0..1000
   std::array<int32_t, kMaxLevels + 1> levsuf;  // indexed 1..1000
-  FoundRecord found;                            // nfound, fndbeg, fndend
+  FoundRecord found;                           // nfound, fndbeg, fndend
   int32_t totchg;
   int32_t totfnd;
   int32_t totunc;
@@ -28,12 +28,12 @@ struct Cmpair {
 extern Cmpair cmpair;
 
 // Results of dopair.
-constexpr int32_t kPairDone = 0;    // handled; call again
-constexpr int32_t kSourceEnd = 1;   // source exhausted, or a stop with no change
-constexpr int32_t kReopen = 2;      // the caller reopens the source
+constexpr int32_t kPairDone = 0;   // handled; call again
+constexpr int32_t kSourceEnd = 1;  // source exhausted, or a stop with no change
+constexpr int32_t kReopen = 2;     // the caller reopens the source
 
-int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan,
-               std::string_view sbname, CompiledPair& pair, Memory& mem,
-               TextBuffers& text, int32_t& pfound, int32_t& pchang);
+int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view sbname,
+               CompiledPair& pair, Memory& mem, TextBuffers& text, int32_t& pfound,
+               int32_t& pchang);
 
 }  // namespace engine

@@ -23,8 +23,6 @@ void fatal2(std::string_view first, std::string_view second) {
 
 void fatal(std::string_view message) { fatal2(message, {}); }
 
-void fatali(std::string_view message, int32_t number) {
-  fatal2(message, std::to_string(number));
-}
+void fatali(std::string_view message, int32_t number) { fatal2(message, std::to_string(number)); }
 
 }  // namespace engine

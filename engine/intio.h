@@ -23,8 +23,7 @@ void inibuf();
 // Loads the original and the substitution as two lines, each ended by a
 // line feed, and starts reading from the first byte. Ends the program with
 // "Internal I/O buffer size exceeded" when the two lines do not fit.
-void setbuf(const uint8_t* orgtxt, int32_t orglen, const uint8_t* trntxt,
-            int32_t trnlen);
+void setbuf(const uint8_t* orgtxt, int32_t orglen, const uint8_t* trntxt, int32_t trnlen);
 
 // The next byte with status 0, or status -1 (byte unchanged) at the end.
 void getbuf(uint8_t& byte, int32_t& status);

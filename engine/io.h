@@ -14,13 +14,13 @@ void closu(int32_t channel, std::string_view name);
 
 // Reads the whole file into array[0..count-1]; more than capacity bytes
 // ends the program with "File is too big to process: ".
-void readfu(std::string_view name, int32_t channel, int32_t capacity,
-            int32_t& count, uint8_t* array);
+void readfu(std::string_view name, int32_t channel, int32_t capacity, int32_t& count,
+            uint8_t* array);
 
 // namlen above 0: writes array[0..count-1] as the new content of the named
 // file. namlen -1: writes to the open channel and closes it. 0 or below -1:
 // writes to the open channel and leaves it open.
-void writfu(std::string_view name, int32_t namlen, int32_t channel,
-            int32_t capacity, int32_t count, const uint8_t* array);
+void writfu(std::string_view name, int32_t namlen, int32_t channel, int32_t capacity, int32_t count,
+            const uint8_t* array);
 
 }  // namespace engine

@@ -17,13 +17,13 @@ constexpr int32_t kNoCount = -123456789;
 constexpr int32_t kMaxCount = 123456788;
 
 struct CompiledPair {
-  int32_t orgsiz;    // capacity of orgstr and orgmod
-  int32_t orgmax;    // >0 positions; 0 no more pairs; <0 original special
-  uint8_t* orgstr;   // per position: the character, 0 at a command
-  uint8_t* orgmod;   // per position: 0 for a character, else the command code
-  int32_t trnsiz;    // capacity of trnstr
-  int32_t trnmax;    // >=0 substitution length; <0 substitution special
-  uint8_t* trnstr;   // substitution bytes; for a special the letter first
+  int32_t orgsiz;   // capacity of orgstr and orgmod
+  int32_t orgmax;   // >0 positions; 0 no more pairs; <0 original special
+  uint8_t* orgstr;  // per position: the character, 0 at a command
+  uint8_t* orgmod;  // per position: 0 for a character, else the command code
+  int32_t trnsiz;   // capacity of trnstr
+  int32_t trnmax;   // >=0 substitution length; <0 substitution special
+  uint8_t* trnstr;  // substitution bytes; for a special the letter first
 };
 
 // The memory filled by "\c" and read by the two "\m" specials.

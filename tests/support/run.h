@@ -9,18 +9,18 @@
 namespace testsupport {
 
 struct RunResult {
-  std::string out;       // standard output, byte for byte
-  std::string err;       // standard error (the suite writes none)
-  int exit_code = -1;    // -1 when ended by a signal
-  int term_signal = 0;   // the signal that ended it, or 0
+  std::string out;      // standard output, byte for byte
+  std::string err;      // standard error (the suite writes none)
+  int exit_code = -1;   // -1 when ended by a signal
+  int term_signal = 0;  // the signal that ended it, or 0
 };
 
 struct RunOptions {
-  std::string cwd;                // empty: the current folder
-  std::string input;              // bytes piped to standard input
-  bool close_stdin = false;       // run with standard input closed
-  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, -1 for none
-  int timeout_seconds = 30;       // killed with SIGKILL after this
+  std::string cwd;            // empty: the current folder
+  std::string input;          // bytes piped to standard input
+  bool close_stdin = false;   // run with standard input closed
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
+  int timeout_seconds = 30;   // killed with SIGKILL after this
 };
 
 RunResult run_program(const std::string& exe, const std::vector<std::string>& args,
