@@ -9,4 +9,12 @@ void program_exit(int code) {
   throw ProgramExit{code};
 }
 
+int run_main(int (*body)(int argc, char** argv), int argc, char** argv) {
+  try {
+    return body(argc, argv);
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+}
+
 }  // namespace suite

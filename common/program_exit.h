@@ -14,4 +14,8 @@ struct ProgramExit {
 // Flushes standard output and throws ProgramExit{code}.
 [[noreturn]] void program_exit(int code);
 
+// Runs a program's body and returns its result, or the code of the
+// ProgramExit that ended it: the whole of each program's main.
+int run_main(int (*body)(int argc, char** argv), int argc, char** argv);
+
 }  // namespace suite

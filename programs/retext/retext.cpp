@@ -42,10 +42,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const suite::ProgramExit& e) {
-    return e.code;
-  }
-}
+int main(int argc, char** argv) { return suite::run_main(run, argc, argv); }
