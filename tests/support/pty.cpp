@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/run.h"
+
 namespace testsupport {
 
 namespace {
@@ -42,12 +44,7 @@ PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args) {
   if (pid_ == 0) {
     close(master_);
     if (login_tty(slave_) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
+    exec_program(exe, args);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

@@ -45,4 +45,8 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// In a forked child: replaces it with the program and its arguments; ends
+// the child with code 127 when that fails.
+[[noreturn]] void exec_program(const std::string& exe, const std::vector<std::string>& args);
+
 }  // namespace testsupport
