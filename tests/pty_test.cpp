@@ -77,6 +77,9 @@ TEST(ChooseOnTerminal, SignalWhileWaitingRestoresSettings) {
     const struct termios before = run.settings();
     ASSERT_TRUE(run.wait_for_key_mode());
     EXPECT_FALSE(same_settings(run.settings(), before));
+    // Key mode comes on just before the prompt is drawn: the signal is sent
+    // once the whole prompt is there and the program waits for the key.
+    ASSERT_TRUE(run.wait_for_screen(ask("Pick:"))) << "screen: " << run.screen();
     run.send_signal(sig);
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.term_signal(), sig);

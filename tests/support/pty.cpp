@@ -89,6 +89,16 @@ bool PtyRun::wait_for_key_mode(int timeout_ms) {
   return false;
 }
 
+bool PtyRun::wait_for_screen(const std::string& bytes, int timeout_ms) {
+  const auto deadline = deadline_after(timeout_ms);
+  while (Clock::now() < deadline) {
+    drain();
+    if (screen_ == bytes) return true;
+    pause_briefly();
+  }
+  return false;
+}
+
 void PtyRun::type(const std::string& keys) {
   std::size_t done = 0;
   while (done < keys.size()) {

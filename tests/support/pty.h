@@ -35,6 +35,10 @@ class PtyRun {
   // (ICANON and ECHO both cleared); false when the deadline passed.
   bool wait_for_key_mode(int timeout_ms = 10000);
 
+  // Waits until the terminal has received exactly the given bytes so far;
+  // false when the deadline passed first.
+  bool wait_for_screen(const std::string& bytes, int timeout_ms = 10000);
+
   // Bytes as if typed on the keyboard.
   void type(const std::string& keys);
 
