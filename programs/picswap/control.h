@@ -1,0 +1,18 @@
+// Reading picswap.ind, which stays open on its channel for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace picswap {
+
+// Reads the next line of the control file into field[0..width-1]: columns
+// beyond width are ignored and a shorter line is padded with blanks.
+// Returns false at the end of the file (no line read). A read error ends
+// the run with "*** picswap: Unable to read input file picswap.ind?!".
+bool read_control_line(int32_t width, char* field);
+
+// True when the field holds only blanks.
+bool blank_field(std::string_view field);
+
+}  // namespace picswap

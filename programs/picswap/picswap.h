@@ -1,0 +1,67 @@
+// picswap's run: the jpeg table built from picswap.ind and the values that
+// every phase of the run shares. One Run lives for the whole program, in
+// static storage; nothing in it grows.
+//
+// Table entries are numbered from 1, as the description ends are: entry i's
+// saved description is jpbstr[jpgend[i - 1] .. jpgend[i] - 1].
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace picswap {
+
+constexpr int32_t kMaxJpegs = 1000;        // table entries
+constexpr int32_t kNameField = 15;         // a list line is read as 15 columns
+constexpr int32_t kDescCapacity = 300000;  // jpbstr
+constexpr int32_t kRecordCapacity = 4096;  // one image-list record
+constexpr int32_t kPageCapacity = 500000;  // each of the two page buffers
+constexpr int32_t kPairCapacity = 10000;   // trnit's pair and memory stores
+
+// Lists an entry came from (jpglst).
+constexpr int32_t kNewList = 1;
+constexpr int32_t kSavedList = 2;
+
+// jpgsta below 1.
+constexpr int32_t kDeclined = -1;
+constexpr int32_t kNoGifYet = 0;
+
+// File channels of the run.
+constexpr int32_t kControlChannel = 1;  // picswap.ind, open for the whole run
+constexpr int32_t kFileChannel = 2;     // image list, saved descriptions, pages
+constexpr int32_t kDescChannel = 3;     // description files written
+constexpr int32_t kBatchChannel = 8;    // picswap2.bat
+constexpr int32_t kCshChannel = 9;      // picswap2
+constexpr int32_t kConsoleChannel = 10;
+
+using NameField = std::array<char, kNameField>;
+
+struct JpegEntry {
+  NameField jpgnam;  // the list line's field as read
+  int32_t jpglen;    // name length, 6..14
+  int32_t jpgpre;    // prefix length, 1 or more
+  int32_t jpgnum;    // the number
+  int32_t jpglst;    // kNewList or kSavedList
+  int32_t jpgsta;    // kDeclined, kNoGifYet, or the number of the gif it replaces
+  int32_t jpgchg;    // replacements made in all pages together
+
+  std::string_view name() const { return {jpgnam.data(), static_cast<size_t>(jpglen)}; }
+  std::string_view prefix() const { return {jpgnam.data(), static_cast<size_t>(jpgpre)}; }
+};
+
+struct JpegTable {
+  int32_t count;                               // entries 1..count are filled
+  std::array<JpegEntry, kMaxJpegs + 1> entry;  // entry[0] unused
+  std::array<int32_t, kMaxJpegs + 1> jpgend;   // jpgend[0] == 0
+  std::array<uint8_t, kDescCapacity> jpbstr;   // saved descriptions back to back
+};
+
+struct Run {
+  char imgpfx;  // '*': images.pl, '_': _images.pl
+  char dirdel;  // '/' or '\\', for the paths of saved description files
+  char askmod;  // '?' ask, 'a' accept the rest, 'q' decline the rest
+  JpegTable table;
+};
+
+}  // namespace picswap
