@@ -1,0 +1,35 @@
+#include "programs/picswap/control.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/channels.h"
+#include "console/lib0.h"
+#include "programs/picswap/picswap.h"
+
+namespace picswap {
+
+bool read_control_line(int32_t width, char* field) {
+  std::fill(field, field + width, ' ');
+  std::FILE* file = suite::channel_file(kControlChannel);
+  if (file == nullptr) console::out("*** picswap: Unable to read input file picswap.ind?!");
+  int32_t column = 0;
+  bool any = false;
+  for (;;) {
+    const int byte = std::fgetc(file);
+    if (byte == EOF) {
+      if (std::ferror(file)) console::out("*** picswap: Unable to read input file picswap.ind?!");
+      return any;  // a last line without its line feed still counts
+    }
+    any = true;
+    if (byte == '\n') return true;
+    // Every other byte, a carriage return included, is part of the line.
+    if (column < width) field[column++] = static_cast<char>(byte);
+  }
+}
+
+bool blank_field(std::string_view field) {
+  return std::all_of(field.begin(), field.end(), [](char c) { return c == ' '; });
+}
+
+}  // namespace picswap

@@ -1,0 +1,73 @@
+#include "programs/picswap/names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+
+namespace picswap {
+namespace {
+
+TEST(SafeName, LettersDigitsDotUnderscoreMinusPlusOnly) {
+  for (std::string_view ok : {"img12.jpg", "A_b-c+d.jpg", "node1.html", "Z9.html", "..html"}) {
+    EXPECT_TRUE(safe_name(ok)) << ok;
+  }
+  const std::string refused[] = {"a;b.jpg",
+                                 "a&b.jpg",
+                                 "a|b.jpg",
+                                 "a$b.jpg",
+                                 "a`b.jpg",
+                                 "a'b.jpg",
+                                 "a\"b.jpg",
+                                 "a<b.jpg",
+                                 "a>b.jpg",
+                                 "a(b.jpg",
+                                 "a)b.jpg",
+                                 "a*b.jpg",
+                                 "a?b.jpg",
+                                 "a[b.jpg",
+                                 "a]b.jpg",
+                                 "a{b.jpg",
+                                 "a}b.jpg",
+                                 "a~b.jpg",
+                                 "a!b.jpg",
+                                 "a%b.jpg",
+                                 "a^b.jpg",
+                                 "a#b.jpg",
+                                 "a/b.jpg",
+                                 "a\\b.jpg",
+                                 "a b.jpg",
+                                 "a\rb.jpg",
+                                 "a\tb.jpg",
+                                 "a\x7f"
+                                 "b.jpg",
+                                 "a\xe9.jpg",
+                                 std::string("a\0b.jpg", 7),
+                                 "a=b.jpg",
+                                 "a,b.jpg",
+                                 "a@b.jpg",
+                                 "a:b.jpg",
+                                 ""};
+  for (const std::string& bad : refused) EXPECT_FALSE(safe_name(bad)) << bad;
+}
+
+TEST(SafeName, AnUnsafeNameEndsTheRunNamingIt) {
+  console::libini(10);
+  suite::CaptureOutputForTesting capture;
+  check_safe_name("img1.jpg");
+  EXPECT_EQ(capture.text(), "");
+  int code = 0;
+  try {
+    check_safe_name("a;rm.html");
+  } catch (const suite::ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(capture.text(), "\a*** picswap: unsafe file name \"a;rm.html\" in picswap.ind!\n");
+}
+
+}  // namespace
+}  // namespace picswap

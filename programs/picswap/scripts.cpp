@@ -1,0 +1,96 @@
+#include "programs/picswap/scripts.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "common/channels.h"
+#include "console/lib0.h"
+
+namespace picswap {
+namespace {
+
+constexpr std::string_view kWriteFailed = "*** picswap: Unable to write to file?! Check disk!";
+
+// One line and its line feed, pushed out at once so that a full disk is
+// noticed at the line that did not fit.
+void put_line(int32_t channel, std::string_view line) {
+  std::FILE* file = suite::channel_file(channel);
+  const bool ok = file != nullptr &&
+                  std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+                  std::fputc('\n', file) == '\n' && std::fflush(file) == 0;
+  if (!ok) console::out(kWriteFailed);
+}
+
+// One event: its batch lines, then its csh lines.
+void event(std::initializer_list<std::string> batch, std::initializer_list<std::string> csh) {
+  for (const std::string& line : batch) put_line(kBatchChannel, line);
+  for (const std::string& line : csh) put_line(kCshChannel, line);
+}
+
+// The name with its last character ("g" of ".jpg") replaced by "d".
+std::string description_name(std::string_view name) {
+  std::string d(name);
+  d.back() = 'd';
+  return d;
+}
+
+// The prefix followed by the number of the gif the jpeg replaces.
+std::string new_stem(const JpegEntry& jpeg) {
+  return std::string(jpeg.prefix()) + std::to_string(jpeg.jpgsta);
+}
+
+}  // namespace
+
+void scripts_start() {
+  console::opennw(kBatchChannel, "picswap2.bat");
+  console::opennw(kCshChannel, "picswap2");
+  event({"@echo off"}, {"#!/bin/csh -f"});
+}
+
+void scripts_declined(const JpegEntry& jpeg) {
+  const std::string name(jpeg.name());
+  event({"del " + name, "if exist " + name + " goto perr"},
+        {"rm " + name, "if (-f " + name + ") goto perr"});
+}
+
+void scripts_page(std::string_view page) {
+  const std::string p(page);
+  const std::string newh = p.substr(0, p.size() - 4) + "newh";  // the stem keeps its "."
+  event({"move /y " + newh + " " + p, "if exist " + newh + " goto perr"},
+        {"mv " + newh + " " + p, "if (-f " + newh + ") goto perr"});
+}
+
+void scripts_saved(const JpegEntry& jpeg) {
+  const std::string name(jpeg.name());
+  const std::string desc = description_name(name);
+  if (jpeg.jpgchg > 0) {
+    const std::string to = new_stem(jpeg) + ".jpg";
+    const std::string to_desc = new_stem(jpeg) + ".jpd";
+    event({"move savjpegs\\" + name + " .\\" + to, "if not exist " + to + " goto perr",
+           "move savjpegs\\" + desc + " .\\" + to_desc, "if not exist " + to_desc + " goto perr"},
+          {"mv savjpegs/" + name + " ./" + to, "if !(-f " + to + ") goto perr",
+           "mv savjpegs/" + desc + " ./" + to_desc, "if !(-f " + to_desc + ") goto perr"});
+  } else {
+    event({"del savjpegs\\" + name, "if exist savjpegs\\" + name + " goto perr",
+           "del savjpegs\\" + desc, "if exist savjpegs\\" + desc + " goto perr"},
+          {"rm savjpegs/" + name, "if (-f savjpegs/" + name + ") goto perr", "rm savjpegs/" + desc,
+           "if (-f savjpegs/" + desc + ") goto perr"});
+  }
+}
+
+void scripts_end() {
+  event({"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\null goto perr",
+         "goto end", ":perr",
+         "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.",
+         ":end"},
+        {"rm -r savjpegs", "if (-d savjpegs) goto perr", "goto end", "perr:",
+         "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'",
+         "end:"});
+  // The scripts are complete only once they are safely closed.
+  if (!suite::channel_close(kBatchChannel) || !suite::channel_close(kCshChannel)) {
+    console::out(kWriteFailed);
+  }
+}
+
+}  // namespace picswap

@@ -1,0 +1,146 @@
+#include "programs/picswap/scripts.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+
+namespace picswap {
+namespace {
+
+// Each test works in a fresh folder of its own, where the scripts are made.
+class ScriptsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::libini(kConsoleChannel);
+    old_ = std::filesystem::current_path();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "scripts_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    suite::channel_close_all();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static std::string slurp(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path old_, dir_;
+};
+
+JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta, int32_t chg) {
+  JpegEntry e{};
+  e.jpgnam.fill(' ');
+  std::copy(name.begin(), name.end(), e.jpgnam.begin());
+  e.jpglen = static_cast<int32_t>(name.size());
+  e.jpgpre = prefix;
+  e.jpglst = list;
+  e.jpgsta = sta;
+  e.jpgchg = chg;
+  return e;
+}
+
+TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
+  scripts_start();
+  scripts_declined(entry("img5.jpg", 3, kNewList, kDeclined, 0));
+  scripts_page("node1.html");
+  scripts_saved(entry("img3.jpg", 3, kSavedList, 7, 2));    // moved, new number
+  scripts_saved(entry("fig1.jpg", 3, kSavedList, 4, 0));    // found, shown nowhere
+  scripts_saved(entry("a0b12.jpg", 3, kSavedList, 12, 1));  // same number kept
+  scripts_end();
+
+  EXPECT_EQ(slurp("picswap2.bat"),
+            "@echo off\n"
+            "del img5.jpg\n"
+            "if exist img5.jpg goto perr\n"
+            "move /y node1.newh node1.html\n"
+            "if exist node1.newh goto perr\n"
+            "move savjpegs\\img3.jpg .\\img7.jpg\n"
+            "if not exist img7.jpg goto perr\n"
+            "move savjpegs\\img3.jpd .\\img7.jpd\n"
+            "if not exist img7.jpd goto perr\n"
+            "del savjpegs\\fig1.jpg\n"
+            "if exist savjpegs\\fig1.jpg goto perr\n"
+            "del savjpegs\\fig1.jpd\n"
+            "if exist savjpegs\\fig1.jpd goto perr\n"
+            "move savjpegs\\a0b12.jpg .\\a0b12.jpg\n"
+            "if not exist a0b12.jpg goto perr\n"
+            "move savjpegs\\a0b12.jpd .\\a0b12.jpd\n"
+            "if not exist a0b12.jpd goto perr\n"
+            "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
+            "if exist savjpegs\\null goto perr\n"
+            "goto end\n"
+            ":perr\n"
+            "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n"
+            ":end\n");
+  EXPECT_EQ(slurp("picswap2"),
+            "#!/bin/csh -f\n"
+            "rm img5.jpg\n"
+            "if (-f img5.jpg) goto perr\n"
+            "mv node1.newh node1.html\n"
+            "if (-f node1.newh) goto perr\n"
+            "mv savjpegs/img3.jpg ./img7.jpg\n"
+            "if !(-f img7.jpg) goto perr\n"
+            "mv savjpegs/img3.jpd ./img7.jpd\n"
+            "if !(-f img7.jpd) goto perr\n"
+            "rm savjpegs/fig1.jpg\n"
+            "if (-f savjpegs/fig1.jpg) goto perr\n"
+            "rm savjpegs/fig1.jpd\n"
+            "if (-f savjpegs/fig1.jpd) goto perr\n"
+            "mv savjpegs/a0b12.jpg ./a0b12.jpg\n"
+            "if !(-f a0b12.jpg) goto perr\n"
+            "mv savjpegs/a0b12.jpd ./a0b12.jpd\n"
+            "if !(-f a0b12.jpd) goto perr\n"
+            "rm -r savjpegs\n"
+            "if (-d savjpegs) goto perr\n"
+            "goto end\n"
+            "perr:\n"
+            "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'\n"
+            "end:\n");
+}
+
+TEST_F(ScriptsTest, StartReplacesAnOldScript) {
+  { std::ofstream("picswap2") << "old text that must go\n"; }
+  scripts_start();
+  suite::channel_close_all();
+  EXPECT_EQ(slurp("picswap2"), "#!/bin/csh -f\n");
+  EXPECT_EQ(slurp("picswap2.bat"), "@echo off\n");
+}
+
+TEST_F(ScriptsTest, AFailedWriteEndsTheRun) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  scripts_start();
+  // The csh script's lines cannot be written: the batch lines went out first.
+  ASSERT_TRUE(suite::channel_attach(kCshChannel, full, "/dev/full"));
+  suite::CaptureOutputForTesting capture;
+  int code = 0;
+  try {
+    scripts_page("node2.html");
+  } catch (const suite::ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(capture.text(), "\a*** picswap: Unable to write to file?! Check disk!\n");
+  EXPECT_EQ(slurp("picswap2.bat"),
+            "@echo off\nmove /y node2.newh node2.html\nif exist node2.newh goto perr\n");
+}
+
+}  // namespace
+}  // namespace picswap
