@@ -1,0 +1,20 @@
+// Applies one substitution pair held in memory to the current page text:
+// the pair is loaded into the engine's internal text buffer and the
+// driver reads it from there (channel 0, source name "sys_fil").
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace picswap {
+
+// orgtxt and trntxt are the original and the substitution line, written in
+// the substitution language, without line ends. bufstr and bufst2 hold
+// bufsiz bytes each; curbuf (0: bufstr, 1: bufst2) tells where the current
+// text lies before and after the call. pfound and pchang receive the
+// occurrences found and the strings changed.
+void trnit(std::string_view orgtxt, std::string_view trntxt, int32_t bufsiz, int32_t& lenstr,
+           uint8_t* bufstr, int32_t& lenst2, uint8_t* bufst2, int32_t& curbuf, int32_t& pfound,
+           int32_t& pchang);
+
+}  // namespace picswap

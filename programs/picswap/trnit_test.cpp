@@ -1,0 +1,118 @@
+#include "programs/picswap/trnit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "engine/getsub.h"
+#include "engine/intio.h"
+#include "programs/picswap/picswap.h"
+
+namespace picswap {
+namespace {
+
+// The two page buffers of picswap's size with the current text, as the
+// page rewriter hands them over.
+class TrnitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::getsub_reset_for_testing();
+    engine::inibuf();
+  }
+
+  void load(const std::string& text) {
+    std::copy(text.begin(), text.end(), bufstr_.begin());
+    lenstr_ = static_cast<int32_t>(text.size());
+    lenst2_ = 0;
+    curbuf_ = 0;
+  }
+
+  // Applies the pair; returns what trnit wrote to standard output, with
+  // exit_code_ set when it ended the run.
+  std::string apply(const std::string& org, const std::string& trn) {
+    suite::CaptureOutputForTesting capture;
+    exit_code_ = -1;
+    try {
+      trnit(org, trn, kPageCapacity, lenstr_, bufstr_.data(), lenst2_, bufst2_.data(), curbuf_,
+            pfound_, pchang_);
+    } catch (const suite::ProgramExit& e) {
+      exit_code_ = e.code;
+    }
+    return capture.text();
+  }
+
+  std::string current() const {
+    const auto& buf = curbuf_ == 0 ? bufstr_ : bufst2_;
+    return std::string(buf.begin(), buf.begin() + (curbuf_ == 0 ? lenstr_ : lenst2_));
+  }
+
+  std::vector<uint8_t> bufstr_ = std::vector<uint8_t>(kPageCapacity);
+  std::vector<uint8_t> bufst2_ = std::vector<uint8_t>(kPageCapacity);
+  int32_t lenstr_ = 0;
+  int32_t lenst2_ = 0;
+  int32_t curbuf_ = 0;
+  int32_t pfound_ = -1;
+  int32_t pchang_ = -1;
+  int32_t exit_code_ = -1;
+};
+
+// The pair picswap builds for img7: only a gif name that follows a line
+// feed and ` SRC="` directly is replaced.
+TEST_F(TrnitTest, ReplacesOnlyLineFeedSrcOccurrences) {
+  load(
+      "<P>\n SRC=\"img7.gif\" ALT=\"img7.gif\"\n<IMG SRC=\"img7.gif\">\n ALT=\"x\" "
+      "SRC=\"img7.gif\"\n"
+      " SRC=\"img17.gif\"\n SRC=\"img7.gif\"");
+  EXPECT_EQ(apply("\\J SRC=\"img7.gif\"", "\\J SRC=\"img7.jpg\""), "");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(pfound_, 2);
+  EXPECT_EQ(pchang_, 2);
+  EXPECT_EQ(curbuf_, 1);
+  EXPECT_EQ(current(),
+            "<P>\n SRC=\"img7.jpg\" ALT=\"img7.gif\"\n<IMG SRC=\"img7.gif\">\n ALT=\"x\" "
+            "SRC=\"img7.gif\"\n SRC=\"img17.gif\"\n SRC=\"img7.jpg\"");
+}
+
+// Each call works on the buffer curbuf names; a pair that replaces
+// something leaves the new text in the other one, and curbuf always tells
+// where the current text lies.
+TEST_F(TrnitTest, TextPassesBetweenTheTwoBuffers) {
+  load("a\n SRC=\"img1.gif\"\n SRC=\"fig2.gif\"\n");
+  apply("\\J SRC=\"img1.gif\"", "\\J SRC=\"img1.jpg\"");
+  ASSERT_EQ(curbuf_, 1);
+  EXPECT_EQ(lenst2_, lenstr_);
+
+  apply("\\J SRC=\"fig2.gif\"", "\\J SRC=\"fig2.jpg\"");
+  EXPECT_EQ(curbuf_, 0);
+  EXPECT_EQ(pchang_, 1);
+  EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig2.jpg\"\n");
+
+  apply("\\J SRC=\"img9.gif\"", "\\J SRC=\"img9.jpg\"");
+  EXPECT_EQ(pfound_, 0);
+  EXPECT_EQ(pchang_, 0);
+  EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig2.jpg\"\n");
+}
+
+TEST_F(TrnitTest, EngineEndsAreFatalForTheInternalUnit) {
+  struct Case {
+    std::string org;
+    std::string line;
+  };
+  const Case cases[] = {
+      // Both lines empty: the compiler finds no pair at all.
+      {"", "\a*** Should be no end of file on internal unit.\n"},
+      {"\\r", "\a*** Reopen command not supported for internal unit.\n"},
+  };
+  for (const Case& c : cases) {
+    engine::getsub_reset_for_testing();
+    load("text");
+    EXPECT_EQ(apply(c.org, ""), c.line) << c.org;
+    EXPECT_EQ(exit_code_, 1) << c.org;
+  }
+}
+
+}  // namespace
+}  // namespace picswap
