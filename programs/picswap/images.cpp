@@ -1,0 +1,265 @@
+// The image list is read byte by byte into one record buffer. Each record
+// after the header is checked part by part, reduced in place to its
+// description (the record without its key and value markers, its gif name
+// and, for a thumbnail, its anchor), and its gif name is matched against
+// the jpeg table.
+#include "programs/picswap/images.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "common/channels.h"
+#include "console/lib0.h"
+#include "engine/getchr.h"
+#include "engine/io.h"
+
+namespace picswap {
+namespace {
+
+constexpr std::string_view kKeyMark = "$key = q";
+constexpr std::string_view kValueMark = "$cached_env_img{$key} = q";
+constexpr std::string_view kSrcMark = " SRC=\"|.\"$dir\".q|";
+constexpr std::string_view kAnchor = "<A NAME=\"figure";
+constexpr std::string_view kImgTag = "<IMG";
+constexpr std::string_view kThumbnail = "Timg";
+constexpr std::string_view kListEnd = "1;";
+
+constexpr int32_t kShortestRecord = 52;
+// The line feed before the value marker stands at this position or later.
+constexpr int32_t kFirstValueLineFeed = 12;
+constexpr int32_t kShortestGifName = 8;
+constexpr int32_t kLongestGifName = 15;
+
+// One record with its used length; reductions shrink it in place.
+struct Record {
+  uint8_t record[kRecordCapacity];
+  int32_t reclen;
+
+  std::string_view text() const {
+    return {reinterpret_cast<const char*>(record), static_cast<size_t>(reclen)};
+  }
+  // Removes n bytes from offset at on.
+  void remove(size_t at, size_t n) {
+    std::memmove(record + at, record + at + n, static_cast<size_t>(reclen) - at - n);
+    reclen -= static_cast<int32_t>(n);
+  }
+};
+
+Record rec;
+
+// A gif name split like a jpeg name: prefix length and number.
+struct GifName {
+  char gifnam[kLongestGifName];
+  int32_t giflen;
+  int32_t gifpre;
+  int32_t gifnum;
+
+  std::string_view name() const { return {gifnam, static_cast<size_t>(giflen)}; }
+  std::string_view prefix() const { return {gifnam, static_cast<size_t>(gifpre)}; }
+};
+
+[[noreturn]] void stop(std::string_view message) {
+  console::out(message);
+  // out ends the run for every text holding "!"; this line is not reached.
+  console::errxit();
+}
+
+// Ends the run with the message head, the first characters of the record
+// as it stands (at most limit of them) and "...!".
+[[noreturn]] void stop_with_excerpt(std::string_view head, int32_t limit) {
+  const std::string_view excerpt = rec.text().substr(0, static_cast<size_t>(limit));
+  stop(std::string(head) + std::string(excerpt) + "...!");
+}
+
+[[noreturn]] void stop_with_gif_name(std::string_view head, const GifName& gif,
+                                     std::string_view tail) {
+  stop(std::string(head) + std::string(gif.name()) + std::string(tail));
+}
+
+// Equal after the shorter one is padded with blanks.
+bool same_prefix(std::string_view a, std::string_view b) {
+  const size_t n = std::max(a.size(), b.size());
+  for (size_t k = 0; k < n; ++k) {
+    const char ca = k < a.size() ? a[k] : ' ';
+    const char cb = k < b.size() ? b[k] : ' ';
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Checks the record's key and value markers and removes them.
+void reduce_markers() {
+  if (rec.reclen < kShortestRecord) {
+    stop_with_excerpt("*** picswap: corrupt record in images.pl: ", 33);
+  }
+  if (!rec.text().starts_with(kKeyMark)) {
+    stop_with_excerpt("*** picswap: unrecognized record in images.pl: ", 28);
+  }
+  const std::string value_line = '\n' + std::string(kValueMark);
+  const size_t value = rec.text().find(value_line, kFirstValueLineFeed - 1);
+  if (value == std::string_view::npos) {
+    stop_with_excerpt("*** picswap: bad record in images.pl: ", 37);
+  }
+  rec.remove(0, kKeyMark.size());
+  rec.remove(value - kKeyMark.size() + 1, kValueMark.size());
+}
+
+// Finds the gif name after the SRC text, checks its form, copies it out
+// and removes the SRC text with the name and its closing quote.
+GifName take_gif_name() {
+  const std::string src_line = '\n' + std::string(kSrcMark);
+  const size_t src = rec.text().find(src_line);
+  if (src == std::string_view::npos) {
+    stop_with_excerpt("*** picswap: missing SRC in images.pl: ", 36);
+  }
+  const size_t name_at = src + src_line.size();
+  const size_t quote = rec.text().find('"', name_at);
+  const size_t length = quote == std::string_view::npos ? 0 : quote - name_at;
+  if (length < kShortestGifName) {
+    stop_with_excerpt("*** picswap: missing image in images.pl: ", 34);
+  }
+  if (length > kLongestGifName) {
+    stop_with_excerpt("*** picswap: image name too long in images.pl: ", 28);
+  }
+  const std::string_view name = rec.text().substr(name_at, length);
+  if (!name.ends_with(".gif")) {
+    stop_with_excerpt("*** picswap: image name corrupt in images.pl: ", 29);
+  }
+  GifName gif{};
+  std::copy(name.begin(), name.end(), gif.gifnam);
+  gif.giflen = static_cast<int32_t>(length);
+  rec.remove(src, src_line.size() + length + 1);
+  return gif;
+}
+
+// Splits the gif name into prefix and number, as jpeg names are split.
+void split_gif_name(GifName& gif) {
+  const std::string_view stem = gif.name().substr(0, static_cast<size_t>(gif.giflen) - 4);
+  const size_t first = stem.find_first_of("123456789");
+  if (first == std::string_view::npos) {
+    stop_with_gif_name("*** picswap: unnumbered gif file name \"", gif, "\" in images.pl!");
+  }
+  if (first == 0) {
+    stop_with_gif_name("*** picswap: gif file name \"", gif, "\" may not start with a digit!");
+  }
+  int64_t number = 0;
+  for (size_t k = first; k < stem.size(); ++k) {
+    if (!is_digit(stem[k])) {
+      stop_with_gif_name("*** picswap: misnumbered gif file name \"", gif, "\" in images.pl!");
+    }
+    number = number * 10 + (stem[k] - '0');
+  }
+  // At most ten digits fit in a 15-character name, so number cannot wrap.
+  if (number > INT32_MAX) {
+    stop_with_gif_name("*** picswap: number too large in gif file name \"", gif,
+                       "\" in images.pl!");
+  }
+  gif.gifpre = static_cast<int32_t>(first);
+  gif.gifnum = static_cast<int32_t>(number);
+}
+
+// Removes a thumbnail's anchor text from the record: from the anchor
+// through "<IMG" and the character after it. Without an anchor the record
+// stays as it is, so that the same record always gives the same
+// description.
+void reduce_thumbnail() {
+  const size_t anchor = rec.text().find(kAnchor);
+  if (anchor == std::string_view::npos) {
+    console::out("*** picswap: unrecognized thumbnail entry in images.pl");
+    return;
+  }
+  const size_t img = rec.text().find(kImgTag, anchor);
+  if (img == std::string_view::npos) {
+    console::out("*** picswap: ununderstood thumbnail entry in images.pl");
+    rec.remove(anchor, 4);
+    return;
+  }
+  const size_t end = std::min(img + kImgTag.size() + 1, static_cast<size_t>(rec.reclen));
+  rec.remove(anchor, end - anchor);
+}
+
+std::string_view saved_description(const JpegTable& table, int32_t i) {
+  const int32_t from = table.jpgend[i - 1];
+  return {reinterpret_cast<const char*>(table.jpbstr.data()) + from,
+          static_cast<size_t>(table.jpgend[i] - from)};
+}
+
+// Gives the gif to the first jpeg of the table that stands for it: a new
+// jpeg of the same prefix and number (an accepted one gets the description
+// file), or a saved jpeg of the same prefix and description.
+void match_gif(Run& run, const GifName& gif) {
+  JpegTable& table = run.table;
+  for (int32_t i = 1; i <= table.count; ++i) {
+    JpegEntry& jpeg = table.entry[i];
+    if (jpeg.jpgsta > 0 || !same_prefix(jpeg.prefix(), gif.prefix())) continue;
+    if (jpeg.jpglst == kNewList) {
+      if (jpeg.jpgnum != gif.gifnum) continue;
+      if (jpeg.jpgsta == kNoGifYet) {
+        std::string jpd(jpeg.name());
+        jpd.back() = 'd';
+        engine::writfu(jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
+                       rec.reclen, rec.record);
+        jpeg.jpgsta = gif.gifnum;
+      }
+      return;
+    }
+    if (saved_description(table, i) != rec.text()) continue;
+    jpeg.jpgsta = gif.gifnum;
+    return;
+  }
+}
+
+void handle_record(Run& run) {
+  reduce_markers();
+  GifName gif = take_gif_name();
+  split_gif_name(gif);
+  for (;;) {
+    const size_t thumb = gif.prefix().find(kThumbnail);
+    if (thumb != std::string_view::npos) reduce_thumbnail();
+    match_gif(run, gif);
+    if (thumb == std::string_view::npos) return;
+    // The thumbnail's record is matched once more under the name of the
+    // image it shows.
+    std::memmove(gif.gifnam + thumb, gif.gifnam + thumb + 1,
+                 static_cast<size_t>(gif.giflen) - thumb - 1);
+    --gif.giflen;
+    --gif.gifpre;
+  }
+}
+
+}  // namespace
+
+void read_image_list(Run& run) {
+  const std::string_view list = run.imgpfx == '_' ? "_images.pl" : "images.pl";
+  engine::openru(list, kFileChannel);
+  int32_t count = -1;  // the header is record 0
+  rec.reclen = 0;
+  for (;;) {
+    uint8_t byte = 0;
+    const int32_t status = engine::getchr(kFileChannel, byte);
+    if (status == 1) stop("*** picswap: premature end to images.pl!");
+    if (status != 0) stop("*** picswap: error reading images.pl!");
+    if (byte == '\r') continue;
+    if (byte == '\n') {
+      if (rec.text() == kListEnd) {
+        if (!suite::channel_close(kFileChannel)) stop("*** picswap: error reading images.pl!");
+        return;
+      }
+      if (rec.reclen == 0) continue;
+      if (rec.record[rec.reclen - 1] == '\n') {
+        ++count;
+        if (count > 0) handle_record(run);
+        rec.reclen = 0;
+        continue;
+      }
+    }
+    if (rec.reclen >= kRecordCapacity) stop("*** picswap: record too long!");
+    rec.record[rec.reclen++] = byte;
+  }
+}
+
+}  // namespace picswap

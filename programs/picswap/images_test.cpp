@@ -1,0 +1,305 @@
+#include "programs/picswap/images.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+#include "tests/support/run.h"
+
+namespace picswap {
+namespace {
+
+Run run;
+
+// The record the converter writes for one image: key /key/, gif name gif.
+std::string image_record(const std::string& key, const std::string& gif,
+                         const std::string& tag = "<IMG") {
+  return "$key = q" + key + ";\n$cached_env_img{$key} = q|" + tag + "\n SRC=\"|.\"$dir\".q|" + gif +
+         "\"\n >|;\n";
+}
+
+// Its description: the record without the markers and the SRC text.
+std::string description(const std::string& key, const std::string& tag = "<IMG") {
+  return key + ";\n|" + tag + "\n >|;\n";
+}
+
+// An image list: a header record, the records, the closing "1;" line.
+std::string image_list(const std::vector<std::string>& records) {
+  std::string text = "# made by the converter\n\n";
+  for (const std::string& r : records) text += r + "\n";
+  return text + "1;\n";
+}
+
+// Runs the reader in a temporary folder on a table built by add_jpeg.
+class ImagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::libini(kConsoleChannel);
+    suite::channel_close_all();
+    char* cwd = getcwd(nullptr, 0);
+    old_cwd_ = cwd;
+    free(cwd);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    run.imgpfx = '*';
+    run.table.count = 0;
+    run.table.jpgend[0] = 0;
+  }
+  void TearDown() override {
+    suite::channel_close_all();
+    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+  }
+
+  // A table entry as the control-file reader makes it; a saved jpeg takes
+  // its saved description along.
+  JpegEntry& add_jpeg(const std::string& name, int32_t list, int32_t sta,
+                      const std::string& saved = "") {
+    JpegTable& t = run.table;
+    const int32_t i = ++t.count;
+    JpegEntry& e = t.entry[i];
+    e.jpgnam.fill(' ');
+    std::copy(name.begin(), name.end(), e.jpgnam.begin());
+    e.jpglen = static_cast<int32_t>(name.size());
+    e.jpgpre = static_cast<int32_t>(name.find_first_of("123456789"));
+    e.jpgnum = std::stoi(name.substr(e.jpgpre));
+    e.jpglst = list;
+    e.jpgsta = sta;
+    e.jpgchg = 0;
+    std::copy(saved.begin(), saved.end(), t.jpbstr.begin() + t.jpgend[i - 1]);
+    t.jpgend[i] = t.jpgend[i - 1] + static_cast<int32_t>(saved.size());
+    return e;
+  }
+
+  // Reads the list from the file of that name; returns the output, with
+  // exit_code_ set when the run ended.
+  std::string read(const std::string& list, const std::string& file = "images.pl") {
+    testsupport::write_file(dir_.file(file), list);
+    suite::CaptureOutputForTesting capture;
+    exit_code_ = -1;
+    try {
+      read_image_list(run);
+    } catch (const suite::ProgramExit& e) {
+      exit_code_ = e.code;
+    }
+    return capture.text();
+  }
+
+  std::string jpd(const std::string& name) { return testsupport::read_file(dir_.file(name)); }
+  bool exists(const std::string& name) { return testsupport::file_exists(dir_.file(name)); }
+
+  testsupport::TempDir dir_;
+  std::string old_cwd_;
+  int32_t exit_code_ = -1;
+};
+
+std::string stop_line(const std::string& message) { return "\a" + message + "\n"; }
+
+TEST_F(ImagesTest, AcceptedNewJpegGetsItsDescriptionFile) {
+  JpegEntry& img3 = add_jpeg("img3.jpg", kNewList, kNoGifYet);
+  const std::string record = image_record("/x/", "img3.gif");
+  ASSERT_EQ(record.size(), 76u);
+  EXPECT_EQ(read(image_list({image_record("/a/", "img2.gif"), record})), "");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(img3.jpgsta, 3);
+  EXPECT_EQ(jpd("img3.jpd"), "/x/;\n|<IMG\n >|;\n");
+  EXPECT_EQ(suite::channel_file(kFileChannel), nullptr);
+}
+
+// Carriage returns are dropped wherever they stand: line ends of CR LF
+// and a CR inside a line give the same records and descriptions.
+TEST_F(ImagesTest, CarriageReturnsAreDropped) {
+  JpegEntry& img3 = add_jpeg("img3.jpg", kNewList, kNoGifYet);
+  std::string crlf;
+  for (char c : image_list({image_record("/x/", "img3.gif")})) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  crlf.insert(crlf.find("img3.gif"), "\r");
+  EXPECT_EQ(read(crlf), "");
+  EXPECT_EQ(img3.jpgsta, 3);
+  EXPECT_EQ(jpd("img3.jpd"), description("/x/"));
+}
+
+// The header is never checked, empty lines may stand anywhere between
+// records, and nothing after the "1;" line is read.
+TEST_F(ImagesTest, HeaderEmptyLinesAndTheEndLine) {
+  JpegEntry& fig = add_jpeg("fig05.jpg", kNewList, kNoGifYet);
+  JpegEntry& other = add_jpeg("fig5.jpg", kNewList, kNoGifYet);
+  const std::string list =
+      "\n\nheader\n \n\n\n\n" + image_record("/f/", "fig05.gif") + "\n\n\n1;\nnot a record\n\n1;";
+  run.imgpfx = '_';
+  EXPECT_EQ(read(list, "_images.pl"), "");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(fig.jpgsta, 5);
+  EXPECT_EQ(other.jpgsta, kNoGifYet);
+  EXPECT_FALSE(exists("fig5.jpd"));
+}
+
+TEST_F(ImagesTest, SavedJpegMatchedByPrefixAndDescription) {
+  JpegEntry& wrong_prefix = add_jpeg("fig3.jpg", kSavedList, kNoGifYet, description("/x/"));
+  JpegEntry& wrong_text = add_jpeg("img4.jpg", kSavedList, kNoGifYet, description("/y/"));
+  JpegEntry& img3 = add_jpeg("img3.jpg", kSavedList, kNoGifYet, description("/x/"));
+  EXPECT_EQ(read(image_list({image_record("/x/", "img7.gif")})), "");
+  EXPECT_EQ(img3.jpgsta, 7);
+  EXPECT_EQ(wrong_prefix.jpgsta, kNoGifYet);
+  EXPECT_EQ(wrong_text.jpgsta, kNoGifYet);
+  EXPECT_FALSE(exists("img3.jpd"));
+}
+
+// A new jpeg of the gif's prefix and number comes first, also when the user
+// declined it: the gif then goes to nobody.
+TEST_F(ImagesTest, DeclinedNewJpegKeepsItsGifFromSavedJpegs) {
+  JpegEntry& declined = add_jpeg("img7.jpg", kNewList, kDeclined);
+  JpegEntry& saved = add_jpeg("img3.jpg", kSavedList, kNoGifYet, description("/x/"));
+  EXPECT_EQ(read(image_list({image_record("/x/", "img7.gif")})), "");
+  EXPECT_EQ(declined.jpgsta, kDeclined);
+  EXPECT_EQ(saved.jpgsta, kNoGifYet);
+  EXPECT_FALSE(exists("img7.jpd"));
+}
+
+// Each jpeg takes at most one gif and each gif name at most one jpeg.
+TEST_F(ImagesTest, MatchedJpegIsNeverMatchedAgain) {
+  JpegEntry& img3 = add_jpeg("img3.jpg", kNewList, kNoGifYet);
+  JpegEntry& first = add_jpeg("img1.jpg", kSavedList, kNoGifYet, description("/s/"));
+  JpegEntry& second = add_jpeg("img2.jpg", kSavedList, kNoGifYet, description("/s/"));
+  EXPECT_EQ(read(image_list({image_record("/x/", "img3.gif"), image_record("/y/", "img3.gif"),
+                             image_record("/s/", "img8.gif"), image_record("/s/", "img9.gif")})),
+            "");
+  EXPECT_EQ(img3.jpgsta, 3);
+  EXPECT_EQ(jpd("img3.jpd"), description("/x/"));
+  EXPECT_EQ(first.jpgsta, 8);
+  EXPECT_EQ(second.jpgsta, 9);
+}
+
+// A thumbnail loses its anchor text and is matched under its own name and
+// then under the name without the "T", with the same description.
+TEST_F(ImagesTest, ThumbnailMatchedUnderBothNames) {
+  JpegEntry& thumb = add_jpeg("Timg4.jpg", kNewList, kNoGifYet);
+  JpegEntry& image = add_jpeg("img4.jpg", kNewList, kNoGifYet);
+  EXPECT_EQ(
+      read(image_list({image_record("/t/", "Timg4.gif", "<A NAME=\"figure3\"><IMG ALIGN=\"x\"")})),
+      "");
+  EXPECT_EQ(thumb.jpgsta, 4);
+  EXPECT_EQ(image.jpgsta, 4);
+  EXPECT_EQ(jpd("Timg4.jpd"), "/t/;\n|ALIGN=\"x\"\n >|;\n");
+  EXPECT_EQ(jpd("img4.jpd"), "/t/;\n|ALIGN=\"x\"\n >|;\n");
+}
+
+// Thumbnail records without their anchor or without an image after it get
+// a warning; the run goes on with a description that is always the same.
+TEST_F(ImagesTest, ThumbnailWarnings) {
+  struct Case {
+    std::string tag;
+    std::string warning;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"<IMG", "unrecognized thumbnail entry in images.pl", description("/t/")},
+      {"<A NAME=\"figure1\">", "ununderstood thumbnail entry in images.pl",
+       "/t/;\n|AME=\"figure1\">\n >|;\n"},
+  };
+  for (const Case& c : cases) {
+    run.table.count = 0;
+    JpegEntry& saved = add_jpeg("img4.jpg", kSavedList, kNoGifYet, c.description);
+    EXPECT_EQ(read(image_list({image_record("/t/", "Timg4.gif", c.tag)})),
+              stop_line("*** picswap: " + c.warning))
+        << c.tag;
+    EXPECT_EQ(exit_code_, -1) << c.tag;
+    EXPECT_EQ(saved.jpgsta, 4) << c.tag;
+  }
+}
+
+// Every malformed record ends the run with its message; excerpts are the
+// record's first characters after the reductions made so far.
+TEST_F(ImagesTest, MalformedRecords) {
+  const std::string src = "\n SRC=\"|.\"$dir\".q|";
+  const std::string value = "\n$cached_env_img{$key} = q|<IMG";
+  struct Case {
+    std::string record;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"$key = q" + std::string(42, 'a') + "\n",
+       "corrupt record in images.pl: $key = q" + std::string(25, 'a') + "...!"},
+      // 52 characters pass the length test.
+      {"$key = q" + std::string(43, 'a') + "\n",
+       "bad record in images.pl: $key = q" + std::string(29, 'a') + "...!"},
+      {"$KEY = q/x/;" + value + src + "img3.gif\"\n >|;\n",
+       "unrecognized record in images.pl: $KEY = q/x/;\n$cached_env_img...!"},
+      // The value marker's line feed stands before position 12.
+      {"$key = q/x" + value + src + "img3.gif\"\n >|;\n",
+       "bad record in images.pl: $key = q/x\n$cached_env_img{$key} = q|...!"},
+      {"$key = q/x/;" + value + "\nSRC=\"|.\"$dir\".q|img3.gif\"\n >|;\n",
+       "missing SRC in images.pl: /x/;\n|<IMG\nSRC=\"|.\"$dir\".q|img3.gif\"...!"},
+      {"$key = q/x/;" + value + src + "img.gif\"\n >|;\n",
+       "missing image in images.pl: /x/;\n|<IMG\n SRC=\"|.\"$dir\".q|img.gi...!"},
+      {"$key = q/x/;" + value + src + "img3.gif\n >|;\n",
+       "missing image in images.pl: /x/;\n|<IMG\n SRC=\"|.\"$dir\".q|img3.g...!"},
+      {"$key = q/x/;" + value + src + "abcdefghijk1.gif\"\n >|;\n",
+       "image name too long in images.pl: /x/;\n|<IMG\n SRC=\"|.\"$dir\".q|...!"},
+      {"$key = q/x/;" + value + src + "img3.png\"\n >|;\n",
+       "image name corrupt in images.pl: /x/;\n|<IMG\n SRC=\"|.\"$dir\".q|i...!"},
+      {image_record("/x/", "img0.gif"), "unnumbered gif file name \"img0.gif\" in images.pl!"},
+      {image_record("/x/", "1234.gif"), "gif file name \"1234.gif\" may not start with a digit!"},
+      {image_record("/x/", "img1a.gif"), "misnumbered gif file name \"img1a.gif\" in images.pl!"},
+      {image_record("/x/", "i2147483648.gif"),
+       "number too large in gif file name \"i2147483648.gif\" in images.pl!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(image_list({c.record})), stop_line("*** picswap: " + c.message)) << c.record;
+    EXPECT_EQ(exit_code_, 1) << c.record;
+  }
+}
+
+// The largest number that fits is taken; a record of exactly the buffer's
+// size is read.
+TEST_F(ImagesTest, LimitsThatStillPass) {
+  JpegEntry& saved = add_jpeg("i1.jpg", kSavedList, kNoGifYet, description("/x/"));
+  const std::string big_key = "/" + std::string(4096 - 76 + 3 - 2, 'k') + "/";
+  const std::string big = image_record(big_key, "img3.gif");
+  ASSERT_EQ(big.size(), 4096u);
+  EXPECT_EQ(read(image_list({big, image_record("/x/", "i2147483647.gif")})), "");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(saved.jpgsta, 2147483647);
+}
+
+TEST_F(ImagesTest, ListsThatEndTheRun) {
+  struct Case {
+    std::string list;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "premature end to images.pl!"},
+      {"header\n\n" + image_record("/x/", "img3.gif"), "premature end to images.pl!"},
+      {"header\n\n1;", "premature end to images.pl!"},
+      {"header\n\n" + image_record("/" + std::string(4097 - 76 + 3 - 2, 'k') + "/", "img3.gif"),
+       "record too long!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.list), stop_line("*** picswap: " + c.message)) << c.list.substr(0, 40);
+    EXPECT_EQ(exit_code_, 1);
+  }
+}
+
+TEST_F(ImagesTest, MissingListAndUnreadableList) {
+  run.imgpfx = '_';
+  {
+    suite::CaptureOutputForTesting capture;
+    EXPECT_THROW(read_image_list(run), suite::ProgramExit);
+    EXPECT_EQ(capture.text(), "\a*** File not found: _images.pl.\n");
+  }
+  // A folder of that name opens but cannot be read.
+  ASSERT_EQ(mkdir(dir_.file("_images.pl").c_str(), 0700), 0);
+  suite::CaptureOutputForTesting capture;
+  EXPECT_THROW(read_image_list(run), suite::ProgramExit);
+  EXPECT_EQ(capture.text(), stop_line("*** picswap: error reading images.pl!"));
+}
+
+}  // namespace
+}  // namespace picswap
