@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "common/output.h"
@@ -38,9 +37,6 @@ int32_t entry_length(const HistorySlot& slot) {
 // before (before slot 1 comes the last).
 int32_t next_slot(int32_t slot, int32_t nslots) { return slot % nslots + 1; }
 int32_t previous_slot(int32_t slot, int32_t nslots) { return slot == 1 ? nslots : slot - 1; }
-
-// Process CPU time, user plus system, in seconds.
-float cpu_seconds() { return static_cast<float>(std::clock()) / CLOCKS_PER_SEC; }
 
 // The next key byte; end of input or a read error ends the program.
 int read_key() {
@@ -186,26 +182,6 @@ class Editor {
 };
 
 }  // namespace
-
-void outcon(int32_t noeol, int32_t bell, std::string_view text) {
-  std::string bytes;
-  if (bell != 0) bytes += kBel;
-  bytes += text;
-  if (noeol == 0) bytes += '\n';
-  suite::write_out(bytes);
-}
-
-void idle(float seconds) {
-  if (seconds < 0) {
-    outcon(0, 1, "*** IDLE: invalid time");
-    errxit();
-  }
-  const float start = cpu_seconds();
-  for (;;) {
-    const float now = cpu_seconds();
-    if (!(now >= start && now - start < seconds)) break;
-  }
-}
 
 void incon(PromptField& field) {
   const PromptField copy = field;

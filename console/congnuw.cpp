@@ -1,0 +1,125 @@
+#include "console/congnuw.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "common/output.h"
+#include "console/field.h"
+
+namespace console {
+
+namespace {
+
+int input_fd = 0;
+
+enum class LineRead { kLine, kEnd, kError };
+
+// Reads one line from the input into the field, blank-filled; bytes after
+// column 80 are dropped. A last line without a line end still counts as a
+// line. Bytes are read one at a time so that nothing after the line end is
+// taken from the input.
+LineRead read_line(PromptField& field) {
+  field.fill(' ');
+  int32_t used = 0;
+  bool any = false;
+  for (;;) {
+    unsigned char byte = 0;
+    const ssize_t n = ::read(input_fd, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LineRead::kError;
+    if (n == 0) return any ? LineRead::kLine : LineRead::kEnd;
+    if (byte == '\n') return LineRead::kLine;
+    any = true;
+    if (used < kFieldWidth) field[used++] = static_cast<char>(byte);
+  }
+}
+
+// True when the field holds "none" in column 1 or after one blank, and
+// nothing else.
+bool is_none(const PromptField& field) {
+  const std::string_view text(field.data(), field.size());
+  const std::size_t at = text.starts_with("none") ? 0 : text.starts_with(" none") ? 1 : 5;
+  return at < 5 && all_blank(field, static_cast<int32_t>(at) + 5, kFieldWidth);
+}
+
+}  // namespace
+
+void set_line_input_fd_for_testing(int fd) { input_fd = fd < 0 ? 0 : fd; }
+
+void incon(PromptField& field) {
+  const PromptField copy = field;
+  const int32_t c = first_colon(copy);
+  const bool clearable = c + 1 <= kFieldWidth && copy[c] == '?';
+  // The last column of the default, c + 1 when there is none; column 80
+  // is not looked at.
+  int32_t e = c + 1;
+  for (int32_t col = 79; col >= c + 2; --col) {
+    if (copy[col - 1] != ' ') {
+      e = col;
+      break;
+    }
+  }
+  const bool has_default = e > c + 1;
+  const std::string_view shown_default(copy.data() + c + 1, has_default ? e - c - 1 : 0);
+
+  for (;;) {
+    if (c + 1 <= kFieldWidth) field[c] = ' ';
+    // k: the colon that ends the prompt on the screen.
+    int32_t k = c;
+    if (has_default) {
+      if (e > 75) {
+        outcon(0, 1, "*** prompt too long");
+        errxit();
+      }
+      // " [default]: " in columns c to e + 3 (from column 1 when there is
+      // no colon at all).
+      const std::string bracketed = " [" + std::string(shown_default) + "]: ";
+      const int32_t skip = c == 0 ? 1 : 0;
+      std::copy(bracketed.begin() + skip, bracketed.end(), field.begin() + (c - 1 + skip));
+      k = e + 2;
+      if (clearable) out2("Enter \"none\" to clear the current value.");
+    }
+    outcon(1, 0, std::string_view(field.data(), std::min(k + 1, kFieldWidth)));
+
+    const LineRead got = read_line(field);
+    if (got == LineRead::kEnd) {
+      outcon(0, 1, "*** INCON: lost keyboard!");
+      errxit();
+    }
+    if (got == LineRead::kError) {
+      outcon(0, 1, "*** INCON: error during read!");
+      errxit();
+    }
+
+    // The first Ctrl-C, BS or DEL byte decides: Ctrl-C ends the program,
+    // an editing key that the terminal passed on unprocessed asks again.
+    const auto control = std::find_if(field.begin(), field.end(),
+                                      [](char ch) { return ch == 3 || ch == 8 || ch == 127; });
+    if (control == field.end()) break;
+    if (*control == 3) errxit();
+    out("** Try deleting characters with Backspace, Delete, or Ctrl-H");
+    field = copy;
+  }
+
+  if (all_blank(field, 1, kFieldWidth)) {
+    std::copy(shown_default.begin(), shown_default.end(), field.begin());
+  } else if (is_none(field) && clearable) {
+    field.fill(' ');
+  }
+}
+
+void inconk(int32_t step, PromptField& field, char& key) {
+  if (step == 2) return;  // the terminal has echoed the reply already
+  const int32_t c = first_colon(field);
+  const char d = c + 2 <= kFieldWidth ? field[c + 1] : ' ';
+  int32_t length = 0;
+  in2(field, length);
+  key = field[0];
+  if (key == ' ' && d != ' ') key = d;
+}
+
+}  // namespace console

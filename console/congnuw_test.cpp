@@ -1,0 +1,222 @@
+#include "console/congnuw.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+
+namespace console {
+namespace {
+
+std::string text_of(const PromptField& field) {
+  std::string text(field.begin(), field.end());
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string bell_line(const std::string& text) { return "\a" + text + "\n"; }
+
+const std::string kNoneHint = "Enter \"none\" to clear the current value.\n";
+const std::string kTryDeleting =
+    bell_line("** Try deleting characters with Backspace, Delete, or Ctrl-H");
+
+struct Outcome {
+  std::string screen;
+  std::optional<int> exit_code;  // set when the program ended
+  std::string reply;             // the field afterwards, trailing blanks cut
+  std::string unread;            // input left after the call
+};
+
+class CongnuwTest : public ::testing::Test {
+ protected:
+  void SetUp() override { libini(7); }
+  void TearDown() override { set_line_input_fd_for_testing(-1); }
+
+  // Runs the call with the input bytes on a pipe and the screen captured.
+  template <class Call>
+  Outcome run(std::string_view input, PromptField& field, Call call) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(fds[1]);
+    set_line_input_fd_for_testing(fds[0]);
+    Outcome outcome;
+    {
+      suite::CaptureOutputForTesting capture;
+      try {
+        call();
+      } catch (const suite::ProgramExit& e) {
+        outcome.exit_code = e.code;
+      }
+      outcome.screen = capture.text();
+    }
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) outcome.unread.append(buf, n);
+    ::close(fds[0]);
+    outcome.reply = text_of(field);
+    return outcome;
+  }
+
+  Outcome ask(std::string_view prompt, std::string_view input) {
+    PromptField field = make_field(prompt);
+    return run(input, field, [&] { incon(field); });
+  }
+};
+
+struct ReplyCase {
+  const char* what;
+  std::string prompt;
+  std::string input;
+  std::string screen;
+  std::string reply;
+};
+
+TEST_F(CongnuwTest, RepliesAndDefaults) {
+  const ReplyCase cases[] = {
+      {"Enter takes the default", "Name: abc", "\n", "Name [abc]: ", "abc"},
+      {"a reply replaces it", "Name: abc", "xyz\n", "Name [abc]: ", "xyz"},
+      {"leading blanks are kept", "Name: abc", "  x y\n", "Name [abc]: ", "  x y"},
+      {"no default: blank reply", "Name: ", "\n", "Name: ", ""},
+      {"blanks inside the default", "Title: A & B", "\n", "Title [A & B]: ", "A & B"},
+      {"a last line without line end", "Name: ", "abc", "Name: ", "abc"},
+      {"only column 80 is no default", std::string("Name: ") + std::string(73, ' ') + "z", "q\n",
+       "Name: ", "q"},
+      {"only the first line is read", "Name: ", "one\ntwo\n", "Name: ", "one"},
+      {"none clears with the ? marker", "Name:?abc", "none\n", kNoneHint + "Name [abc]: ", ""},
+      {"a blank and none clears too", "Name:?abc", " none\n", kNoneHint + "Name [abc]: ", ""},
+      {"Enter still keeps it", "Name:?abc", "\n", kNoneHint + "Name [abc]: ", "abc"},
+      {"none without a default", "Name:?", "none\n", "Name: ", ""},
+      {"none is a reply without the marker", "Name: abc", "none\n", "Name [abc]: ", "none"},
+      {"none with more is a reply", "Name:?abc", "none x\n", kNoneHint + "Name [abc]: ", "none x"},
+      {"two blanks before none", "Name:?abc", "  none\n", kNoneHint + "Name [abc]: ", "  none"},
+  };
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = ask(c.prompt, c.input);
+    EXPECT_EQ(o.screen, c.screen);
+    EXPECT_EQ(o.reply, c.reply);
+    EXPECT_EQ(o.exit_code, std::nullopt);
+  }
+  // The first line only was taken from the input.
+  EXPECT_EQ(ask("Name: ", "one\ntwo\n").unread, "two\n");
+}
+
+TEST_F(CongnuwTest, LongLinesAreCutAt80Columns) {
+  const std::string line(100, 'x');
+  const Outcome o = ask("N: ", line + "\x03\n");
+  EXPECT_EQ(o.reply, std::string(80, 'x'));
+  EXPECT_EQ(o.exit_code, std::nullopt);  // the Ctrl-C past column 80 was dropped
+}
+
+TEST_F(CongnuwTest, DefaultUpToColumn75) {
+  // "T:" then the marker: the default starts in column 4.
+  const std::string fits = "T: " + std::string(72, 'd');  // ends in column 75
+  Outcome o = ask(fits, "\n");
+  EXPECT_EQ(o.screen, "T [" + std::string(72, 'd') + "]: ");
+  EXPECT_EQ(o.reply, std::string(72, 'd'));
+
+  errset(4);
+  o = ask(fits + "e", "left\n");  // ends in column 76
+  EXPECT_EQ(o.screen, bell_line("*** prompt too long"));
+  EXPECT_EQ(o.exit_code, 4);
+  EXPECT_EQ(o.unread, "left\n");
+}
+
+TEST_F(CongnuwTest, EndOfInputAndReadError) {
+  errset(3);
+  Outcome o = ask("Name: abc", "");
+  EXPECT_EQ(o.screen, "Name [abc]: " + bell_line("*** INCON: lost keyboard!"));
+  EXPECT_EQ(o.exit_code, 3);
+
+  // Reading a folder fails.
+  const int dir = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  PromptField field = make_field("Name: ");
+  suite::CaptureOutputForTesting capture;
+  set_line_input_fd_for_testing(dir);
+  try {
+    incon(field);
+    ADD_FAILURE() << "a read error returned";
+  } catch (const suite::ProgramExit& e) {
+    EXPECT_EQ(e.code, 3);
+  }
+  ::close(dir);
+  EXPECT_EQ(capture.text(), "Name: " + bell_line("*** INCON: error during read!"));
+}
+
+TEST_F(CongnuwTest, ControlBytesInTheReply) {
+  const ReplyCase asked_again[] = {
+      {"BS", "Name: abc", "ab\bc\nxyz\n", "Name [abc]: " + kTryDeleting + "Name [abc]: ", "xyz"},
+      {"DEL, then Enter keeps the default", "Name: abc", "ab\x7f\n\n",
+       "Name [abc]: " + kTryDeleting + "Name [abc]: ", "abc"},
+      {"the hint for none comes again", "Name:?abc", "\b\nnone\n",
+       kNoneHint + "Name [abc]: " + kTryDeleting + kNoneHint + "Name [abc]: ", ""},
+      {"BS before Ctrl-C", "Name: ", "\b\x03\nok\n", "Name: " + kTryDeleting + "Name: ", "ok"},
+  };
+  for (const ReplyCase& c : asked_again) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = ask(c.prompt, c.input);
+    EXPECT_EQ(o.screen, c.screen);
+    EXPECT_EQ(o.reply, c.reply);
+    EXPECT_EQ(o.exit_code, std::nullopt);
+  }
+
+  errset(6);
+  for (const char* input : {"ab\x03\n", "\x03\b\n"}) {
+    SCOPED_TRACE(input);
+    const Outcome o = ask("Name: abc", std::string(input) + "more\n");
+    EXPECT_EQ(o.screen, "Name [abc]: ");
+    EXPECT_EQ(o.exit_code, 6);
+    EXPECT_EQ(o.unread, "more\n");
+  }
+}
+
+TEST_F(CongnuwTest, In2OnABlankReply) {
+  PromptField field = make_field("Name: ");
+  int32_t length = 0;
+  Outcome o = run("\n", field, [&] { in2(field, length); });
+  EXPECT_EQ(o.reply, "");
+  EXPECT_EQ(length, 1);
+  field = make_field("Name: ");
+  o = run("   abc  \n", field, [&] { in2(field, length); });
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(std::string(field.data(), 3), "abc");
+}
+
+struct KeyCase {
+  const char* what;
+  const char* prompt;
+  int32_t klass;
+  std::string input;
+  std::string screen;
+  char key;
+};
+
+TEST_F(CongnuwTest, KeysAreReadAsLines) {
+  const KeyCase cases[] = {
+      {"Enter takes the default key", "Go on: y", 5, "\n", "Go on [y]: ", 'y'},
+      {"first letter of the reply", "Go on: y", 5, "no\n", "Go on [y]: ", 'n'},
+      {"leading blanks skipped", "Go on: y", 5, "  N\n", "Go on [y]: ", 'n'},
+      {"refused: asked again, no bell", "Go on: y", 5, "x\nY\n", "Go on [y]: Go on [y]: ", 'y'},
+      {"no default, blank refused", "Pick: ", 4, "\nb\n", "Pick: Pick: ", 'b'},
+      {"no default, any key: a blank", "Pick: ", 1, "\n", "Pick: ", ' '},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PromptField field = make_field(c.prompt);
+    char key = 0;
+    const Outcome o = run(c.input, field, [&] { inkey(c.klass, "abny", field, key); });
+    EXPECT_EQ(o.screen, c.screen);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(o.exit_code, std::nullopt);
+    EXPECT_EQ(o.unread, "");
+  }
+}
+
+}  // namespace
+}  // namespace console
