@@ -1,0 +1,14 @@
+// The question asked for every new jpeg while picswap.ind is read: use the
+// jpeg instead of its gif? y and n settle this jpeg, a and q this one and
+// every further one, through the run's askmod.
+#pragma once
+
+#include "programs/picswap/picswap.h"
+
+namespace picswap {
+
+// Settles new jpeg `jpeg`: accepted (jpgsta 0) or declined (jpgsta stays
+// -1, and its delete lines go to both scripts at once).
+void ask_jpeg(Run& run, JpegEntry& jpeg);
+
+}  // namespace picswap

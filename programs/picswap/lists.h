@@ -1,0 +1,20 @@
+// The jpeg lists of picswap.ind, read right after its two header lines:
+// the new list (each jpeg asked about at once) and the saved list (each
+// with its saved description), every name checked before it is used.
+#pragma once
+
+#include <string_view>
+
+#include "programs/picswap/picswap.h"
+
+namespace picswap {
+
+// Checks one list line's name field and fills in the entry's jpgnam,
+// jpglen, jpgpre and jpgnum; a bad or unsafe name ends the run naming it.
+void check_jpeg_name(const NameField& field, JpegEntry& jpeg);
+
+// Reads both lists into run.table, up to the blank line that closes the
+// saved list; the control file then stands at the page list.
+void read_jpeg_lists(Run& run);
+
+}  // namespace picswap
