@@ -1,0 +1,431 @@
+// End-to-end tests of runhead and runheadw: keys are piped to each build in
+// a fresh folder, and the screen bytes, the exit code and kvxtitle.rht
+// afterwards are compared byte for byte. runhead draws and edits the
+// prompt itself; runheadw writes the prompt with the default in brackets
+// and leaves the echo to the terminal, so nothing follows it on a pipe.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty.h"
+#include "tests/support/run.h"
+
+namespace {
+
+using testsupport::file_exists;
+using testsupport::PtyRun;
+using testsupport::read_file;
+using testsupport::run_program;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+struct Build {
+  const char* name;
+  const char* bin;
+  bool line_mode;  // runheadw
+};
+
+const Build kRunhead = {"runhead", RUNHEAD_BIN, false};
+const Build kRunheadw = {"runheadw", RUNHEADW_BIN, true};
+const Build kBuilds[] = {kRunhead, kRunheadw};
+
+std::string bs(std::size_t n) { return std::string(n, '\b'); }
+std::string bell_line(const std::string& text) { return "\a" + text + "\n"; }
+
+const std::string kWithTitle =
+    " \n"
+    "Please enter a brief running title, or hit [Return] to leave the current\n"
+    "value unchanged.  Enter a solitary question mark for help.\n";
+const std::string kWithoutTitle =
+    " \n"
+    "Please enter a brief running title, or a solitary question mark for help.\n";
+const std::string kBlank = bell_line("** The running title cannot be blank.");
+const std::string kMissing = bell_line("** Warning: missing title in kvxtitle.rht");
+
+// The help; the second and third lines only when there is a title.
+std::string help(bool has_title) {
+  return std::string(" \n") +
+         (has_title ? "To leave the current value, shown in the prompt, unchanged, just hit "
+                      "[Return].\n \n"
+                    : "") +
+         "The text you can enter is limited in length due to program limitations.\n"
+         "Normally, any text you want to enter for a running title is short, but if not,\n"
+         "you will have to very carefully edit file kvxtitle.rht, maintaining its layout\n"
+         "unchanged.  In particular, do not split the line.  (Windows Notepad will not\n"
+         "split lines permanently by itself, but be sure to put the filename between\n"
+         "double quotes when you save, or you may save kvxtitle.rht.txt instead.)  Then\n"
+         "rerun kvx or makekvx.\n"
+         " \n"
+         "To add multiple blank spaces, write each blank space as &nbsp; or they will\n"
+         "be ignored.  The string &nbsp;&nbsp;&nbsp;&nbsp; gives four spaces.\n"
+         " \n"
+         "Special characters such as &copy; for the copyright character can be added\n"
+         "from the entities.html list in the subfolder files of the kvxsup folder.\n"
+         "Do not try to add HTML tags: browsers treat titles as plain text.\n"
+         " \n";
+}
+
+// The question with the decoded title shown as its default.
+std::string question(const Build& b, const std::string& shown) {
+  if (b.line_mode) return shown.empty() ? "Title: " : "Title [" + shown + "]: ";
+  std::string line = "Title: " + shown;
+  line.resize(79, ' ');
+  return line + bs(72);  // back to column 8
+}
+
+// After the question: the reply typed over a default of the given width,
+// then Enter. runhead erases the default at the first key, echoes the
+// reply and goes back to column 1 before it ends the line.
+std::string typed(const Build& b, std::size_t default_width, const std::string& reply) {
+  if (b.line_mode) return "";
+  return std::string(default_width, ' ') + bs(default_width) + reply + bs(7 + reply.size()) +
+         "\r\n";
+}
+
+// After the question: Enter alone.
+std::string enter(const Build& b) { return b.line_mode ? "" : bs(7) + "\r\n"; }
+
+struct Case {
+  const char* what;
+  std::optional<std::string> file;  // kvxtitle.rht before the run, if any
+  std::string keys;
+  std::function<std::string(const Build&)> screen;
+  std::optional<std::string> stored;  // kvxtitle.rht after the run, if any
+  int code;
+};
+
+// The names in the folder, so that a left-over temporary file shows.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+RunResult run_in(const TempDir& dir, const Build& b, const std::string& keys,
+                 long file_size_limit = -1) {
+  RunOptions options;
+  options.cwd = dir.path();
+  options.input = keys;
+  options.file_size_limit = file_size_limit;
+  return run_program(b.bin, {}, options);
+}
+
+void run_cases(const std::vector<Case>& cases, const std::vector<Build>& builds) {
+  for (const Build& b : builds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(b.name) + ": " + c.what);
+      TempDir dir;
+      if (c.file) write_file(dir.file("kvxtitle.rht"), *c.file);
+      const RunResult r = run_in(dir, b, c.keys);
+      EXPECT_EQ(r.out, c.screen(b));
+      EXPECT_EQ(r.exit_code, c.code);
+      EXPECT_EQ(r.err, "");
+      if (c.stored) {
+        EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), *c.stored);
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kvxtitle.rht"});
+      } else {
+        EXPECT_FALSE(file_exists(dir.file("kvxtitle.rht")));
+      }
+    }
+  }
+}
+
+const std::vector<Build> kBoth(std::begin(kBuilds), std::end(kBuilds));
+
+// A stored file with a second line: rewriting it would drop that line, so
+// an unchanged file shows that it was left alone.
+const std::string kAmpFile = "A &amp; B\nsecond line\n";
+
+TEST(Runhead, StoredTitleAsDefault) {
+  run_cases(
+      {
+          {"no file: Enter refused, a title creates the file", std::nullopt, "\nMy Title\n",
+           [](const Build& b) {
+             return kWithoutTitle + question(b, "") + enter(b) + kBlank + question(b, "") +
+                    typed(b, 0, "My Title");
+           },
+           "My Title\n", 0},
+          {"Enter keeps the decoded default", kAmpFile, "\n",
+           [](const Build& b) { return kWithTitle + question(b, "A & B") + enter(b); }, kAmpFile,
+           0},
+          {"the same title typed again", kAmpFile, "A & B\n",
+           [](const Build& b) { return kWithTitle + question(b, "A & B") + typed(b, 5, "A & B"); },
+           kAmpFile, 0},
+          {"a new title replaces the whole file", kAmpFile, "C\n",
+           [](const Build& b) { return kWithTitle + question(b, "A & B") + typed(b, 5, "C"); },
+           "C\n", 0},
+          {"all five entities decoded, others kept", "&lt;&gt;&quot;&#92;&amp;&nbsp;x\n", "\n",
+           [](const Build& b) { return kWithTitle + question(b, "<>\"\\&&nbsp;x") + enter(b); },
+           "&lt;&gt;&quot;&#92;&amp;&nbsp;x\n", 0},
+          {"a line without line end is read", "Plain", "\n",
+           [](const Build& b) { return kWithTitle + question(b, "Plain") + enter(b); }, "Plain", 0},
+          {"a default with leading blanks is kept by Enter", "  Indented\n", "\n",
+           [](const Build& b) { return kWithTitle + question(b, "  Indented") + enter(b); },
+           "  Indented\n", 0},
+          {"blanks around the reply are dropped", std::nullopt, "  spaced out  \n",
+           [](const Build& b) {
+             return kWithoutTitle + question(b, "") + typed(b, 0, "  spaced out  ");
+           },
+           "spaced out\n", 0},
+      },
+      kBoth);
+}
+
+TEST(Runhead, RepliesAreEncoded) {
+  struct Encoding {
+    const char* reply;
+    const char* stored;
+  };
+  const Encoding encodings[] = {
+      {"Tom & Jerry", "Tom &amp; Jerry\n"},
+      {"x&nbsp;y", "x&nbsp;y\n"},
+      {"a & b;", "a &amp; b;\n"},
+      {"1 < 2 > 0 \"q\" C:\\", "1 &lt; 2 &gt; 0 &quot;q&quot; C:&#92;\n"},
+      {"&x<y;", "&x&lt;y;\n"},
+      {"??", "??\n"},
+      {"none", "none\n"},
+  };
+  std::vector<Case> cases;
+  for (const Encoding& e : encodings) {
+    const std::string reply = e.reply;
+    cases.push_back(
+        {e.reply, std::nullopt, reply + "\n",
+         [reply](const Build& b) { return kWithoutTitle + question(b, "") + typed(b, 0, reply); },
+         e.stored, 0});
+  }
+  run_cases(cases, kBoth);
+}
+
+TEST(Runhead, Help) {
+  run_cases(
+      {
+          {"with a title", "Old\n", "?\n\n",
+           [](const Build& b) {
+             return kWithTitle + question(b, "Old") + typed(b, 3, "?") + help(true) +
+                    question(b, "Old") + enter(b);
+           },
+           "Old\n", 0},
+          {"without a title", std::nullopt, "?\nNew\n",
+           [](const Build& b) {
+             return kWithoutTitle + question(b, "") + typed(b, 0, "?") + help(false) +
+                    question(b, "") + typed(b, 0, "New");
+           },
+           "New\n", 0},
+      },
+      kBoth);
+}
+
+TEST(Runhead, LongTitles) {
+  const std::string x72(72, 'x');
+  const std::string cut = std::string(69, 'x') + "...";
+  // runhead shows 72 columns and cuts a longer title to 69 and "...";
+  // accepting the cut default keeps the file.
+  run_cases(
+      {
+          {"72 columns fit", x72 + "\n", "\n",
+           [x72](const Build& b) { return kWithTitle + question(b, x72) + enter(b); }, x72 + "\n",
+           0},
+          {"73 are cut", x72 + "y\n", "\n",
+           [cut](const Build& b) { return kWithTitle + question(b, cut) + enter(b); }, x72 + "y\n",
+           0},
+          {"entities count once", "&amp;" + std::string(80, 'z') + "\n", "\n",
+           [](const Build& b) {
+             return kWithTitle + question(b, "&" + std::string(68, 'z') + "...") + enter(b);
+           },
+           "&amp;" + std::string(80, 'z') + "\n", 0},
+      },
+      {kRunhead});
+  // runheadw brackets the default, which may reach column 75.
+  const std::string x68(68, 'x');
+  run_cases(
+      {
+          {"68 columns fit", x68 + "\n", "\n",
+           [x68](const Build& b) { return kWithTitle + question(b, x68); }, x68 + "\n", 0},
+          {"69 are too long", x68 + "y\n", "\n",
+           [](const Build&) { return kWithTitle + bell_line("*** prompt too long"); }, x68 + "y\n",
+           1},
+      },
+      {kRunheadw});
+}
+
+TEST(Runhead, StoredFileWarnings) {
+  const std::string too_long = bell_line("** Warning: title too long in kvxtitle.rht");
+  const std::string shown = "t" + std::string(68, ' ') + "...";
+  // A "u" in column 974 of the line, and in column 973.
+  const std::string line974 = "t" + std::string(972, ' ') + "u\n";
+  const std::string line973 = "t" + std::string(971, ' ') + "u\n";
+  run_cases(
+      {
+          {"empty file", "", "T\n",
+           [](const Build& b) {
+             return kMissing + kWithoutTitle + question(b, "") + typed(b, 0, "T");
+           },
+           "T\n", 0},
+          {"blank first line", "   \nsecond\n", "T\n",
+           [](const Build& b) {
+             return kMissing + kWithoutTitle + question(b, "") + typed(b, 0, "T");
+           },
+           "T\n", 0},
+          {"a title reaching column 974", line974, "\n",
+           [=](const Build& b) { return too_long + kWithTitle + question(b, shown) + enter(b); },
+           line974, 0},
+          {"a line past column 1024", std::string(1100, 'v') + "\n", "\n",
+           [=](const Build& b) {
+             return too_long + kWithTitle + question(b, std::string(69, 'v') + "...") + enter(b);
+           },
+           std::string(1100, 'v') + "\n", 0},
+          {"column 973 is still quiet", line973, "\n",
+           [=](const Build& b) { return kWithTitle + question(b, shown) + enter(b); }, line973, 0},
+      },
+      {kRunhead});
+}
+
+TEST(Runhead, EndsOfTheQuestion) {
+  run_cases(
+      {
+          {"end of input", "Old\n", "",
+           [](const Build& b) {
+             return kWithTitle + question(b, "Old") +
+                    (b.line_mode ? bell_line("*** INCON: lost keyboard!")
+                                 : bell_line("*** error reading keyboard"));
+           },
+           "Old\n", 1},
+          {"end of input after a blank reply", std::nullopt, "\n",
+           [](const Build& b) {
+             return kWithoutTitle + question(b, "") + enter(b) + kBlank + question(b, "") +
+                    (b.line_mode ? bell_line("*** INCON: lost keyboard!")
+                                 : bell_line("*** error reading keyboard"));
+           },
+           std::nullopt, 1},
+          {"Ctrl-C", "Old\n", "ab\x03\n",
+           [](const Build& b) {
+             return kWithTitle + question(b, "Old") +
+                    (b.line_mode ? "" : std::string(3, ' ') + bs(3) + "a" + "b");
+           },
+           "Old\n", 1},
+      },
+      kBoth);
+  run_cases({{"ESC ESC", "Old\n", "\x1b\x1b",
+              [](const Build& b) { return kWithTitle + question(b, "Old"); }, "Old\n", 1}},
+            {kRunhead});
+  run_cases({{"a backspace passed on is refused", "Old\n", "ab\bc\nNew\n",
+              [](const Build& b) {
+                return kWithTitle + question(b, "Old") +
+                       bell_line("** Try deleting characters with Backspace, Delete, or Ctrl-H") +
+                       question(b, "Old");
+              },
+              "New\n", 0}},
+            {kRunheadw});
+}
+
+TEST(Runhead, ReadErrors) {
+  for (const Build& b : kBuilds) {
+    SCOPED_TRACE(b.name);
+    TempDir dir;
+    RunOptions options;
+    options.cwd = dir.path();
+    options.close_stdin = true;
+    RunResult r = run_program(b.bin, {}, options);
+    EXPECT_EQ(r.out, kWithoutTitle + question(b, "") +
+                         (b.line_mode ? bell_line("*** INCON: error during read!")
+                                      : bell_line("*** error reading keyboard")));
+    EXPECT_EQ(r.exit_code, 1);
+
+    // A folder under the file's name cannot be read as the title.
+    ASSERT_EQ(::mkdir(dir.file("kvxtitle.rht").c_str(), 0755), 0);
+    r = run_in(dir, b, "New\n");
+    EXPECT_EQ(r.out, bell_line("*** Error reading kvxtitle.rht?!"));
+    EXPECT_EQ(r.exit_code, 1);
+  }
+}
+
+// A title that cannot be written in full leaves the stored one as it was
+// and no other file behind.
+TEST(Runhead, FailedWriteKeepsTheOldTitle) {
+  for (const Build& b : kBuilds) {
+    SCOPED_TRACE(b.name);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), kAmpFile);
+    const RunResult r = run_in(dir, b, "A much longer title\n", 8);
+    EXPECT_EQ(r.out, kWithTitle + question(b, "A & B") + typed(b, 5, "A much longer title") +
+                         bell_line("*** Unable to write to kvxtitle.rht; check disc space, file "
+                                   "attributes!"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kAmpFile);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kvxtitle.rht"});
+
+    // Within the limit the title is written.
+    const RunResult ok = run_in(dir, b, "Short\n", 8);
+    EXPECT_EQ(ok.exit_code, 0);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Short\n");
+  }
+}
+
+// What a terminal shows of the given output: it turns each line end into
+// CR LF.
+std::string on_terminal(const std::string& out) {
+  std::string shown;
+  for (char ch : out) shown += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return shown;
+}
+
+// Starts a build in the folder on a fresh pseudo-terminal.
+std::vector<std::string> in_folder(const TempDir& dir, const Build& b) {
+  return {"-c", "cd \"$0\" && exec \"$1\"", dir.path(), b.bin};
+}
+
+// On a real terminal runhead reads key by key: every typed character is
+// shown once (by the program, not by the terminal as well), and the
+// terminal's settings afterwards are those from before.
+TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
+  TempDir dir;
+  PtyRun run("/bin/sh", in_folder(dir, kRunhead));
+  const struct termios before = run.settings();
+  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+  std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  for (char key : std::string("Tom & Jerry")) {
+    run.type(std::string(1, key));
+    screen += key;
+    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  }
+  run.type("\r");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + bs(18) + "\r\r\n");
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Tom &amp; Jerry\n");
+  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+}
+
+// runheadw leaves the terminal as it is: the terminal echoes the line.
+TEST(RunheadOnTerminal, LineModeLeavesTheEchoToTheTerminal) {
+  TempDir dir;
+  write_file(dir.file("kvxtitle.rht"), "Old\n");
+  PtyRun run("/bin/sh", in_folder(dir, kRunheadw));
+  const struct termios before = run.settings();
+  const std::string screen = on_terminal(kWithTitle) + question(kRunheadw, "Old");
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+  run.type("a<b\r");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + "a<b\r\n");
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "a&lt;b\n");
+  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+}
+
+}  // namespace
