@@ -236,7 +236,7 @@ void handle_record(Run& run) {
 void read_image_list(Run& run) {
   const std::string_view list = run.imgpfx == '_' ? "_images.pl" : "images.pl";
   engine::openru(list, kFileChannel);
-  int32_t count = -1;  // the header is record 0
+  bool header = true;  // the first record is the header, never checked
   rec.reclen = 0;
   for (;;) {
     uint8_t byte = 0;
@@ -251,8 +251,8 @@ void read_image_list(Run& run) {
       }
       if (rec.reclen == 0) continue;
       if (rec.record[rec.reclen - 1] == '\n') {
-        ++count;
-        if (count > 0) handle_record(run);
+        if (!header) handle_record(run);
+        header = false;
         rec.reclen = 0;
         continue;
       }
