@@ -10,6 +10,7 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
+#include "console/scripted_run.h"
 
 namespace console {
 namespace {
@@ -25,11 +26,17 @@ const std::string kNoneHint = "Enter \"none\" to clear the current value.\n";
 const std::string kTryDeleting =
     bell_line("** Try deleting characters with Backspace, Delete, or Ctrl-H");
 
-struct Outcome {
+struct Outcome : ScriptedOutcome {
+  std::string reply;   // the field afterwards, trailing blanks cut
+  std::string unread;  // input left after the call
+};
+
+struct ReplyCase {
+  const char* what;
+  std::string prompt;
+  std::string input;
   std::string screen;
-  std::optional<int> exit_code;  // set when the program ended
-  std::string reply;             // the field afterwards, trailing blanks cut
-  std::string unread;            // input left after the call
+  std::string reply;
 };
 
 class CongnuwTest : public ::testing::Test {
@@ -45,16 +52,7 @@ class CongnuwTest : public ::testing::Test {
     EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     ::close(fds[1]);
     set_line_input_fd_for_testing(fds[0]);
-    Outcome outcome;
-    {
-      suite::CaptureOutputForTesting capture;
-      try {
-        call();
-      } catch (const suite::ProgramExit& e) {
-        outcome.exit_code = e.code;
-      }
-      outcome.screen = capture.text();
-    }
+    Outcome outcome{run_captured(call), "", ""};
     char buf[256];
     for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) outcome.unread.append(buf, n);
     ::close(fds[0]);
@@ -66,14 +64,15 @@ class CongnuwTest : public ::testing::Test {
     PromptField field = make_field(prompt);
     return run(input, field, [&] { incon(field); });
   }
-};
 
-struct ReplyCase {
-  const char* what;
-  std::string prompt;
-  std::string input;
-  std::string screen;
-  std::string reply;
+  // One question that returns the reply.
+  void check(const ReplyCase& c) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = ask(c.prompt, c.input);
+    EXPECT_EQ(o.screen, c.screen);
+    EXPECT_EQ(o.reply, c.reply);
+    EXPECT_EQ(o.exit_code, std::nullopt);
+  }
 };
 
 TEST_F(CongnuwTest, RepliesAndDefaults) {
@@ -95,13 +94,7 @@ TEST_F(CongnuwTest, RepliesAndDefaults) {
       {"none with more is a reply", "Name:?abc", "none x\n", kNoneHint + "Name [abc]: ", "none x"},
       {"two blanks before none", "Name:?abc", "  none\n", kNoneHint + "Name [abc]: ", "  none"},
   };
-  for (const ReplyCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Outcome o = ask(c.prompt, c.input);
-    EXPECT_EQ(o.screen, c.screen);
-    EXPECT_EQ(o.reply, c.reply);
-    EXPECT_EQ(o.exit_code, std::nullopt);
-  }
+  for (const ReplyCase& c : cases) check(c);
   // The first line only was taken from the input.
   EXPECT_EQ(ask("Name: ", "one\ntwo\n").unread, "two\n");
 }
@@ -137,16 +130,11 @@ TEST_F(CongnuwTest, EndOfInputAndReadError) {
   const int dir = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(dir, 0);
   PromptField field = make_field("Name: ");
-  suite::CaptureOutputForTesting capture;
   set_line_input_fd_for_testing(dir);
-  try {
-    incon(field);
-    ADD_FAILURE() << "a read error returned";
-  } catch (const suite::ProgramExit& e) {
-    EXPECT_EQ(e.code, 3);
-  }
+  o = Outcome{run_captured([&] { incon(field); }), "", ""};
   ::close(dir);
-  EXPECT_EQ(capture.text(), "Name: " + bell_line("*** INCON: error during read!"));
+  EXPECT_EQ(o.screen, "Name: " + bell_line("*** INCON: error during read!"));
+  EXPECT_EQ(o.exit_code, 3);
 }
 
 TEST_F(CongnuwTest, ControlBytesInTheReply) {
@@ -158,13 +146,7 @@ TEST_F(CongnuwTest, ControlBytesInTheReply) {
        kNoneHint + "Name [abc]: " + kTryDeleting + kNoneHint + "Name [abc]: ", ""},
       {"BS before Ctrl-C", "Name: ", "\b\x03\nok\n", "Name: " + kTryDeleting + "Name: ", "ok"},
   };
-  for (const ReplyCase& c : asked_again) {
-    SCOPED_TRACE(c.what);
-    const Outcome o = ask(c.prompt, c.input);
-    EXPECT_EQ(o.screen, c.screen);
-    EXPECT_EQ(o.reply, c.reply);
-    EXPECT_EQ(o.exit_code, std::nullopt);
-  }
+  for (const ReplyCase& c : asked_again) check(c);
 
   errset(6);
   for (const char* input : {"ab\x03\n", "\x03\b\n"}) {

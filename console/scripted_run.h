@@ -29,21 +29,26 @@ struct ScriptedOutcome {
   std::optional<int> exit_code;  // set when the program ended
 };
 
+// Runs the call with the screen captured and the program exit caught.
+template <class Call>
+ScriptedOutcome run_captured(Call call) {
+  ScriptedOutcome outcome;
+  suite::CaptureOutputForTesting capture;
+  try {
+    call();
+  } catch (const suite::ProgramExit& e) {
+    outcome.exit_code = e.code;
+  }
+  outcome.screen = capture.text();
+  return outcome;
+}
+
 // Every key must be read, and key mode must be left on every way out.
 template <class Call>
 ScriptedOutcome run_scripted(std::string_view keys, Call call) {
   ScriptedTerminal script(keys);
   set_terminal_for_testing(&script);
-  ScriptedOutcome outcome;
-  {
-    suite::CaptureOutputForTesting capture;
-    try {
-      call();
-    } catch (const suite::ProgramExit& e) {
-      outcome.exit_code = e.code;
-    }
-    outcome.screen = capture.text();
-  }
+  ScriptedOutcome outcome = run_captured(call);
   set_terminal_for_testing(nullptr);
   EXPECT_EQ(script.rest(), "") << "keys left unread";
   EXPECT_EQ(script.key_mode_depth(), 0) << "key mode not left";

@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "common/output.h"
-#include "common/program_exit.h"
 #include "console/lib0.h"
+#include "console/scripted_run.h"
 
 namespace runhead {
 namespace {
@@ -80,18 +79,14 @@ TEST(EncodeReply, EntitiesAndReferences) {
   }
 }
 
-// Runs the encoding and returns the screen and exit code (-1: no exit).
+// Runs the encoding; the screen and the exit code (-1: no exit).
 std::pair<std::string, int> encode_ending(const std::string& reply, int32_t& length) {
   console::libini(7);
   console::errset(1);
   TitleField title;
-  suite::CaptureOutputForTesting capture;
-  try {
-    encode_reply(reply, title, length);
-  } catch (const suite::ProgramExit& e) {
-    return {capture.text(), e.code};
-  }
-  return {capture.text(), -1};
+  const console::ScriptedOutcome o =
+      console::run_captured([&] { encode_reply(reply, title, length); });
+  return {o.screen, o.exit_code.value_or(-1)};
 }
 
 TEST(EncodeReply, At1024Characters) {
