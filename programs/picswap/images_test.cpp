@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
-#include "common/program_exit.h"
-#include "console/lib0.h"
-#include "tests/support/run.h"
+#include "programs/picswap/test_folder.h"
 
 namespace picswap {
 namespace {
-
-Run run;
 
 // The record the converter writes for one image: key /key/, gif name gif.
 std::string image_record(const std::string& key, const std::string& gif,
@@ -37,65 +31,14 @@ std::string image_list(const std::vector<std::string>& records) {
   return text + "1;\n";
 }
 
-// Runs the reader in a temporary folder on a table built by add_jpeg.
-class ImagesTest : public ::testing::Test {
+// Runs the reader on the table built by add_jpeg.
+class ImagesTest : public FolderTest {
  protected:
-  void SetUp() override {
-    console::libini(kConsoleChannel);
-    suite::channel_close_all();
-    char* cwd = getcwd(nullptr, 0);
-    old_cwd_ = cwd;
-    free(cwd);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    run.imgpfx = '*';
-    run.table.count = 0;
-    run.table.jpgend[0] = 0;
+  // Reads the list from the file of that name; returns the output.
+  std::string read(const std::string& list, const std::string& name = "images.pl") {
+    write(name, list);
+    return output_of([] { read_image_list(run()); });
   }
-  void TearDown() override {
-    suite::channel_close_all();
-    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-  }
-
-  // A table entry as the control-file reader makes it; a saved jpeg takes
-  // its saved description along.
-  JpegEntry& add_jpeg(const std::string& name, int32_t list, int32_t sta,
-                      const std::string& saved = "") {
-    JpegTable& t = run.table;
-    const int32_t i = ++t.count;
-    JpegEntry& e = t.entry[i];
-    e.jpgnam.fill(' ');
-    std::copy(name.begin(), name.end(), e.jpgnam.begin());
-    e.jpglen = static_cast<int32_t>(name.size());
-    e.jpgpre = static_cast<int32_t>(name.find_first_of("123456789"));
-    e.jpgnum = std::stoi(name.substr(e.jpgpre));
-    e.jpglst = list;
-    e.jpgsta = sta;
-    e.jpgchg = 0;
-    std::copy(saved.begin(), saved.end(), t.jpbstr.begin() + t.jpgend[i - 1]);
-    t.jpgend[i] = t.jpgend[i - 1] + static_cast<int32_t>(saved.size());
-    return e;
-  }
-
-  // Reads the list from the file of that name; returns the output, with
-  // exit_code_ set when the run ended.
-  std::string read(const std::string& list, const std::string& file = "images.pl") {
-    testsupport::write_file(dir_.file(file), list);
-    suite::CaptureOutputForTesting capture;
-    exit_code_ = -1;
-    try {
-      read_image_list(run);
-    } catch (const suite::ProgramExit& e) {
-      exit_code_ = e.code;
-    }
-    return capture.text();
-  }
-
-  std::string jpd(const std::string& name) { return testsupport::read_file(dir_.file(name)); }
-  bool exists(const std::string& name) { return testsupport::file_exists(dir_.file(name)); }
-
-  testsupport::TempDir dir_;
-  std::string old_cwd_;
-  int32_t exit_code_ = -1;
 };
 
 std::string stop_line(const std::string& message) { return "\a" + message + "\n"; }
@@ -107,7 +50,7 @@ TEST_F(ImagesTest, AcceptedNewJpegGetsItsDescriptionFile) {
   EXPECT_EQ(read(image_list({image_record("/a/", "img2.gif"), record})), "");
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(img3.jpgsta, 3);
-  EXPECT_EQ(jpd("img3.jpd"), "/x/;\n|<IMG\n >|;\n");
+  EXPECT_EQ(file("img3.jpd"), "/x/;\n|<IMG\n >|;\n");
   EXPECT_EQ(suite::channel_file(kFileChannel), nullptr);
 }
 
@@ -123,7 +66,7 @@ TEST_F(ImagesTest, CarriageReturnsAreDropped) {
   crlf.insert(crlf.find("img3.gif"), "\r");
   EXPECT_EQ(read(crlf), "");
   EXPECT_EQ(img3.jpgsta, 3);
-  EXPECT_EQ(jpd("img3.jpd"), description("/x/"));
+  EXPECT_EQ(file("img3.jpd"), description("/x/"));
 }
 
 // The header is never checked, empty lines may stand anywhere between
@@ -133,7 +76,7 @@ TEST_F(ImagesTest, HeaderEmptyLinesAndTheEndLine) {
   JpegEntry& other = add_jpeg("fig5.jpg", kNewList, kNoGifYet);
   const std::string list =
       "\n\nheader\n \n\n\n\n" + image_record("/f/", "fig05.gif") + "\n\n\n1;\nnot a record\n\n1;";
-  run.imgpfx = '_';
+  run().imgpfx = '_';
   EXPECT_EQ(read(list, "_images.pl"), "");
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(fig.jpgsta, 5);
@@ -172,7 +115,7 @@ TEST_F(ImagesTest, MatchedJpegIsNeverMatchedAgain) {
                              image_record("/s/", "img8.gif"), image_record("/s/", "img9.gif")})),
             "");
   EXPECT_EQ(img3.jpgsta, 3);
-  EXPECT_EQ(jpd("img3.jpd"), description("/x/"));
+  EXPECT_EQ(file("img3.jpd"), description("/x/"));
   EXPECT_EQ(first.jpgsta, 8);
   EXPECT_EQ(second.jpgsta, 9);
 }
@@ -187,8 +130,8 @@ TEST_F(ImagesTest, ThumbnailMatchedUnderBothNames) {
       "");
   EXPECT_EQ(thumb.jpgsta, 4);
   EXPECT_EQ(image.jpgsta, 4);
-  EXPECT_EQ(jpd("Timg4.jpd"), "/t/;\n|ALIGN=\"x\"\n >|;\n");
-  EXPECT_EQ(jpd("img4.jpd"), "/t/;\n|ALIGN=\"x\"\n >|;\n");
+  EXPECT_EQ(file("Timg4.jpd"), "/t/;\n|ALIGN=\"x\"\n >|;\n");
+  EXPECT_EQ(file("img4.jpd"), "/t/;\n|ALIGN=\"x\"\n >|;\n");
 }
 
 // Thumbnail records without their anchor or without an image after it get
@@ -205,7 +148,7 @@ TEST_F(ImagesTest, ThumbnailWarnings) {
        "/t/;\n|AME=\"figure1\">\n >|;\n"},
   };
   for (const Case& c : cases) {
-    run.table.count = 0;
+    run().table.count = 0;
     JpegEntry& saved = add_jpeg("img4.jpg", kSavedList, kNoGifYet, c.description);
     EXPECT_EQ(read(image_list({image_record("/t/", "Timg4.gif", c.tag)})),
               stop_line("*** picswap: " + c.warning))
@@ -288,17 +231,14 @@ TEST_F(ImagesTest, ListsThatEndTheRun) {
 }
 
 TEST_F(ImagesTest, MissingListAndUnreadableList) {
-  run.imgpfx = '_';
-  {
-    suite::CaptureOutputForTesting capture;
-    EXPECT_THROW(read_image_list(run), suite::ProgramExit);
-    EXPECT_EQ(capture.text(), "\a*** File not found: _images.pl.\n");
-  }
+  run().imgpfx = '_';
+  const auto read_list = [] { read_image_list(run()); };
+  EXPECT_EQ(output_of(read_list), "\a*** File not found: _images.pl.\n");
+  EXPECT_EQ(exit_code_, 1);
   // A folder of that name opens but cannot be read.
-  ASSERT_EQ(mkdir(dir_.file("_images.pl").c_str(), 0700), 0);
-  suite::CaptureOutputForTesting capture;
-  EXPECT_THROW(read_image_list(run), suite::ProgramExit);
-  EXPECT_EQ(capture.text(), stop_line("*** picswap: error reading images.pl!"));
+  ASSERT_EQ(mkdir(path("_images.pl").c_str(), 0700), 0);
+  EXPECT_EQ(output_of(read_list), stop_line("*** picswap: error reading images.pl!"));
+  EXPECT_EQ(exit_code_, 1);
 }
 
 }  // namespace

@@ -5,86 +5,34 @@
 
 #include <string>
 
-#include "common/channels.h"
-#include "common/output.h"
-#include "common/program_exit.h"
-#include "console/lib0.h"
-#include "engine/getsub.h"
-#include "engine/intio.h"
 #include "engine/io.h"
 #include "programs/picswap/scripts.h"
-#include "tests/support/run.h"
+#include "programs/picswap/test_folder.h"
 
 namespace picswap {
 namespace {
 
-Run run;
-
-// Rewrites pages in a temporary folder: picswap.ind holds only the page
-// list and is open on its channel, the scripts are started.
-class PagesTest : public ::testing::Test {
+// Rewrites pages listed in picswap.ind, which holds only the page list;
+// the scripts are started.
+class PagesTest : public FolderTest {
  protected:
   void SetUp() override {
-    console::libini(kConsoleChannel);
-    suite::channel_close_all();
-    engine::getsub_reset_for_testing();
-    engine::inibuf();
-    char* cwd = getcwd(nullptr, 0);
-    old_cwd_ = cwd;
-    free(cwd);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    run.table.count = 0;
-    run.table.jpgend[0] = 0;
+    FolderTest::SetUp();
     scripts_start();
-  }
-  void TearDown() override {
-    suite::channel_close_all();
-    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
   }
 
   // A table entry after the image list was read: sta is the gif number
   // it replaces, or kDeclined / kNoGifYet.
   JpegEntry& add_jpeg(const std::string& name, int32_t sta) {
-    JpegTable& t = run.table;
-    const int32_t i = ++t.count;
-    JpegEntry& e = t.entry[i];
-    e.jpgnam.fill(' ');
-    std::copy(name.begin(), name.end(), e.jpgnam.begin());
-    e.jpglen = static_cast<int32_t>(name.size());
-    e.jpgpre = static_cast<int32_t>(name.find_first_of("123456789"));
-    e.jpgnum = std::stoi(name.substr(e.jpgpre));
-    e.jpglst = kNewList;
-    e.jpgsta = sta;
-    e.jpgchg = 0;
-    t.jpgend[i] = t.jpgend[i - 1];
-    return e;
+    return FolderTest::add_jpeg(name, kNewList, sta);
   }
 
-  void page(const std::string& name, const std::string& text) {
-    testsupport::write_file(dir_.file(name), text);
-  }
-
-  // Rewrites the pages of the list; returns the output, with exit_code_
-  // set when the run ended.
+  // Rewrites the pages of the list; returns the output.
   std::string rewrite(const std::string& page_list) {
-    testsupport::write_file(dir_.file("picswap.ind"), page_list);
+    write("picswap.ind", page_list);
     engine::openru("picswap.ind", kControlChannel);
-    suite::CaptureOutputForTesting capture;
-    exit_code_ = -1;
-    try {
-      rewrite_pages(run);
-    } catch (const suite::ProgramExit& e) {
-      exit_code_ = e.code;
-    }
-    return capture.text();
+    return output_of([] { rewrite_pages(run()); });
   }
-
-  std::string file(const std::string& name) { return testsupport::read_file(dir_.file(name)); }
-  bool exists(const std::string& name) { return testsupport::file_exists(dir_.file(name)); }
-
-  testsupport::TempDir dir_;
-  std::string old_cwd_;
-  int32_t exit_code_ = -1;
 };
 
 // Matched jpegs' gif names are replaced where they follow a line feed and
@@ -98,9 +46,9 @@ TEST_F(PagesTest, ChangedPagesWrittenWithTheirScriptLines) {
   const std::string node1 =
       "<P>\n SRC=\"img2.gif\" ALT=\"img2.gif\">\r\n<IMG SRC=\"img7.gif\">\n"
       "<IMG\n SRC=\"img7.gif\"\n SRC=\"img5.gif\"\n SRC=\"fig1.gif\"\n SRC=\"img2.gif\"";
-  page("node1.html", node1);
-  page("node2.html", "<IMG SRC=\"img2.gif\">\n SRC=\"img5.gif\"\n ALT=\"\" SRC=\"img7.gif\"\n");
-  page("node3.html", "\n SRC=\"img7.gif\"\n");
+  write("node1.html", node1);
+  write("node2.html", "<IMG SRC=\"img2.gif\">\n SRC=\"img5.gif\"\n ALT=\"\" SRC=\"img7.gif\"\n");
+  write("node3.html", "\n SRC=\"img7.gif\"\n");
 
   EXPECT_EQ(rewrite("node1.html\nnode2.html\nnode3.html"), "");
   EXPECT_EQ(exit_code_, -1);
@@ -126,8 +74,8 @@ TEST_F(PagesTest, ChangedPagesWrittenWithTheirScriptLines) {
 // it at their start, are skipped, and a blank line ends the list.
 TEST_F(PagesTest, PageNamesFromTheList) {
   add_jpeg("img2.jpg", 2);
-  page("node1.html", "\n SRC=\"img2.gif\"\n");
-  page("node2.html", "\n SRC=\"img2.gif\"\n");
+  write("node1.html", "\n SRC=\"img2.gif\"\n");
+  write("node2.html", "\n SRC=\"img2.gif\"\n");
   EXPECT_EQ(rewrite("node1.html.bak\nnode2.htm\n.html\nnode2.html.htmlx\n   \nnode9.html\n"), "");
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(file("node1.newh"), "\n SRC=\"img2.jpg\"\n");
@@ -150,10 +98,10 @@ TEST_F(PagesTest, PagesThatEndTheRun) {
       {"node1.html\nnode9.html\n", "\a*** File not found: node9.html.\n"},
   };
   add_jpeg("img2.jpg", 2);
-  page("node1.html", "\n SRC=\"img2.gif\"\n");
+  write("node1.html", "\n SRC=\"img2.gif\"\n");
   for (const Case& c : cases) {
     scripts_start();  // the previous case's end closed them
-    unlink(dir_.file("node1.newh").c_str());
+    unlink(path("node1.newh").c_str());
     EXPECT_EQ(rewrite(c.list), c.message) << c.list;
     EXPECT_EQ(exit_code_, 1) << c.list;
     // The page before it was done in full.

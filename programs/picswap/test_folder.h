@@ -1,0 +1,97 @@
+// In-process tests of picswap's modules: each test runs in a fresh
+// temporary folder with a jpeg table filled as the control-file reader
+// fills it, and a step that may end the run is run with its output caught.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+#include "engine/getsub.h"
+#include "engine/intio.h"
+#include "programs/picswap/picswap.h"
+#include "tests/support/run.h"
+
+namespace picswap {
+
+class FolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::libini(kConsoleChannel);
+    suite::channel_close_all();
+    engine::getsub_reset_for_testing();
+    engine::inibuf();
+    char* cwd = getcwd(nullptr, 0);
+    old_cwd_ = cwd;
+    std::free(cwd);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    run().imgpfx = '*';
+    run().table.count = 0;
+    run().table.jpgend[0] = 0;
+  }
+  void TearDown() override {
+    suite::channel_close_all();
+    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+  }
+
+  // The one run of the test program, in static storage as in picswap.
+  static picswap::Run& run() {
+    static picswap::Run the_run;
+    return the_run;
+  }
+
+  // Appends a table entry for the name (prefix, number) with its list and
+  // state; a saved jpeg takes its saved description along.
+  JpegEntry& add_jpeg(const std::string& name, int32_t list, int32_t sta,
+                      const std::string& saved = "") {
+    JpegTable& t = run().table;
+    const int32_t i = ++t.count;
+    JpegEntry& e = t.entry[i];
+    e.jpgnam.fill(' ');
+    std::copy(name.begin(), name.end(), e.jpgnam.begin());
+    e.jpglen = static_cast<int32_t>(name.size());
+    e.jpgpre = static_cast<int32_t>(name.find_first_of("123456789"));
+    e.jpgnum = std::stoi(name.substr(e.jpgpre));
+    e.jpglst = list;
+    e.jpgsta = sta;
+    e.jpgchg = 0;
+    std::copy(saved.begin(), saved.end(), t.jpbstr.begin() + t.jpgend[i - 1]);
+    t.jpgend[i] = t.jpgend[i - 1] + static_cast<int32_t>(saved.size());
+    return e;
+  }
+
+  // Runs the step and returns what it wrote; exit_code_ is the code of the
+  // run's end, or -1 when the step returned.
+  template <class Step>
+  std::string output_of(Step step) {
+    suite::CaptureOutputForTesting capture;
+    exit_code_ = -1;
+    try {
+      step();
+    } catch (const suite::ProgramExit& e) {
+      exit_code_ = e.code;
+    }
+    return capture.text();
+  }
+
+  std::string path(const std::string& name) const { return dir_.file(name); }
+  std::string file(const std::string& name) const { return testsupport::read_file(path(name)); }
+  bool exists(const std::string& name) const { return testsupport::file_exists(path(name)); }
+  void write(const std::string& name, const std::string& bytes) const {
+    testsupport::write_file(path(name), bytes);
+  }
+
+  int32_t exit_code_ = -1;
+
+ private:
+  testsupport::TempDir dir_;
+  std::string old_cwd_;
+};
+
+}  // namespace picswap
