@@ -1,0 +1,127 @@
+// Fuzz target for picswap's image-list reader. The input is the whole
+// image list; it is read against a fixed jpeg table of new (accepted and
+// declined) and saved jpegs, thumbnails included, in a scratch folder where
+// the description files are written.
+//
+// Every "*** picswap: ..." stop and every engine error exit is an orderly
+// end of the run; a crash, a sanitizer report or a broken table invariant
+// is a fault. Invariants: a declined jpeg is never matched, a new jpeg is
+// matched only to the gif of its own number and then has a description
+// file of at most one record's size, and a saved jpeg's state is 0 or a
+// gif number.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+#include "programs/picswap/images.h"
+
+namespace {
+
+picswap::Run run;
+
+struct Jpeg {
+  const char* name;
+  int32_t list;
+  int32_t sta;
+  const char* saved;  // the saved description
+};
+
+constexpr Jpeg kTable[] = {
+    {"img3.jpg", picswap::kNewList, picswap::kNoGifYet, ""},
+    {"Timg4.jpg", picswap::kNewList, picswap::kNoGifYet, ""},
+    {"img4.jpg", picswap::kNewList, picswap::kNoGifYet, ""},
+    {"img5.jpg", picswap::kNewList, picswap::kDeclined, ""},
+    {"fig05.jpg", picswap::kNewList, picswap::kNoGifYet, ""},
+    {"img3.jpg", picswap::kSavedList, picswap::kNoGifYet, "/x/;\n|<IMG\n >|;\n"},
+    {"img9.jpg", picswap::kSavedList, picswap::kNoGifYet, "/t/;\n| >|;\n"},
+};
+
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "broken invariant: %s\n", what);
+  std::abort();
+}
+
+std::string jpd_name(const picswap::JpegEntry& e) {
+  std::string name(e.name());
+  name.back() = 'd';
+  return name;
+}
+
+void fill_table() {
+  picswap::JpegTable& t = run.table;
+  t.count = 0;
+  t.jpgend[0] = 0;
+  for (const Jpeg& j : kTable) {
+    const int32_t i = ++t.count;
+    picswap::JpegEntry& e = t.entry[i];
+    const std::string name = j.name;
+    const std::string saved = j.saved;
+    e.jpgnam.fill(' ');
+    name.copy(e.jpgnam.data(), name.size());
+    e.jpglen = static_cast<int32_t>(name.size());
+    e.jpgpre = static_cast<int32_t>(name.find_first_of("123456789"));
+    e.jpgnum = std::atoi(name.c_str() + e.jpgpre);
+    e.jpglst = j.list;
+    e.jpgsta = j.sta;
+    e.jpgchg = 0;
+    saved.copy(reinterpret_cast<char*>(t.jpbstr.data()) + t.jpgend[i - 1], saved.size());
+    t.jpgend[i] = t.jpgend[i - 1] + static_cast<int32_t>(saved.size());
+    std::remove(jpd_name(e).c_str());
+  }
+}
+
+void check_table() {
+  const picswap::JpegTable& t = run.table;
+  for (int32_t i = 1; i <= t.count; ++i) {
+    const picswap::JpegEntry& e = t.entry[i];
+    const Jpeg& j = kTable[i - 1];
+    if (j.sta == picswap::kDeclined && e.jpgsta != picswap::kDeclined) broken("declined matched");
+    if (e.jpgsta < j.sta) broken("state went back");
+    if (e.jpglst == picswap::kNewList && e.jpgsta > 0) {
+      if (e.jpgsta != e.jpgnum) broken("new jpeg matched to another number");
+      struct stat st;
+      if (stat(jpd_name(e).c_str(), &st) != 0) broken("matched new jpeg without description");
+      if (st.st_size > picswap::kRecordCapacity) broken("description longer than a record");
+    }
+  }
+}
+
+bool enter_scratch_folder() {
+  char dir[] = "/tmp/images_fuzz.XXXXXX";
+  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = enter_scratch_folder();
+  (void)ready;
+  std::FILE* list = std::fopen("images.pl", "wb");
+  if (list == nullptr || std::fwrite(data, 1, size, list) != size || std::fclose(list) != 0) {
+    std::abort();
+  }
+  console::libini(picswap::kConsoleChannel);
+  run.imgpfx = '*';
+  fill_table();
+  {
+    suite::CaptureOutputForTesting capture;
+    try {
+      picswap::read_image_list(run);
+    } catch (const suite::ProgramExit&) {
+      // An orderly stop with its message.
+    }
+  }
+  suite::channel_close_all();
+  check_table();
+  return 0;
+}
