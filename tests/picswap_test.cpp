@@ -34,88 +34,76 @@ const std::string kExplained =
     "may want to load the jpegs and gifs in an image viewer to decide.\n";
 
 std::string question(const std::string &name) {
-  const std::string tail = name.size() < 14
-                               ? " instead of the gif version? [y/n/a/q]:"
-                               : " instead of the gif? [y/n/a/q]:";
+  const std::string tail = name.size() < 14 ? " instead of the gif version? [y/n/a/q]:"
+                                            : " instead of the gif? [y/n/a/q]:";
   return testsupport::key_prompt("Do you want to use image " + name + tail);
 }
 
 // One whole question about a name: the keys refused first, then the one
 // taken (echoed in small letters).
-std::string asked(const std::string &name, const std::string &refused,
-                  char taken) {
+std::string asked(const std::string &name, const std::string &refused, char taken) {
   std::string screen = kExplained + question(name);
-  for (size_t i = 0; i < refused.size(); ++i)
-    screen += "\a\r" + question(name);
+  for (size_t i = 0; i < refused.size(); ++i) screen += "\a\r" + question(name);
   return screen + std::string(1, taken) + "\r\n";
 }
 
 // An image-list record for a gif, and what is left of it once reduced.
 std::string record(const std::string &key, const std::string &gif) {
-  return "$key = q/" + key +
-         "/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|" + gif +
+  return "$key = q/" + key + "/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|" + gif +
          "\"\n >|;\n";
 }
-std::string description(const std::string &key) {
-  return "/" + key + "/;\n|<IMG\n >|;\n";
-}
+std::string description(const std::string &key) { return "/" + key + "/;\n|<IMG\n >|;\n"; }
 
 // An image list: its header, the records of the gifs (key, gif name), "1;".
-std::string
-image_list(const std::vector<std::pair<std::string, std::string>> &gifs) {
+std::string image_list(const std::vector<std::pair<std::string, std::string>> &gifs) {
   std::string text = "# image list\n$dir = \".\";\n\n";
-  for (const auto &[key, gif] : gifs)
-    text += record(key, gif) + "\n";
+  for (const auto &[key, gif] : gifs) text += record(key, gif) + "\n";
   return text + "1;\n";
 }
 
 // A page showing the gifs, each as a converter writes an image.
 std::string page(const std::vector<std::string> &gifs) {
   std::string text = "<HTML><BODY>\n";
-  for (const std::string &gif : gifs)
-    text += "<P><IMG\n SRC=\"" + gif + "\"\n ALT=\"x\"></P>\n";
+  for (const std::string &gif : gifs) text += "<P><IMG\n SRC=\"" + gif + "\"\n ALT=\"x\"></P>\n";
   return text + "</BODY></HTML>\n";
 }
 
 // The last lines of both scripts.
-const std::string kBatchEnd = "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
-                              "if exist savjpegs\\null goto perr\n"
-                              "goto end\n"
-                              ":perr\n"
-                              "echo *** picswap2: an unexplained error "
-                              "occurred.  Check disk and file attributes.\n"
-                              ":end\n";
-const std::string kCshEnd = "rm -r savjpegs\n"
-                            "if (-d savjpegs) goto perr\n"
-                            "goto end\n"
-                            "perr:\n"
-                            "echo '*** picswap2: an unexplained error "
-                            "occurred.  Check disk and file attributes.'\n"
-                            "end:\n";
+const std::string kBatchEnd =
+    "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
+    "if exist savjpegs\\null goto perr\n"
+    "goto end\n"
+    ":perr\n"
+    "echo *** picswap2: an unexplained error "
+    "occurred.  Check disk and file attributes.\n"
+    ":end\n";
+const std::string kCshEnd =
+    "rm -r savjpegs\n"
+    "if (-d savjpegs) goto perr\n"
+    "goto end\n"
+    "perr:\n"
+    "echo '*** picswap2: an unexplained error "
+    "occurred.  Check disk and file attributes.'\n"
+    "end:\n";
 const std::string kCshStart = "#!/bin/csh -f\n";
 
 std::string csh_rm(const std::string &name) {
   return "rm " + name + "\nif (-f " + name + ") goto perr\n";
 }
 std::string csh_page(const std::string &stem) {
-  return "mv " + stem + ".newh " + stem + ".html\nif (-f " + stem +
-         ".newh) goto perr\n";
+  return "mv " + stem + ".newh " + stem + ".html\nif (-f " + stem + ".newh) goto perr\n";
 }
 
 // A document folder in a temporary folder.
 class Folder {
-public:
+ public:
   void put(const std::string &name, const std::string &text) const {
     const std::filesystem::path path = dir_.file(name);
     std::filesystem::create_directories(path.parent_path());
     testsupport::write_file(path.string(), text);
   }
-  std::string get(const std::string &name) const {
-    return read_file(dir_.file(name));
-  }
-  bool has(const std::string &name) const {
-    return file_exists(dir_.file(name));
-  }
+  std::string get(const std::string &name) const { return read_file(dir_.file(name)); }
+  bool has(const std::string &name) const { return file_exists(dir_.file(name)); }
   const std::string &path() const { return dir_.path(); }
 
   RunResult run(const std::string &keys = "") const {
@@ -127,7 +115,7 @@ public:
     return r;
   }
 
-private:
+ private:
   TempDir dir_;
 };
 
@@ -151,40 +139,41 @@ void make_example(const Folder &f) {
   f.put("savjpegs/img3.jpd", description("Figure seven"));
   f.put("savjpegs/fig1.jpg", "jpeg f1");
   f.put("savjpegs/fig1.jpd", description("Figure one"));
-  f.put("node1.html", page({"img2.gif", "img9.gif", "img7.gif"}) +
-                          "<IMG SRC=\"img2.gif\">\n");
+  f.put("node1.html", page({"img2.gif", "img9.gif", "img7.gif"}) + "<IMG SRC=\"img2.gif\">\n");
   f.put("node2.html", page({"img9.gif"}));
 }
 
-const std::string kExampleBatch = "@echo off\n"
-                                  "del img5.jpg\n"
-                                  "if exist img5.jpg goto perr\n"
-                                  "move /y node1.newh node1.html\n"
-                                  "if exist node1.newh goto perr\n"
-                                  "move savjpegs\\img3.jpg .\\img7.jpg\n"
-                                  "if not exist img7.jpg goto perr\n"
-                                  "move savjpegs\\img3.jpd .\\img7.jpd\n"
-                                  "if not exist img7.jpd goto perr\n"
-                                  "del savjpegs\\fig1.jpg\n"
-                                  "if exist savjpegs\\fig1.jpg goto perr\n"
-                                  "del savjpegs\\fig1.jpd\n"
-                                  "if exist savjpegs\\fig1.jpd goto perr\n" +
-                                  kBatchEnd;
+const std::string kExampleBatch =
+    "@echo off\n"
+    "del img5.jpg\n"
+    "if exist img5.jpg goto perr\n"
+    "move /y node1.newh node1.html\n"
+    "if exist node1.newh goto perr\n"
+    "move savjpegs\\img3.jpg .\\img7.jpg\n"
+    "if not exist img7.jpg goto perr\n"
+    "move savjpegs\\img3.jpd .\\img7.jpd\n"
+    "if not exist img7.jpd goto perr\n"
+    "del savjpegs\\fig1.jpg\n"
+    "if exist savjpegs\\fig1.jpg goto perr\n"
+    "del savjpegs\\fig1.jpd\n"
+    "if exist savjpegs\\fig1.jpd goto perr\n" +
+    kBatchEnd;
 
-const std::string kExampleCsh = "#!/bin/csh -f\n"
-                                "rm img5.jpg\n"
-                                "if (-f img5.jpg) goto perr\n"
-                                "mv node1.newh node1.html\n"
-                                "if (-f node1.newh) goto perr\n"
-                                "mv savjpegs/img3.jpg ./img7.jpg\n"
-                                "if !(-f img7.jpg) goto perr\n"
-                                "mv savjpegs/img3.jpd ./img7.jpd\n"
-                                "if !(-f img7.jpd) goto perr\n"
-                                "rm savjpegs/fig1.jpg\n"
-                                "if (-f savjpegs/fig1.jpg) goto perr\n"
-                                "rm savjpegs/fig1.jpd\n"
-                                "if (-f savjpegs/fig1.jpd) goto perr\n" +
-                                kCshEnd;
+const std::string kExampleCsh =
+    "#!/bin/csh -f\n"
+    "rm img5.jpg\n"
+    "if (-f img5.jpg) goto perr\n"
+    "mv node1.newh node1.html\n"
+    "if (-f node1.newh) goto perr\n"
+    "mv savjpegs/img3.jpg ./img7.jpg\n"
+    "if !(-f img7.jpg) goto perr\n"
+    "mv savjpegs/img3.jpd ./img7.jpd\n"
+    "if !(-f img7.jpd) goto perr\n"
+    "rm savjpegs/fig1.jpg\n"
+    "if (-f savjpegs/fig1.jpg) goto perr\n"
+    "rm savjpegs/fig1.jpd\n"
+    "if (-f savjpegs/fig1.jpd) goto perr\n" +
+    kCshEnd;
 
 // node1 with the gifs of matched jpegs swapped where they follow SRC=" at
 // the start of a line; the img2.gif in the middle of a line stays.
@@ -204,70 +193,67 @@ TEST(Picswap, WorkedExampleByteForByte) {
   EXPECT_FALSE(f.has("node2.newh"));
   EXPECT_FALSE(f.has("img5.jpd"));
   // picswap itself moves nothing.
-  EXPECT_EQ(f.get("node1.html"), page({"img2.gif", "img9.gif", "img7.gif"}) +
-                                     "<IMG SRC=\"img2.gif\">\n");
+  EXPECT_EQ(f.get("node1.html"),
+            page({"img2.gif", "img9.gif", "img7.gif"}) + "<IMG SRC=\"img2.gif\">\n");
   EXPECT_TRUE(f.has("img5.jpg"));
   EXPECT_TRUE(f.has("savjpegs/img3.jpg"));
 }
 
 // The csh of this machine, or empty when there is none.
 std::string find_csh() {
-  for (const char *path :
-       {"/bin/csh", "/usr/bin/csh", "/bin/tcsh", "/usr/bin/tcsh"}) {
-    if (::access(path, X_OK) == 0)
-      return path;
+  for (const char *path : {"/bin/csh", "/usr/bin/csh", "/bin/tcsh", "/usr/bin/tcsh"}) {
+    if (::access(path, X_OK) == 0) return path;
   }
   return "";
 }
 
-// Copies the example folder after its picswap run and runs picswap2 there.
-RunResult run_script(const Folder &from, const Folder &to,
-                     const std::string &csh) {
-  std::filesystem::copy(from.path(), to.path(),
-                        std::filesystem::copy_options::recursive |
-                            std::filesystem::copy_options::overwrite_existing);
-  RunOptions options;
-  options.cwd = to.path();
-  return testsupport::run_program(csh, {"-f", "picswap2"}, options);
-}
+// The worked example after its picswap run, and its csh script run in a
+// copy of the folder; skipped where no csh is installed.
+class CshScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    csh_ = find_csh();
+    if (csh_.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+    make_example(run_);
+    ASSERT_EQ(run_.run("yn").exit_code, 0);
+  }
+  RunResult run_script() {
+    std::filesystem::copy(run_.path(), copy_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    RunOptions options;
+    options.cwd = copy_.path();
+    return testsupport::run_program(csh_, {"-f", "picswap2"}, options);
+  }
 
-TEST(Picswap, ScriptRunByCshDoesTheMoves) {
-  const std::string csh = find_csh();
-  if (csh.empty())
-    GTEST_SKIP() << "no csh or tcsh installed";
-  Folder f, copy;
-  make_example(f);
-  ASSERT_EQ(f.run("yn").exit_code, 0);
-  const RunResult r = run_script(f, copy, csh);
+  std::string csh_;
+  Folder run_, copy_;
+};
+
+TEST_F(CshScript, DoesTheMoves) {
+  const RunResult r = run_script();
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(copy.get("node1.html"), kExampleNode1);
-  EXPECT_FALSE(copy.has("node1.newh"));
-  EXPECT_EQ(copy.get("node2.html"), page({"img9.gif"}));
-  EXPECT_FALSE(copy.has("img5.jpg"));
-  EXPECT_EQ(copy.get("img2.jpg"), "jpeg 2");
-  EXPECT_EQ(copy.get("img2.jpd"), description("Figure two"));
-  EXPECT_EQ(copy.get("img7.jpg"), "jpeg 3");
-  EXPECT_EQ(copy.get("img7.jpd"), description("Figure seven"));
-  EXPECT_FALSE(copy.has("savjpegs"));
+  EXPECT_EQ(copy_.get("node1.html"), kExampleNode1);
+  EXPECT_FALSE(copy_.has("node1.newh"));
+  EXPECT_EQ(copy_.get("node2.html"), page({"img9.gif"}));
+  EXPECT_FALSE(copy_.has("img5.jpg"));
+  EXPECT_EQ(copy_.get("img2.jpg"), "jpeg 2");
+  EXPECT_EQ(copy_.get("img2.jpd"), description("Figure two"));
+  EXPECT_EQ(copy_.get("img7.jpg"), "jpeg 3");
+  EXPECT_EQ(copy_.get("img7.jpd"), description("Figure seven"));
+  EXPECT_FALSE(copy_.has("savjpegs"));
 }
 
-TEST(Picswap, ScriptReportsAFailedMove) {
-  const std::string csh = find_csh();
-  if (csh.empty())
-    GTEST_SKIP() << "no csh or tcsh installed";
-  Folder f, copy;
-  make_example(f);
-  ASSERT_EQ(f.run("yn").exit_code, 0);
-  std::filesystem::remove(f.path() +
-                          "/savjpegs/img3.jpg"); // the move of img3 must fail
-  const RunResult r = run_script(f, copy, csh);
-  EXPECT_EQ(r.out, "*** picswap2: an unexplained error occurred.  Check disk "
-                   "and file attributes.\n");
-  EXPECT_FALSE(copy.has("img7.jpg"));
+TEST_F(CshScript, ReportsAFailedMove) {
+  std::filesystem::remove(run_.path() + "/savjpegs/img3.jpg");  // its move must fail
+  const RunResult r = run_script();
+  EXPECT_EQ(r.out,
+            "*** picswap2: an unexplained error occurred.  Check disk and file attributes.\n");
+  EXPECT_FALSE(copy_.has("img7.jpg"));
   // The script stopped there: the saved jpegs are still all in place.
-  EXPECT_TRUE(copy.has("savjpegs/img3.jpd"));
-  EXPECT_TRUE(copy.has("savjpegs/fig1.jpg"));
+  EXPECT_TRUE(copy_.has("savjpegs/img3.jpd"));
+  EXPECT_TRUE(copy_.has("savjpegs/fig1.jpg"));
 }
 
 // Three new jpegs, all with gifs, and keys that settle them.
@@ -276,18 +262,15 @@ TEST(Picswap, DialogueKeys) {
     const char *what;
     std::string keys;
     std::string screen;
-    std::string declined; // the csh delete lines, in list order
+    std::string declined;  // the csh delete lines, in list order
   };
   const std::vector<Case> cases = {
-      {"q declines this and every further jpeg after one question", "q",
-       asked("img1.jpg", "", 'q'),
+      {"q declines this and every further jpeg after one question", "q", asked("img1.jpg", "", 'q'),
        csh_rm("img1.jpg") + csh_rm("img2.jpg") + csh_rm("img3.jpg")},
       {"a accepts this and every further jpeg", "na",
-       asked("img1.jpg", "", 'n') + asked("img2.jpg", "", 'a'),
-       csh_rm("img1.jpg")},
+       asked("img1.jpg", "", 'n') + asked("img2.jpg", "", 'a'), csh_rm("img1.jpg")},
       {"capital letters count as small ones", "YNy",
-       asked("img1.jpg", "", 'y') + asked("img2.jpg", "", 'n') +
-           asked("img3.jpg", "", 'y'),
+       asked("img1.jpg", "", 'y') + asked("img2.jpg", "", 'n') + asked("img3.jpg", "", 'y'),
        csh_rm("img2.jpg")},
       {"other keys and Enter are refused, the question drawn again", "x\r q",
        asked("img1.jpg", "x\r ", 'q'),
@@ -297,9 +280,8 @@ TEST(Picswap, DialogueKeys) {
     SCOPED_TRACE(c.what);
     Folder f;
     f.put("picswap.ind", "*\n/\nimg1.jpg\nimg2.jpg\nimg3.jpg\n\n\n");
-    f.put("images.pl", image_list({{"one", "img1.gif"},
-                                   {"two", "img2.gif"},
-                                   {"three", "img3.gif"}}));
+    f.put("images.pl",
+          image_list({{"one", "img1.gif"}, {"two", "img2.gif"}, {"three", "img3.gif"}}));
     const RunResult r = f.run(c.keys);
     EXPECT_EQ(r.out, c.screen);
     EXPECT_EQ(r.exit_code, 0);
@@ -324,52 +306,48 @@ TEST(Picswap, LongestNameGetsAShorterQuestion) {
 // its message, before anything is asked or written for it.
 TEST(Picswap, NameChecks) {
   struct Case {
-    std::string lists; // the lines after the two header lines
-    std::string text;  // the message
+    std::string lists;  // the lines after the two header lines
+    std::string text;   // the message
   };
   const std::vector<Case> cases = {
-      {"abcdefghij1.jpgX\n", "*** picswap: jpeg file name \"abcdefghij1.jpg\" "
-                             "too long in picswap.ind!"},
-      {"abcdefghij12.jpg\n", "*** picswap: jpeg file name \"abcdefghij12.jp\" "
-                             "too long in picswap.ind!"},
-      {" img1.jpg\n", "*** picswap: invalid jpeg file name \" img1.jpg     \" "
-                      "in picswap.ind!"},
-      {"IMG1.JPG\n", "*** picswap: invalid jpeg file name \"IMG1.JPG       \" "
-                     "in picswap.ind!"},
-      {"img1.gif\n", "*** picswap: invalid jpeg file name \"img1.gif       \" "
-                     "in picswap.ind!"},
-      {"img1.jpg\r\n", "*** picswap: invalid jpeg file name \"img1.jpg\r      "
-                       "\" in picswap.ind!"},
-      {"jpg\n", "*** picswap: invalid jpeg file name \"jpg            \" in "
-                "picswap.ind!"},
-      {"img0.jpg\n",
-       "*** picswap: unnumbered jpeg file name \"img0.jpg\" in picswap.ind!"},
-      {".jpg\n",
-       "*** picswap: unnumbered jpeg file name \".jpg\" in picswap.ind!"},
-      {"12.jpg\n",
-       "*** picswap: jpeg file name \"12.jpg\" may not start with a digit!"},
-      {"img1a.jpg\n",
-       "*** picswap: misnumbered jpeg file name \"img1a.jpg\" in picswap.ind!"},
-      {"img1;.jpg\n",
-       "*** picswap: misnumbered jpeg file name \"img1;.jpg\" in picswap.ind!"},
+      {"abcdefghij1.jpgX\n",
+       "*** picswap: jpeg file name \"abcdefghij1.jpg\" "
+       "too long in picswap.ind!"},
+      {"abcdefghij12.jpg\n",
+       "*** picswap: jpeg file name \"abcdefghij12.jp\" "
+       "too long in picswap.ind!"},
+      {" img1.jpg\n",
+       "*** picswap: invalid jpeg file name \" img1.jpg     \" "
+       "in picswap.ind!"},
+      {"IMG1.JPG\n",
+       "*** picswap: invalid jpeg file name \"IMG1.JPG       \" "
+       "in picswap.ind!"},
+      {"img1.gif\n",
+       "*** picswap: invalid jpeg file name \"img1.gif       \" "
+       "in picswap.ind!"},
+      {"img1.jpg\r\n",
+       "*** picswap: invalid jpeg file name \"img1.jpg\r      "
+       "\" in picswap.ind!"},
+      {"jpg\n",
+       "*** picswap: invalid jpeg file name \"jpg            \" in "
+       "picswap.ind!"},
+      {"img0.jpg\n", "*** picswap: unnumbered jpeg file name \"img0.jpg\" in picswap.ind!"},
+      {".jpg\n", "*** picswap: unnumbered jpeg file name \".jpg\" in picswap.ind!"},
+      {"12.jpg\n", "*** picswap: jpeg file name \"12.jpg\" may not start with a digit!"},
+      {"img1a.jpg\n", "*** picswap: misnumbered jpeg file name \"img1a.jpg\" in picswap.ind!"},
+      {"img1;.jpg\n", "*** picswap: misnumbered jpeg file name \"img1;.jpg\" in picswap.ind!"},
       // Names that would run commands or reach other paths in the scripts.
-      {"a;rm1.jpg\n",
-       "*** picswap: unsafe file name \"a;rm1.jpg\" in picswap.ind!"},
-      {"$(x)1.jpg\n",
-       "*** picswap: unsafe file name \"$(x)1.jpg\" in picswap.ind!"},
-      {"..\\a1.jpg\n",
-       "*** picswap: unsafe file name \"..\\a1.jpg\" in picswap.ind!"},
-      {"a/b1.jpg\n",
-       "*** picswap: unsafe file name \"a/b1.jpg\" in picswap.ind!"},
-      {"a`b`1.jpg\n",
-       "*** picswap: unsafe file name \"a`b`1.jpg\" in picswap.ind!"},
-      {"a\tb1.jpg\n",
-       "*** picswap: unsafe file name \"a\tb1.jpg\" in picswap.ind!"},
+      {"a;rm1.jpg\n", "*** picswap: unsafe file name \"a;rm1.jpg\" in picswap.ind!"},
+      {"$(x)1.jpg\n", "*** picswap: unsafe file name \"$(x)1.jpg\" in picswap.ind!"},
+      {"..\\a1.jpg\n", "*** picswap: unsafe file name \"..\\a1.jpg\" in picswap.ind!"},
+      {"a/b1.jpg\n", "*** picswap: unsafe file name \"a/b1.jpg\" in picswap.ind!"},
+      {"a`b`1.jpg\n", "*** picswap: unsafe file name \"a`b`1.jpg\" in picswap.ind!"},
+      {"a\tb1.jpg\n", "*** picswap: unsafe file name \"a\tb1.jpg\" in picswap.ind!"},
       // The saved list is checked the same way.
-      {"\nx|y2.jpg\n",
-       "*** picswap: unsafe file name \"x|y2.jpg\" in picswap.ind!"},
-      {"\nimg2.jpeg\n", "*** picswap: invalid jpeg file name \"img2.jpeg      "
-                        "\" in picswap.ind!"},
+      {"\nx|y2.jpg\n", "*** picswap: unsafe file name \"x|y2.jpg\" in picswap.ind!"},
+      {"\nimg2.jpeg\n",
+       "*** picswap: invalid jpeg file name \"img2.jpeg      "
+       "\" in picswap.ind!"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lists);
@@ -385,38 +363,32 @@ TEST(Picswap, NameChecks) {
 TEST(Picswap, ControlFileHeaderAndEnd) {
   struct Case {
     const char *what;
-    std::string control; // nullopt-like: "<none>" for no file at all
+    std::string control;  // nullopt-like: "<none>" for no file at all
     std::string text;
-    std::string csh; // the csh script left behind, "<none>" when not made
+    std::string csh;  // the csh script left behind, "<none>" when not made
   };
   const std::string none = "<none>";
   const std::string premature = "*** picswap: premature end to picswap.ind!";
   const std::vector<Case> cases = {
-      {"no control file", none,
-       "*** picswap: Unable to open input file picswap.ind?!", none},
-      {"bad prefix", "+\n/\n\n\n",
-       "*** picswap: invalid prefix in input file picswap.ind!", none},
+      {"no control file", none, "*** picswap: Unable to open input file picswap.ind?!", none},
+      {"bad prefix", "+\n/\n\n\n", "*** picswap: invalid prefix in input file picswap.ind!", none},
       {"bad delimiter", "_\n:\n\n\n",
-       "*** picswap: invalid directory delimiter in input file picswap.ind !",
-       none},
+       "*** picswap: invalid directory delimiter in input file picswap.ind !", none},
       {"empty file", "", premature, none},
       {"one line", "*\n", premature, none},
-      {"new list not closed", "*\n/\nimg1.jpg\n", premature,
-       kCshStart + csh_rm("img1.jpg")},
+      {"new list not closed", "*\n/\nimg1.jpg\n", premature, kCshStart + csh_rm("img1.jpg")},
       {"saved list not closed", "*\n/\n\nimg3.jpg\n", premature, kCshStart},
       {"saved list never begun", "*\n/\n\n", premature, kCshStart},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     Folder f;
-    if (c.control != none)
-      f.put("picswap.ind", c.control);
+    if (c.control != none) f.put("picswap.ind", c.control);
     f.put("savjpegs/img3.jpd", "saved");
     const RunResult r = f.run("n");
-    const std::string screen =
-        c.control.find("img1") == std::string::npos
-            ? message(c.text)
-            : asked("img1.jpg", "", 'n') + message(c.text);
+    const std::string screen = c.control.find("img1") == std::string::npos
+                                   ? message(c.text)
+                                   : asked("img1.jpg", "", 'n') + message(c.text);
     EXPECT_EQ(r.out, screen);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(f.has("picswap2"), c.csh != none);
@@ -433,8 +405,7 @@ TEST(Picswap, MissingSavedDescriptionNamesItsPath) {
     f.put("picswap.ind", std::string("*\n") + dirdel + "\n\nimg3.jpg\n\n");
     f.put("images.pl", image_list({}));
     const RunResult r = f.run();
-    EXPECT_EQ(r.out, "\a*** File not found: savjpegs" + std::string(dirdel) +
-                         "img3.jpd.\n");
+    EXPECT_EQ(r.out, "\a*** File not found: savjpegs" + std::string(dirdel) + "img3.jpd.\n");
     EXPECT_EQ(r.exit_code, 1);
   }
 }
@@ -455,14 +426,12 @@ TEST(Picswap, NoListsOnlyFirstAndLastLines) {
 TEST(Picswap, AcceptedJpegWithoutGifStopsAfterThePages) {
   Folder f;
   f.put("picswap.ind",
-        "*\n/\nimg2.jpg\nimg4.jpg\n\n\nnode1.html"); // page list ends at EOF
+        "*\n/\nimg2.jpg\nimg4.jpg\n\n\nnode1.html");  // page list ends at EOF
   f.put("images.pl", image_list({{"two", "img2.gif"}}));
   f.put("node1.html", page({"img2.gif"}));
   const RunResult r = f.run("yy");
-  EXPECT_EQ(
-      r.out,
-      asked("img2.jpg", "", 'y') + asked("img4.jpg", "", 'y') +
-          message("*** picswap: created \"img4.jpg\" with no matching gif?!"));
+  EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') + asked("img4.jpg", "", 'y') +
+                       message("*** picswap: created \"img4.jpg\" with no matching gif?!"));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(f.get("node1.newh"), page({"img2.jpg"}));
   EXPECT_EQ(f.get("img2.jpd"), description("two"));
@@ -472,8 +441,8 @@ TEST(Picswap, AcceptedJpegWithoutGifStopsAfterThePages) {
 TEST(Picswap, PageList) {
   struct Case {
     const char *what;
-    std::string pages; // the page list
-    std::string csh;   // the page lines of the csh script
+    std::string pages;  // the page list
+    std::string csh;    // the page lines of the csh script
   };
   const std::vector<Case> cases = {
       {"ends at the end of the file", "node1.html\nnode2.html",
@@ -496,8 +465,7 @@ TEST(Picswap, PageList) {
 }
 
 TEST(Picswap, UnsafePageNameRefused) {
-  for (const std::string name :
-       {"a;b.html", "../x.html", "$(id).html", "no de.html"}) {
+  for (const std::string name : {"a;b.html", "../x.html", "$(id).html", "no de.html"}) {
     SCOPED_TRACE(name);
     Folder f;
     f.put("picswap.ind", "*\n/\nimg2.jpg\n\n\nnode1.html\n" + name + "\n");
@@ -505,9 +473,8 @@ TEST(Picswap, UnsafePageNameRefused) {
     f.put("node1.html", page({"img2.gif"}));
     const RunResult r = f.run("y");
     const std::string shown = name.substr(0, name.find(".html") + 5);
-    EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') +
-                         message("*** picswap: unsafe file name \"" + shown +
-                                 "\" in picswap.ind!"));
+    EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') + message("*** picswap: unsafe file name \"" +
+                                                          shown + "\" in picswap.ind!"));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(f.get("picswap2"), kCshStart + csh_page("node1"));
   }
@@ -525,9 +492,8 @@ TEST(Picswap, ImageListWithCarriageReturnsAndAThumbnail) {
       " SRC=\"|.\"$dir\".q|Timg4.gif\"\n >|;\n\n";
   list.insert(list.find("1;"), thumb);
   std::string crlf;
-  for (char c : list)
-    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  crlf.insert(crlf.find("two"), "\r"); // inside a line
+  for (char c : list) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  crlf.insert(crlf.find("two"), "\r");  // inside a line
   f.put("images.pl", crlf);
   f.put("node1.html", page({"Timg4.gif", "img4.gif", "img2.gif"}));
   const RunResult r = f.run("a");
@@ -559,12 +525,11 @@ TEST(Picswap, TooManyJpegs) {
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(f.get("picswap2"), kCshStart + declined + kCshEnd);
     } else {
-      EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') +
-                           message("*** picswap: too many jpegs!"));
+      EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') + message("*** picswap: too many jpegs!"));
       EXPECT_EQ(r.exit_code, 1);
       EXPECT_EQ(f.get("picswap2"), kCshStart + declined);
     }
   }
 }
 
-} // namespace
+}  // namespace

@@ -58,27 +58,27 @@ JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta
 
 TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
   scripts_start();
-  scripts_declined(entry("img5.jpg", 3, kNewList, kDeclined, 0));
-  scripts_page("node1.html");
-  scripts_saved(entry("img3.jpg", 3, kSavedList, 7, 2));    // moved, new number
-  scripts_saved(entry("fig1.jpg", 3, kSavedList, 4, 0));    // found, shown nowhere
+  scripts_declined(entry("a-b9.jpg", 3, kNewList, kDeclined, 0));
+  scripts_page("index.html");
+  scripts_saved(entry("fig05.jpg", 4, kSavedList, 12, 2));  // moved, new number
+  scripts_saved(entry("x+1.jpg", 2, kSavedList, 4, 0));     // found, shown nowhere
   scripts_saved(entry("a0b12.jpg", 3, kSavedList, 12, 1));  // same number kept
   scripts_end();
 
   EXPECT_EQ(slurp("picswap2.bat"),
             "@echo off\n"
-            "del img5.jpg\n"
-            "if exist img5.jpg goto perr\n"
-            "move /y node1.newh node1.html\n"
-            "if exist node1.newh goto perr\n"
-            "move savjpegs\\img3.jpg .\\img7.jpg\n"
-            "if not exist img7.jpg goto perr\n"
-            "move savjpegs\\img3.jpd .\\img7.jpd\n"
-            "if not exist img7.jpd goto perr\n"
-            "del savjpegs\\fig1.jpg\n"
-            "if exist savjpegs\\fig1.jpg goto perr\n"
-            "del savjpegs\\fig1.jpd\n"
-            "if exist savjpegs\\fig1.jpd goto perr\n"
+            "del a-b9.jpg\n"
+            "if exist a-b9.jpg goto perr\n"
+            "move /y index.newh index.html\n"
+            "if exist index.newh goto perr\n"
+            "move savjpegs\\fig05.jpg .\\fig012.jpg\n"
+            "if not exist fig012.jpg goto perr\n"
+            "move savjpegs\\fig05.jpd .\\fig012.jpd\n"
+            "if not exist fig012.jpd goto perr\n"
+            "del savjpegs\\x+1.jpg\n"
+            "if exist savjpegs\\x+1.jpg goto perr\n"
+            "del savjpegs\\x+1.jpd\n"
+            "if exist savjpegs\\x+1.jpd goto perr\n"
             "move savjpegs\\a0b12.jpg .\\a0b12.jpg\n"
             "if not exist a0b12.jpg goto perr\n"
             "move savjpegs\\a0b12.jpd .\\a0b12.jpd\n"
@@ -91,18 +91,18 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
             ":end\n");
   EXPECT_EQ(slurp("picswap2"),
             "#!/bin/csh -f\n"
-            "rm img5.jpg\n"
-            "if (-f img5.jpg) goto perr\n"
-            "mv node1.newh node1.html\n"
-            "if (-f node1.newh) goto perr\n"
-            "mv savjpegs/img3.jpg ./img7.jpg\n"
-            "if !(-f img7.jpg) goto perr\n"
-            "mv savjpegs/img3.jpd ./img7.jpd\n"
-            "if !(-f img7.jpd) goto perr\n"
-            "rm savjpegs/fig1.jpg\n"
-            "if (-f savjpegs/fig1.jpg) goto perr\n"
-            "rm savjpegs/fig1.jpd\n"
-            "if (-f savjpegs/fig1.jpd) goto perr\n"
+            "rm a-b9.jpg\n"
+            "if (-f a-b9.jpg) goto perr\n"
+            "mv index.newh index.html\n"
+            "if (-f index.newh) goto perr\n"
+            "mv savjpegs/fig05.jpg ./fig012.jpg\n"
+            "if !(-f fig012.jpg) goto perr\n"
+            "mv savjpegs/fig05.jpd ./fig012.jpd\n"
+            "if !(-f fig012.jpd) goto perr\n"
+            "rm savjpegs/x+1.jpg\n"
+            "if (-f savjpegs/x+1.jpg) goto perr\n"
+            "rm savjpegs/x+1.jpd\n"
+            "if (-f savjpegs/x+1.jpd) goto perr\n"
             "mv savjpegs/a0b12.jpg ./a0b12.jpg\n"
             "if !(-f a0b12.jpg) goto perr\n"
             "mv savjpegs/a0b12.jpd ./a0b12.jpd\n"
