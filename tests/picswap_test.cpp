@@ -363,14 +363,16 @@ TEST(Picswap, NameChecks) {
 TEST(Picswap, ControlFileHeaderAndEnd) {
   struct Case {
     const char *what;
-    std::string control;  // nullopt-like: "<none>" for no file at all
+    std::string control;  // "<none>": no file at all; "<folder>": a folder of that name
     std::string text;
     std::string csh;  // the csh script left behind, "<none>" when not made
   };
-  const std::string none = "<none>";
+  const std::string none = "<none>", folder = "<folder>";
   const std::string premature = "*** picswap: premature end to picswap.ind!";
   const std::vector<Case> cases = {
       {"no control file", none, "*** picswap: Unable to open input file picswap.ind?!", none},
+      {"a folder in its place", folder, "*** picswap: Unable to read input file picswap.ind?!",
+       none},
       {"bad prefix", "+\n/\n\n\n", "*** picswap: invalid prefix in input file picswap.ind!", none},
       {"bad delimiter", "_\n:\n\n\n",
        "*** picswap: invalid directory delimiter in input file picswap.ind !", none},
@@ -383,7 +385,11 @@ TEST(Picswap, ControlFileHeaderAndEnd) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     Folder f;
-    if (c.control != none) f.put("picswap.ind", c.control);
+    if (c.control == folder) {
+      std::filesystem::create_directory(f.path() + "/picswap.ind");
+    } else if (c.control != none) {
+      f.put("picswap.ind", c.control);
+    }
     f.put("savjpegs/img3.jpd", "saved");
     const RunResult r = f.run("n");
     const std::string screen = c.control.find("img1") == std::string::npos
@@ -504,6 +510,22 @@ TEST(Picswap, ImageListWithCarriageReturnsAndAThumbnail) {
   EXPECT_EQ(f.get("img4.jpd"), "/thumb/;\n| >|;\n");
   EXPECT_EQ(f.get("node1.newh"), page({"Timg4.jpg", "img4.jpg", "img2.jpg"}));
   EXPECT_EQ(f.get("picswap2"), kCshStart + csh_page("node1") + kCshEnd);
+}
+
+// A script line that cannot be written ends the run: here the batch file
+// reaches the file size limit at the third declined jpeg.
+TEST(Picswap, ScriptWriteFailureEndsTheRun) {
+  Folder f;
+  f.put("picswap.ind", "*\n/\na1.jpg\na2.jpg\na3.jpg\n\n\n");
+  RunOptions options;
+  options.cwd = f.path();
+  options.input = "q";
+  options.file_size_limit = 100;
+  const RunResult r = testsupport::run_program(PICSWAP_BIN, {}, options);
+  EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') +
+                       message("*** picswap: Unable to write to file?! Check disk!"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(f.get("picswap2"), kCshStart + csh_rm("a1.jpg") + csh_rm("a2.jpg"));
 }
 
 // The lists hold at most 999 names followed by their closing blank line.
