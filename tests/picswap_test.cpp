@@ -343,6 +343,7 @@ TEST(Picswap, NameChecks) {
       {"a/b1.jpg\n", "*** picswap: unsafe file name \"a/b1.jpg\" in picswap.ind!"},
       {"a`b`1.jpg\n", "*** picswap: unsafe file name \"a`b`1.jpg\" in picswap.ind!"},
       {"a\tb1.jpg\n", "*** picswap: unsafe file name \"a\tb1.jpg\" in picswap.ind!"},
+      {"-rf1.jpg\n", "*** picswap: unsafe file name \"-rf1.jpg\" in picswap.ind!"},
       // The saved list is checked the same way.
       {"\nx|y2.jpg\n", "*** picswap: unsafe file name \"x|y2.jpg\" in picswap.ind!"},
       {"\nimg2.jpeg\n",

@@ -12,7 +12,7 @@ bool safe_name(std::string_view name) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
            c == '_' || c == '-' || c == '+';
   };
-  return !name.empty() && std::all_of(name.begin(), name.end(), safe_byte);
+  return !name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), safe_byte);
 }
 
 void check_safe_name(std::string_view name) {

@@ -1,6 +1,7 @@
 // File names from picswap.ind go unquoted into the two scripts and, for a
 // jpeg prefix, into a substitution pair. Only names made of letters,
-// digits, ".", "_", "-" and "+" are let through.
+// digits, ".", "_", "-" and "+" are let through, and none that begins
+// with "-", which rm, mv and del would take for an option.
 #pragma once
 
 #include <string_view>

@@ -50,6 +50,8 @@ TEST(SafeName, LettersDigitsDotUnderscoreMinusPlusOnly) {
                                  "a,b.jpg",
                                  "a@b.jpg",
                                  "a:b.jpg",
+                                 "-rf1.jpg",
+                                 "-x.html",
                                  ""};
   for (const std::string& bad : refused) EXPECT_FALSE(safe_name(bad)) << bad;
 }
