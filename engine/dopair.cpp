@@ -1,6 +1,7 @@
 // The substitution driver. One call reads one pair or command through
 // getsub and applies it: an ordinary or mapping pair goes to dosubs, which
-// writes the new text into the other buffer, and curbuf flips; a selecting
+// writes the new text into the other buffer, and curbuf flips (a pair that
+// finds nothing leaves the text in the current buffer); a selecting
 // pair locates one occurrence and selects it, copies it to the memory,
 // changes its case or only counts it.
 //
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/output.h"
@@ -53,9 +55,10 @@ BufferView view(TextBuffers& text) {
 
 void flip(TextBuffers& text) { text.curbuf = 1 - text.curbuf; }
 
-// Copies n bytes from[first..] to to[at..], positions counted from 1.
+// Copies n bytes from[first..] to to[at..], positions counted from 1; the
+// two stretches never overlap.
 void copy_bytes(const uint8_t* from, int32_t first, int32_t n, uint8_t* to, int32_t at) {
-  for (int32_t q = 0; q < n; ++q) to[at - 1 + q] = from[first - 1 + q];
+  if (n > 0) std::memcpy(to + at - 1, from + first - 1, static_cast<size_t>(n));
 }
 
 void initialise(const TextBuffers& text, Memory& mem) {
@@ -289,8 +292,9 @@ int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view s
     pchang = 0;
   } else {
     BufferView v = view(text);
-    dosubs(pair, newsiz, v.curlen, v.cur, v.otherlen, v.other, found, pchang);
-    if (!selecting) flip(text);
+    // The new text is in the other buffer only when something was replaced;
+    // a pair that finds nothing leaves the text where it is.
+    if (dosubs(pair, newsiz, v.curlen, v.cur, v.otherlen, v.other, found, pchang)) flip(text);
   }
 
   pfound = found.nfound;

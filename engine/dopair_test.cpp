@@ -141,19 +141,21 @@ TEST_F(DopairTest, EmptySourceEndsAtOnceWithZeroTotals) {
   EXPECT_EQ(out_, "");
 }
 
-TEST_F(DopairTest, EveryPairFlipsTheBufferAndCountsTotals) {
+TEST_F(DopairTest, PairsThatFindFlipTheBufferAndAllCountTotals) {
   start("aXbXc");
+  // A pair that finds nothing and a locating pair leave the text where it
+  // is; every other pair moves it to the other buffer.
   struct Step {
     std::string original, substitution, text;
     int32_t pfound, pchang, curbuf;
   } steps[] = {
       {"X", "Y", "aYbYc", 2, 2, 1},
       {"a", "a", "aYbYc", 1, 0, 0},       // found, unchanged
-      {"q", "z", "aYbYc", 0, 0, 1},       // a failure
-      {"Y", R"(\f3)", "aYbYc", 2, 0, 1},  // fewer than the count: a failure
-      {"Y", R"(\f)", "aYbYc", 2, 0, 1},
-      {"b", R"(\^)", "aYBYc", 1, 1, 1},  // case change, not in the totals
-      {"Y", R"(\rYZ)", "aZBZc", 2, 2, 0},
+      {"q", "z", "aYbYc", 0, 0, 0},       // a failure
+      {"Y", R"(\f3)", "aYbYc", 2, 0, 0},  // fewer than the count: a failure
+      {"Y", R"(\f)", "aYbYc", 2, 0, 0},
+      {"b", R"(\^)", "aYBYc", 1, 1, 0},  // case change, not in the totals
+      {"Y", R"(\rYZ)", "aZBZc", 2, 2, 1},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.original + " / " + s.substitution);

@@ -51,9 +51,10 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
   FoundRecord found{-1, -1, -1};
   Result r;
   suite::CaptureOutputForTesting capture;
+  bool written = false;
   try {
-    dosubs(pair, newsiz, static_cast<int32_t>(text.size()), bytes(text), newlen, newstr.data(),
-           found, r.pchang);
+    written = dosubs(pair, newsiz, static_cast<int32_t>(text.size()), bytes(text), newlen,
+                     newstr.data(), found, r.pchang);
   } catch (const suite::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
     r.fatal = true;
@@ -61,7 +62,11 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
     return r;
   }
   EXPECT_EQ(capture.text(), "");
-  r.text = std::string(newstr.begin(), newstr.begin() + newlen);
+  // A text left where it is: nothing found, or a locating pair.
+  r.text = written ? std::string(newstr.begin(), newstr.begin() + newlen) : text;
+  if (!written) {
+    EXPECT_EQ(newlen, -1) << "newlen written although the text stays";
+  }
   r.nfound = found.nfound;
   r.fndbeg = found.fndbeg;
   r.fndend = found.fndend;

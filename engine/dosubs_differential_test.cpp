@@ -1,0 +1,374 @@
+// The fast matcher compared with the plain reference scan (tests/reference)
+// on seeded random pairs and texts: originals written in the language and
+// compiled by getsub, so that only pairs the compiler really produces are
+// compared, and originals built directly from random codes, including
+// combinations the compiler rejects and codes it never writes. Every
+// outcome must agree: the new text and its length, the counts, the located
+// stretch, and the exact output of a fatal end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "engine/dosubs.h"
+#include "engine/getsub.h"
+#include "engine/intio.h"
+#include "tests/reference/dosubs_reference.h"
+
+namespace engine {
+namespace {
+
+constexpr int32_t kCapacity = 256;
+constexpr int32_t kUntouched = -77;  // what newlen and the record hold before a call
+
+const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+std::string shown(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    }
+  }
+  return out;
+}
+
+struct PairStore {
+  std::vector<uint8_t> org = std::vector<uint8_t>(kCapacity);
+  std::vector<uint8_t> mod = std::vector<uint8_t>(kCapacity);
+  std::vector<uint8_t> trn = std::vector<uint8_t>(kCapacity);
+  CompiledPair pair{kCapacity, 0, org.data(), mod.data(), kCapacity, 0, trn.data()};
+};
+
+// Compiles the written pair; false when the compiler rejects it.
+bool compile(PairStore& store, const std::string& original, const std::string& substitution) {
+  suite::CaptureOutputForTesting quiet;
+  try {
+    getsub_reset_for_testing();
+    inibuf();
+    setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
+           static_cast<int32_t>(substitution.size()));
+    getsub(0, "sys_fil", store.pair);
+  } catch (const suite::ProgramExit&) {
+    return false;
+  }
+  return store.pair.orgmax > 0 && store.pair.orgmax <= kCapacity;
+}
+
+struct Outcome {
+  bool fatal = false;
+  std::string output;  // what the call wrote: a fatal end's lines
+  bool written = false;
+  int32_t newlen = kUntouched;
+  std::string newtext;
+  FoundRecord found{kUntouched, kUntouched, kUntouched};
+  int32_t pchang = kUntouched;
+};
+
+template <typename Call>
+Outcome run(Call call, int32_t newsiz) {
+  Outcome o;
+  // One buffer for all calls, refilled so that no byte carries over.
+  static std::vector<uint8_t> newstr;
+  newstr.assign(static_cast<size_t>(std::max(newsiz, 1)), 0xEE);
+  suite::CaptureOutputForTesting capture;
+  try {
+    o.written = call(newstr.data(), o.newlen, o.found, o.pchang);
+  } catch (const suite::ProgramExit& e) {
+    o.fatal = true;
+    EXPECT_EQ(e.code, 1);
+  }
+  o.output = capture.text();
+  if (o.newlen >= 0 && o.newlen <= newsiz) {
+    o.newtext.assign(newstr.begin(), newstr.begin() + o.newlen);
+  }
+  return o;
+}
+
+// What the two matchers did with one pair and text, and whether they
+// agree; a mismatch is reported with everything needed to repeat it.
+struct Tally {
+  int cases = 0, found = 0, out_of_storage = 0, program_errors = 0, failures = 0;
+};
+
+void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
+             const std::string& label, Tally& tally) {
+  const int32_t oldlen = static_cast<int32_t>(text.size());
+  const Outcome ref = run(
+      [&](uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
+        reference::dosubs(pair, newsiz, oldlen, bytes(text), newlen, newstr, found, pchang);
+        return true;
+      },
+      newsiz);
+  const Outcome fast = run(
+      [&](uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
+        return dosubs(pair, newsiz, oldlen, bytes(text), newlen, newstr, found, pchang);
+      },
+      newsiz);
+  ++tally.cases;
+  const bool locating =
+      pair.trnmax < 0 &&
+      std::string_view("cfsv^").find(static_cast<char>(pair.trnstr[0])) != std::string_view::npos;
+  std::string why;
+  if (ref.fatal || fast.fatal) {
+    if (ref.fatal != fast.fatal || ref.output != fast.output) why = "fatal end";
+    if (ref.output.find("Out of storage") != std::string::npos) ++tally.out_of_storage;
+    if (ref.output.find("Program error") != std::string::npos) ++tally.program_errors;
+  } else if (ref.found.nfound != fast.found.nfound || ref.pchang != fast.pchang ||
+             !fast.output.empty()) {
+    why = "counts";
+  } else if (locating) {
+    if (ref.found.fndbeg != fast.found.fndbeg || ref.found.fndend != fast.found.fndend) {
+      why = "located stretch";
+    } else if (fast.written || fast.newlen != kUntouched) {
+      why = "locating pair wrote a new text";
+    }
+  } else if (ref.found.nfound == 0) {
+    if (fast.written || fast.newlen != kUntouched || ref.newtext != text) why = "unchanged text";
+  } else {
+    if (!fast.written || ref.newlen != fast.newlen || ref.newtext != fast.newtext) {
+      why = "new text";
+    }
+  }
+  if (!ref.fatal && ref.found.nfound > 0) ++tally.found;
+  if (why.empty()) return;
+  ++tally.failures;
+  ADD_FAILURE() << why << ": " << label << "\ntext \"" << shown(text) << "\" newsiz " << newsiz
+                << "\nreference: fatal " << ref.fatal << " \"" << shown(ref.output) << "\" nfound "
+                << ref.found.nfound << " pchang " << ref.pchang << " fnd " << ref.found.fndbeg
+                << ".." << ref.found.fndend << " newlen " << ref.newlen << " \""
+                << shown(ref.newtext) << "\"\nfast:      fatal " << fast.fatal << " \""
+                << shown(fast.output) << "\" nfound " << fast.found.nfound << " pchang "
+                << fast.pchang << " fnd " << fast.found.fndbeg << ".." << fast.found.fndend
+                << " newlen " << fast.newlen << " written " << fast.written << " \""
+                << shown(fast.newtext) << "\"";
+}
+
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : rng_(seed) {}
+
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  bool chance(int percent) { return below(100) < percent; }
+  char pick(std::string_view from) {
+    return from[static_cast<size_t>(below(static_cast<int>(from.size())))];
+  }
+
+  // A character of an original or substitution, written in the language.
+  std::string character() {
+    switch (below(12)) {
+      case 0:
+        return "\\\\";  // the backslash
+      case 1:
+        return "\\ ";  // NUL
+      case 2:
+        return "\\J";  // line feed
+      case 3:
+        return "\\3a";  // 225
+      case 4:
+        return std::string(1, pick("xz -<>'\"\t0+9"));
+      default:
+        return std::string(1, pick("abAB"));
+    }
+  }
+
+  std::string class_code() { return std::string("\\") + pick("'_+56alu]"); }
+
+  std::string member() {
+    const int r = below(10);
+    if (r < 5) return character();
+    if (r < 8) return class_code();
+    return chance(50) ? "\\-" : "\\=";
+  }
+
+  std::string atom() {
+    const int r = below(20);
+    if (r < 11) return character();
+    if (r < 16) return class_code();
+    std::string group = chance(80) ? "\\&" : "\\(";
+    for (int n = below(4); n > 0; --n) group += member();
+    return group + (chance(80) ? "\\*" : "\\)");
+  }
+
+  std::string original() {
+    std::string o;
+    for (int n = 1 + below(6); n > 0; --n) {
+      if (chance(10)) o += chance(60) ? "\\-" : "\\=";
+      if (chance(20)) o += "\\?";
+      if (chance(15)) o += "\\~";
+      o += atom();
+    }
+    return o;
+  }
+
+  std::string substitution() {
+    const int r = below(20);
+    if (r < 8) {
+      std::string s;
+      for (int n = below(5); n > 0; --n)
+        s += chance(85) ? std::string(1, pick("abAB-")) : character();
+      return s;
+    }
+    if (r < 13) {
+      // A counted special, with or without its count.
+      std::string s = std::string("\\") + pick("cfsv^");
+      if (chance(60)) s += static_cast<char>('1' + below(4));
+      return s;
+    }
+    switch (below(5)) {
+      case 0:
+        return "\\l";
+      case 1:
+        return "\\u";
+      case 2:
+        return "\\x";
+      case 3: {
+        std::string s = std::string("\\e") + pick("abAB-");
+        for (int n = below(3); n > 0; --n) s += pick("abAB-");
+        return s + pick("xyab");
+      }
+      default: {
+        std::string s = std::string("\\r") + pick("abAB-");
+        for (int n = below(4); n > 0; --n) s += pick("abAB-xy");
+        return s;
+      }
+    }
+  }
+
+  std::string text() {
+    static constexpr std::string_view kAlphabets[] = {"ab", "abAB", "aAbB -1\n", "aAbBxz\t'\"+9<>"};
+    const int r = below(20);
+    const int len = r == 0 ? 0 : r < 19 ? below(40) : below(160);
+    std::string t;
+    if (chance(15)) {
+      for (int n = 0; n < len; ++n) t += static_cast<char>(below(256));
+    } else {
+      const std::string_view alphabet = kAlphabets[below(4)];
+      for (int n = 0; n < len; ++n) t += pick(alphabet);
+      // Now and then a byte from outside, as the originals' escapes are.
+      if (len > 0 && chance(30))
+        t[static_cast<size_t>(below(len))] = pick(std::string_view("\\\0\xe1", 3));
+    }
+    return t;
+  }
+
+  // Mostly room to spare, sometimes about as much as the text needs.
+  int32_t newsiz(const std::string& text) {
+    if (chance(70)) return 2000;
+    return below(static_cast<int>(text.size()) * 2 + 6);
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
+  Generator gen(20261215);
+  Tally tally;
+  int compiled = 0;
+  int n = 0;
+  PairStore store;
+  for (; n < 12000 && tally.failures < 5; ++n) {
+    const std::string original = gen.original();
+    const std::string substitution = gen.substitution();
+    if (!compile(store, original, substitution)) continue;
+    ++compiled;
+    for (int t = 0; t < 3; ++t) {
+      const std::string text = gen.text();
+      compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+    }
+  }
+  // The generator must keep producing pairs that compile, find and fail.
+  EXPECT_GT(compiled, n * 3 / 4);
+  EXPECT_GT(tally.found, tally.cases / 10);
+  EXPECT_GT(tally.out_of_storage, 100);
+}
+
+// Originals built from random codes: any order of switches, negation,
+// repetition and groups, characters at command positions, and codes the
+// compiler never writes.
+TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
+  static constexpr std::string_view kCodes = "=-~?&*'_+56alu]";
+  Generator gen(777);
+  Tally tally;
+  PairStore store;
+  PairStore written;
+  for (int n = 0; n < 12000 && tally.failures < 5; ++n) {
+    const int32_t orgmax = 1 + gen.below(8);
+    std::string label = "codes";
+    bool in_group = false;
+    for (int32_t k = 0; k < orgmax; ++k) {
+      uint8_t c = 0;
+      uint8_t code = 0;
+      const int r = gen.below(20);
+      if (r < 7) {
+        c = static_cast<uint8_t>(gen.pick("abAB"));
+      } else if (r < 18) {
+        code = static_cast<uint8_t>(gen.pick(kCodes));
+        if (gen.chance(3)) c = 'a';  // a character wins over the code
+      } else if (r < 19) {
+        code = 0;  // NUL
+      } else {
+        code = static_cast<uint8_t>(gen.chance(50) ? 'b' : 200);  // never written
+      }
+      if (c == 0 && (code == '&' || code == '*')) in_group = code == '&';
+      store.org[static_cast<size_t>(k)] = c;
+      store.mod[static_cast<size_t>(k)] = code;
+      label += " " + std::to_string(c) + "/" + std::to_string(code);
+    }
+    // A group left open at the end would leave its members set for the
+    // next attempt in the reference; the compiler never lets one through.
+    store.pair.orgmax = orgmax;
+    if (in_group) {
+      store.org[static_cast<size_t>(orgmax)] = 0;
+      store.mod[static_cast<size_t>(orgmax)] = '*';
+      label += " 0/42";
+      ++store.pair.orgmax;
+    }
+    // The substitution comes from the compiler, the original is replaced.
+    const std::string substitution = gen.substitution();
+    if (!compile(written, "a", substitution)) continue;
+    store.pair.trnmax = written.pair.trnmax;
+    store.trn = written.trn;
+    store.pair.trnstr = store.trn.data();
+    const std::string text = gen.text();
+    compare(store.pair, text, gen.newsiz(text), label + " / " + substitution, tally);
+  }
+  EXPECT_GT(tally.found, tally.cases / 10);
+  EXPECT_GT(tally.program_errors, 100);
+}
+
+// The limit at a selection level can be below the length of the text: a
+// pair that finds nothing fails there as a copy of the text would, and a
+// pair that deletes its last occurrence fails once the byte-by-byte copy
+// holds more than the limit, although the finished text would fit.
+TEST(DosubsDifferentialTest, LimitEdgesAgreeWithTheReference) {
+  const struct {
+    std::string original, substitution, text;
+  } cases[] = {
+      {"q", "z", "abcdef"},   {"b", "", "ab"},          {"f", "", "abcdef"},
+      {"a", "", "aaaa"},      {"\\]", "", "abc"},       {"\\?x", "", "ab"},
+      {"b", "\\f", "abcb"},   {"b", "\\s1", "abcb"},    {"z", "\\c", "abc"},
+      {"\\?x", "\\f2", "ab"}, {"b", "\\rbxy", "abcb"},  {"\\l\\?\\l", "\\x", "ab cd"},
+      {"ab", "abab", "abab"}, {"\\~a", "\\ebx", "bbb"},
+  };
+  Tally tally;
+  for (const auto& c : cases) {
+    PairStore store;
+    ASSERT_TRUE(compile(store, c.original, c.substitution)) << c.original;
+    const int32_t len = static_cast<int32_t>(c.text.size());
+    for (int32_t newsiz = 0; newsiz <= 2 * len + 2; ++newsiz) {
+      compare(store.pair, c.text, newsiz, c.original + " / " + c.substitution, tally);
+    }
+  }
+  EXPECT_GT(tally.out_of_storage, 20);
+}
+
+}  // namespace
+}  // namespace engine
