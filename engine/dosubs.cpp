@@ -178,7 +178,7 @@ bool dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, const uint
   if (kind == Kind::kMapping) mapping.init(pair);
   // The tables hold the longest original the programs compile.
   if (pair.orgmax > Matcher::kMaxPositions) fatal("Program error in dosubs");
-  matcher.compile(pair);
+  matcher.compile(pair, oldstr, oldlen);
   found.nfound = 0;
   pchang = 0;
   NewText out(newsiz, newstr);
@@ -192,7 +192,7 @@ bool dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, const uint
     if (every) out.reserve(int64_t{start} - pending + (start < oldlen ? 1 : 0));
     int32_t end;
     if (!matcher.match_at(oldstr, oldlen, start, end)) {
-      i = start + 1;
+      i = end;
       continue;
     }
     ++found.nfound;

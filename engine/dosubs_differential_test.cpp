@@ -246,7 +246,16 @@ class Generator {
     const int r = below(20);
     const int len = r == 0 ? 0 : r < 19 ? below(40) : below(160);
     std::string t;
-    if (chance(15)) {
+    if (chance(10)) {
+      // A long text of common bytes with a few clusters of rare ones, for
+      // searches that look for the rarest byte of the original.
+      for (int n = 64 + below(200); n > 0; --n) t += pick("ab \n");
+      for (int n = 1 + below(4); n > 0; --n) {
+        std::string cluster;
+        for (int m = 1 + below(3); m > 0; --m) cluster += pick("AB");
+        t.insert(static_cast<size_t>(below(static_cast<int>(t.size()))), cluster);
+      }
+    } else if (chance(15)) {
       for (int n = 0; n < len; ++n) t += static_cast<char>(below(256));
     } else {
       const std::string_view alphabet = kAlphabets[below(4)];

@@ -12,7 +12,6 @@
 #include "common/channels.h"
 #include "engine/fatal.h"
 #include "engine/getchr.h"
-#include "engine/putchr.h"
 
 namespace engine {
 namespace {
@@ -34,12 +33,12 @@ void open_on_channel(const std::string& name, int32_t channel, const char* mode)
   }
 }
 
-// Bytes 1..count to the channel; false at the first byte that fails.
+// Bytes 1..count to the channel in one write; false when any byte fails.
 bool put_all(int32_t channel, int32_t count, const uint8_t* array) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (putchr(channel, array[i]) != 0) return false;
-  }
-  return true;
+  std::FILE* file = suite::channel_file(channel);
+  if (file == nullptr) return false;
+  return count <= 0 ||
+         std::fwrite(array, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
 }
 
 // The permissions a newly created file gets under the current umask.
@@ -109,17 +108,18 @@ void closu(int32_t channel, std::string_view name) {
 void readfu(std::string_view name, int32_t channel, int32_t capacity, int32_t& count,
             uint8_t* array) {
   openru(name, channel);
-  count = 0;
-  for (;;) {
+  // The whole file in one read of up to capacity bytes: the array is never
+  // written past its capacity. One byte more makes the file too big; a
+  // read error before the end of the file is an error either way.
+  std::FILE* file = suite::channel_file(channel);
+  count =
+      static_cast<int32_t>(std::fread(array, 1, static_cast<size_t>(std::max(capacity, 0)), file));
+  if (std::ferror(file)) fatal2("Error reading file ", name);
+  if (count == std::max(capacity, 0)) {
     uint8_t byte = 0;
     const int32_t result = getchr(channel, byte);
-    if (result == 1) break;
     if (result == 2) fatal2("Error reading file ", name);
-    // The check comes before the store: the array is never written past
-    // its capacity.
-    if (count >= capacity) fatal2("File is too big to process: ", name);
-    array[count] = byte;
-    ++count;
+    if (result == 0) fatal2("File is too big to process: ", name);
   }
   closu(channel, name);
 }

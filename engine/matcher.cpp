@@ -18,6 +18,7 @@
 // exist are all tried, the end of the text included.
 #include "engine/matcher.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -25,6 +26,10 @@
 
 #include "common/output.h"
 #include "engine/fatal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace {
@@ -104,10 +109,10 @@ void Matcher::emit(ByteClass& set, bool eot, bool negate, bool repeat) {
   set.clear();
 }
 
-void Matcher::compile(const CompiledPair& pair) {
+void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len) {
   nelements_ = nliterals_ = nclasses_ = 0;
   has_error_ = false;
-  ByteClass set;
+  ByteClass set{};
   bool eot = false;
   bool ignore_case = false;
   bool negate = false;
@@ -185,7 +190,7 @@ void Matcher::compile(const CompiledPair& pair) {
           // it is ever matched.
           elements_[nelements_++] = {Op::kError, false, c, code, 0, 0};
           has_error_ = true;
-          plan_search();
+          plan_search(text, len);
           return;
       }
     }
@@ -194,74 +199,160 @@ void Matcher::compile(const CompiledPair& pair) {
     emit(set, eot, negate, repeat);
     eot = negate = repeat = false;
   }
-  plan_search();
+  plan_search(text, len);
 }
 
-void Matcher::plan_search() {
+bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
+  ranges.n = 0;
+  for (int b = 0; b < 256;) {
+    if (!set.has(static_cast<uint8_t>(b))) {
+      ++b;
+      continue;
+    }
+    int last = b;
+    while (last < 255 && set.has(static_cast<uint8_t>(last + 1))) ++last;
+    if (ranges.n == 4) return false;
+    ranges.lo[ranges.n] = static_cast<uint8_t>(b);
+    ranges.span[ranges.n] = static_cast<uint8_t>(last - b);
+    ++ranges.n;
+    b = last + 1;
+  }
+  return true;
+}
+
+void Matcher::plan_search(const uint8_t* text, int32_t len) {
   search_ = Search::kEvery;
-  search_offset_ = 0;
-  if (has_error_) return;
-  // The byte sets of the leading one-byte elements, and the rarest.
-  ByteClass best;
-  int best_weight = 0;
-  int32_t offset = 0;
-  for (int32_t e = 0; e < nelements_ && offset < kMaxOffsets; ++e) {
+  offset_ = 0;
+  confirm_offset_ = -1;
+  reach_ = 0;
+  leading_repeat_ = nelements_ > 0 && elements_[0].op == Op::kRepeat;
+  skip_repeat_ = -1;
+  skip_width_ = 0;
+  for (int32_t e = 0; e < nelements_; ++e) {
     const Element& el = elements_[e];
+    if (el.op == Op::kRepeat) {
+      skip_repeat_ = e;
+      break;
+    }
     if (el.op != Op::kLiteral && el.op != Op::kClass) break;
-    const int32_t width = el.op == Op::kLiteral ? el.length : 1;
-    for (int32_t q = 0; q < width && offset < kMaxOffsets; ++q, ++offset) {
-      ByteClass set;
-      if (el.op == Op::kLiteral) {
-        set.add(literals_[el.first + q]);
-      } else {
-        set = classes_[el.first];
-      }
-      int w = 0;
-      set.for_each([&w](int b) { w += kWeight[b]; });
-      if (search_ == Search::kEvery || w < best_weight) {
-        search_ = Search::kTable;
-        best = set;
-        best_weight = w;
-        search_offset_ = offset;
+    skip_width_ += el.op == Op::kLiteral ? el.length : 1;
+  }
+  if (has_error_) return;
+  // How often each byte occurs, from about 2000 bytes spread over the text,
+  // with the fixed guess for bytes the sample does not hold.
+  std::array<int, 256> count{};
+  const int32_t stride = len / 2048 + 1;
+  int32_t samples = 0;
+  for (int32_t q = 0; q < len; q += stride, ++samples) ++count[text[q]];
+  std::array<int, 256> weight;
+  for (int b = 0; b < 256; ++b) weight[b] = kWeight[b] + 256 * count[b];
+
+  ByteClass best{};
+  ByteClass second{};
+  if (leading_repeat_) {
+    // A start outside the repetition's run takes no byte there, so the
+    // next element must take the byte at the start.
+    if (nelements_ < 2) return;
+    const Element& next = elements_[1];
+    if (next.op == Op::kLiteral) {
+      best.add(literals_[next.first]);
+    } else if (next.op == Op::kClass) {
+      best = classes_[next.first];
+    } else {
+      return;
+    }
+    best.merge(classes_[elements_[0].first]);
+    search_ = Search::kTable;
+  } else {
+    // The byte sets of the leading one-byte elements: the rarest is
+    // searched for, the next rarest confirms a candidate.
+    int best_weight = 0;
+    int second_weight = 0;
+    int32_t offset = 0;
+    for (int32_t e = 0; e < nelements_ && offset < kMaxOffsets; ++e) {
+      const Element& el = elements_[e];
+      if (el.op != Op::kLiteral && el.op != Op::kClass) break;
+      const int32_t width = el.op == Op::kLiteral ? el.length : 1;
+      for (int32_t q = 0; q < width && offset < kMaxOffsets; ++q, ++offset) {
+        ByteClass set{};
+        if (el.op == Op::kLiteral) {
+          set.add(literals_[el.first + q]);
+        } else {
+          set = classes_[el.first];
+        }
+        int w = 0;
+        set.for_each([&](int b) { w += weight[b]; });
+        if (search_ == Search::kEvery || w < best_weight) {
+          if (search_ != Search::kEvery) {
+            second = best;
+            second_weight = best_weight;
+            confirm_offset_ = offset_;
+          }
+          search_ = Search::kTable;
+          best = set;
+          best_weight = w;
+          offset_ = offset;
+        } else if (confirm_offset_ < 0 || w < second_weight) {
+          second = set;
+          second_weight = w;
+          confirm_offset_ = offset;
+        }
       }
     }
+    if (search_ == Search::kEvery) return;
   }
-  if (search_ == Search::kEvery) return;
-  const int n = best.count();
-  if (n <= 3) {
-    search_ = n == 1 ? Search::kByte : Search::kFewBytes;
-    nbytes_ = 0;
-    best.for_each([this](int b) { bytes_[nbytes_++] = static_cast<uint8_t>(b); });
-    next_at_.fill(-1);
-  } else {
-    table_.fill(false);
-    best.for_each([this](int b) { table_[b] = true; });
+  reach_ = std::max(offset_, confirm_offset_);
+  table_.fill(false);
+  best.for_each([this](int b) { table_[b] = true; });
+  confirm_ranges_.n = 0;
+  if (confirm_offset_ >= 0) {
+    confirm_.fill(false);
+    second.for_each([this](int b) { confirm_[b] = true; });
+    if (!to_ranges(second, confirm_ranges_)) confirm_ranges_.n = 0;
+  }
+  // memchr outruns the vector scan unless its byte turns up more often
+  // than about once in 64.
+  if (best.count() == 1 && count[best.first()] * 64 <= samples) {
+    search_ = Search::kByte;
+    byte_ = static_cast<uint8_t>(best.first());
+  } else if (to_ranges(best, ranges_)) {
+    search_ = Search::kRanges;
   }
 }
 
 bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const {
   int32_t pos = i;
+  // Where the next attempt goes if this one fails.
+  int32_t resume = i + 1;
   for (int32_t e = 0; e < nelements_; ++e) {
     const Element& el = elements_[e];
     switch (el.op) {
       case Op::kLiteral:
         if (len - pos < el.length ||
             std::memcmp(text + pos, &literals_[el.first], static_cast<size_t>(el.length)) != 0) {
+          end = resume;
           return false;
         }
         pos += el.length;
         break;
       case Op::kClass:
         if (pos < len) {
-          if (!classes_[el.first].has(text[pos])) return false;
+          if (!classes_[el.first].has(text[pos])) {
+            end = resume;
+            return false;
+          }
           ++pos;
         } else if (!el.eot) {
+          end = resume;
           return false;
         }
         break;
       case Op::kRepeat: {
         const ByteClass& set = classes_[el.first];
+        const bool skips = e == skip_repeat_ && pos == i + skip_width_;
         while (pos < len && set.has(text[pos])) ++pos;
+        // Starts up to pos - skip_width_ would reach this same pos.
+        if (skips) resume = std::max(resume, pos - skip_width_ + 1);
         break;
       }
       case Op::kError:
@@ -273,39 +364,75 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
   return true;
 }
 
-int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) {
-  const int32_t k = search_offset_;
-  // Near the end the offset lies beyond the text: every start is tried.
-  if (search_ == Search::kEvery || i + k >= len) return i;
-  const int32_t from = i + k;
-  int32_t at = len;
-  switch (search_) {
-    case Search::kByte: {
-      const void* p = std::memchr(text + from, bytes_[0], static_cast<size_t>(len - from));
-      if (p != nullptr) at = static_cast<int32_t>(static_cast<const uint8_t*>(p) - text);
-      break;
-    }
-    case Search::kFewBytes:
-      for (int m = 0; m < nbytes_; ++m) {
-        if (next_at_[m] < from) {
-          const void* p = std::memchr(text + from, bytes_[m], static_cast<size_t>(len - from));
-          next_at_[m] =
-              p == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(p) - text);
-        }
-        if (next_at_[m] < at) at = next_at_[m];
-      }
-      break;
-    default:  // Search::kTable
-      for (int32_t q = from; q < len; ++q) {
-        if (table_[text[q]]) {
-          at = q;
-          break;
-        }
-      }
-      break;
+int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {
+  const int32_t limit = len - reach_;
+  if (search_ == Search::kEvery || i >= limit) return i;
+  return search_ == Search::kByte ? scan_byte(text, i, limit) : scan(text, i, limit);
+}
+
+int32_t Matcher::scan_byte(const uint8_t* text, int32_t i, int32_t limit) const {
+  for (int32_t from = i + offset_; from < limit + offset_;) {
+    const void* found =
+        std::memchr(text + from, byte_, static_cast<size_t>(limit + offset_ - from));
+    if (found == nullptr) break;
+    const int32_t at = static_cast<int32_t>(static_cast<const uint8_t*>(found) - text);
+    if (confirmed(text, at - offset_)) return at - offset_;
+    from = at + 1;
   }
-  // No candidate before the end: the next starts to try are the last ones.
-  return at - k;
+  return limit;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The bytes of a 16-byte block that lie in one of the ranges, as a mask.
+struct VectorRanges {
+  int n;
+  __m128i lo[4];
+  __m128i span[4];
+
+  template <typename R>
+  explicit VectorRanges(const R& r) : n(r.n) {
+    for (int q = 0; q < n; ++q) {
+      lo[q] = _mm_set1_epi8(static_cast<char>(r.lo[q]));
+      span[q] = _mm_set1_epi8(static_cast<char>(r.span[q]));
+    }
+  }
+  unsigned mask(const uint8_t* p) const {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i in = _mm_setzero_si128();
+    for (int q = 0; q < n; ++q) {
+      // x - lo, unsigned, is at most span exactly for x in lo..lo+span.
+      const __m128i d = _mm_sub_epi8(x, lo[q]);
+      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(d, span[q]), d));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(in));
+  }
+};
+
+}  // namespace
+#endif
+
+int32_t Matcher::scan(const uint8_t* text, int32_t i, int32_t limit) const {
+  int32_t p = i;
+#if defined(__SSE2__)
+  if (search_ == Search::kRanges) {
+    const VectorRanges primary(ranges_);
+    const VectorRanges confirm(confirm_ranges_);
+    for (; p + 16 <= limit; p += 16) {
+      unsigned m = primary.mask(text + p + offset_);
+      if (m != 0 && confirm.n > 0) m &= confirm.mask(text + p + confirm_offset_);
+      for (; m != 0; m &= m - 1) {
+        const int32_t q = p + std::countr_zero(m);
+        if (confirmed(text, q)) return q;
+      }
+    }
+  }
+#endif
+  for (; p < limit; ++p) {
+    if (table_[text[p + offset_]] && confirmed(text, p)) return p;
+  }
+  return limit;
 }
 
 }  // namespace engine

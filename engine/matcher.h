@@ -13,7 +13,9 @@
 
 namespace engine {
 
-// A set of byte values, one bit each.
+// A set of byte values, one bit each. Like a plain array it starts empty
+// only when value-initialised (ByteClass set{}), so that the matcher's
+// large table of classes costs no memory until it is used.
 class ByteClass {
  public:
   bool has(uint8_t c) const { return (bits_[c >> 6] >> (c & 63)) & 1; }
@@ -21,6 +23,9 @@ class ByteClass {
   void add_range(int first, int last);
   void invert();
   void clear() { bits_ = {}; }
+  void merge(const ByteClass& other) {
+    for (int w = 0; w < 4; ++w) bits_[w] |= other.bits_[w];
+  }
   int count() const;
   // The smallest member; only for a class with at least one.
   int first() const;
@@ -35,7 +40,7 @@ class ByteClass {
   }
 
  private:
-  std::array<uint64_t, 4> bits_{};
+  std::array<uint64_t, 4> bits_;
 };
 
 class Matcher {
@@ -44,8 +49,10 @@ class Matcher {
   // most 100000 (retext's orgsiz).
   static constexpr int32_t kMaxPositions = 100000;
 
-  // Compiles pair.orgstr/orgmod positions 1..orgmax (at most kMaxPositions).
-  void compile(const CompiledPair& pair);
+  // Compiles pair.orgstr/orgmod positions 1..orgmax (at most kMaxPositions)
+  // and plans the search of start positions in text[0..len-1], whose bytes
+  // it samples to tell the rare from the common.
+  void compile(const CompiledPair& pair, const uint8_t* text, int32_t len);
 
   // True when an attempt can reach a code the compiler never produces;
   // such an attempt writes the codes and ends with "Program error in
@@ -54,13 +61,17 @@ class Matcher {
 
   // Tries the original at start index i (0-based, i == len is the end of
   // the text). On success returns true with end the index after the
-  // occurrence (end == i for an empty one).
+  // occurrence (end == i for an empty one). On failure returns false with
+  // end the next start worth trying: when the original begins with m
+  // one-byte elements and a repetition, and the attempt got through them
+  // to the repetition's run ending at q, every start up to q - m that gets
+  // through them reaches the same q and fails the same way.
   bool match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const;
 
   // The first start index from i on (i <= len) at which an attempt may
   // succeed; an attempt at every index skipped would fail. Returns at most
-  // len. Calls within one scan must come with i never decreasing.
-  int32_t next_candidate(const uint8_t* text, int32_t len, int32_t i);
+  // len.
+  int32_t next_candidate(const uint8_t* text, int32_t len, int32_t i) const;
 
  private:
   enum class Op : uint8_t { kLiteral, kClass, kRepeat, kError };
@@ -71,25 +82,49 @@ class Matcher {
     int32_t first;    // kLiteral: index into literals_; kClass, kRepeat: into classes_
     int32_t length;   // kLiteral: bytes in the run
   };
-  // How next_candidate finds the start positions.
-  enum class Search : uint8_t { kEvery, kByte, kFewBytes, kTable };
+  // How next_candidate finds the start positions: all of them; memchr for
+  // a rare byte; a vector scan for a set of a few ranges; a table.
+  enum class Search : uint8_t { kEvery, kByte, kRanges, kTable };
+  // A byte set as at most four ranges lo..lo+span, for the vector scan.
+  struct Ranges {
+    int n = 0;
+    std::array<uint8_t, 4> lo{};
+    std::array<uint8_t, 4> span{};
+  };
+  static bool to_ranges(const ByteClass& set, Ranges& ranges);
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
-  void plan_search();
+  void plan_search(const uint8_t* text, int32_t len);
+  // The first start index in [i, limit) that passes the search, or limit.
+  int32_t scan_byte(const uint8_t* text, int32_t i, int32_t limit) const;
+  int32_t scan(const uint8_t* text, int32_t i, int32_t limit) const;
+  bool confirmed(const uint8_t* text, int32_t p) const {
+    return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
+  }
 
   int32_t nelements_ = 0;
   int32_t nliterals_ = 0;
   int32_t nclasses_ = 0;
   bool has_error_ = false;
+  bool leading_repeat_ = false;
+  // The first repetition, when only one-byte elements (skip_width_ bytes)
+  // come before it; -1 otherwise.
+  int32_t skip_repeat_ = -1;
+  int32_t skip_width_ = 0;
 
-  // The search: the bytes (or table) the text must hold at offset
-  // search_offset_ from a start position that can match.
+  // The search: a start p can match only if the byte at p + offset_ is in
+  // the searched set (byte_, ranges_, table_) and, when confirm_offset_ >=
+  // 0, the byte at p + confirm_offset_ in confirm_. Starts from len -
+  // reach_ on lack those bytes and are all tried.
   Search search_ = Search::kEvery;
-  int32_t search_offset_ = 0;
-  int nbytes_ = 0;
-  std::array<uint8_t, 3> bytes_{};
-  std::array<int32_t, 3> next_at_{};  // next index of each of bytes_, or len
+  int32_t offset_ = 0;
+  int32_t confirm_offset_ = -1;
+  int32_t reach_ = 0;
+  uint8_t byte_ = 0;
+  Ranges ranges_;
+  Ranges confirm_ranges_;  // n == 0: confirmed by the table alone
   std::array<bool, 256> table_{};
+  std::array<bool, 256> confirm_{};
 
   std::array<Element, kMaxPositions> elements_;
   std::array<uint8_t, kMaxPositions> literals_;
