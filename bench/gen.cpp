@@ -188,23 +188,11 @@ class TextWriter {
     } else {
       t = word();
     }
+    // Punctuation after one token in eight, a blank before it now and then.
+    static const char* const marks[] = {",", ",", ",", ",", ".",  ".",  ".",
+                                        ";", ":", "!", "?", " ,", "  ;"};
     const int p = rng_.below(100);
-    if (p < 4)
-      t += ",";
-    else if (p < 7)
-      t += ".";
-    else if (p < 8)
-      t += ";";
-    else if (p < 9)
-      t += ":";
-    else if (p < 10)
-      t += "!";
-    else if (p < 11)
-      t += "?";
-    else if (p < 12)
-      t += " ,";
-    else if (p < 13)
-      t += "  ;";
+    if (p < 13) t += marks[p];
     return t;
   }
 
