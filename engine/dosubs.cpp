@@ -166,7 +166,8 @@ bool substitute(const CompiledPair& pair, const uint8_t* oldstr, int32_t i, int3
                 NewText& out) {
   out.copy(pair.trnstr, pair.trnmax);
   return pair.trnmax != end - i ||
-         std::memcmp(pair.trnstr, oldstr + i, static_cast<size_t>(pair.trnmax)) != 0;
+         (pair.trnmax > 0 &&
+          std::memcmp(pair.trnstr, oldstr + i, static_cast<size_t>(pair.trnmax)) != 0);
 }
 
 }  // namespace

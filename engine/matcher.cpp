@@ -29,6 +29,12 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// The vector scan also comes in 32-byte blocks, used where the processor
+// has AVX2.
+#define SUITE_AVX2_SCAN 1
+#endif
 #endif
 
 namespace engine {
@@ -238,12 +244,17 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     skip_width_ += el.op == Op::kLiteral ? el.length : 1;
   }
   if (has_error_) return;
-  // How often each byte occurs, from about 2000 bytes spread over the text,
-  // with the fixed guess for bytes the sample does not hold.
+  // How often each byte occurs, from 32 stretches of 64 bytes spread over
+  // the text (or the whole of a short one), with the fixed guess for bytes
+  // the sample does not hold.
   std::array<int, 256> count{};
-  const int32_t stride = len / 2048 + 1;
   int32_t samples = 0;
-  for (int32_t q = 0; q < len; q += stride, ++samples) ++count[text[q]];
+  const int32_t stride = std::max<int32_t>(len / 32, 64);
+  for (int32_t q = 0; q < len; q += stride) {
+    const int32_t n = std::min<int32_t>(64, len - q);
+    for (int32_t r = 0; r < n; ++r) ++count[text[q + r]];
+    samples += n;
+  }
   std::array<int, 256> weight;
   for (int b = 0; b < 256; ++b) weight[b] = kWeight[b] + 256 * count[b];
 
@@ -310,9 +321,9 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     second.for_each([this](int b) { confirm_[b] = true; });
     if (!to_ranges(second, confirm_ranges_)) confirm_ranges_.n = 0;
   }
-  // memchr outruns the vector scan unless its byte turns up more often
-  // than about once in 64.
-  if (best.count() == 1 && count[best.first()] * 64 <= samples) {
+  // memchr outruns the vector scan unless it stops more often than about
+  // once in 1000 bytes.
+  if (best.count() == 1 && count[best.first()] * 1024 <= samples) {
     search_ = Search::kByte;
     byte_ = static_cast<uint8_t>(best.first());
   } else if (to_ranges(best, ranges_)) {
@@ -385,14 +396,15 @@ int32_t Matcher::scan_byte(const uint8_t* text, int32_t i, int32_t limit) const 
 #if defined(__SSE2__)
 namespace {
 
-// The bytes of a 16-byte block that lie in one of the ranges, as a mask.
-struct VectorRanges {
+// The bytes of a block of 16 (or 32) that lie in one of the ranges, as a
+// mask: x - lo, unsigned, is at most span exactly for x in lo..lo+span.
+struct Ranges16 {
   int n;
   __m128i lo[4];
   __m128i span[4];
 
   template <typename R>
-  explicit VectorRanges(const R& r) : n(r.n) {
+  explicit Ranges16(const R& r) : n(r.n) {
     for (int q = 0; q < n; ++q) {
       lo[q] = _mm_set1_epi8(static_cast<char>(r.lo[q]));
       span[q] = _mm_set1_epi8(static_cast<char>(r.span[q]));
@@ -402,7 +414,6 @@ struct VectorRanges {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i in = _mm_setzero_si128();
     for (int q = 0; q < n; ++q) {
-      // x - lo, unsigned, is at most span exactly for x in lo..lo+span.
       const __m128i d = _mm_sub_epi8(x, lo[q]);
       in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(d, span[q]), d));
     }
@@ -410,23 +421,117 @@ struct VectorRanges {
   }
 };
 
+#if defined(SUITE_AVX2_SCAN)
+struct Ranges32 {
+  int n;
+  __m256i lo[4];
+  __m256i span[4];
+
+  template <typename R>
+  __attribute__((target("avx2"))) explicit Ranges32(const R& r) : n(r.n) {
+    for (int q = 0; q < n; ++q) {
+      lo[q] = _mm256_set1_epi8(static_cast<char>(r.lo[q]));
+      span[q] = _mm256_set1_epi8(static_cast<char>(r.span[q]));
+    }
+  }
+  __attribute__((target("avx2"))) unsigned mask(const uint8_t* p) const {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i in = _mm256_setzero_si256();
+    for (int q = 0; q < n; ++q) {
+      const __m256i d = _mm256_sub_epi8(x, lo[q]);
+      in = _mm256_or_si256(in, _mm256_cmpeq_epi8(_mm256_min_epu8(d, span[q]), d));
+    }
+    return static_cast<unsigned>(_mm256_movemask_epi8(in));
+  }
+};
+
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 }  // namespace
+
+bool Matcher::scan16(const uint8_t* text, int32_t& p, int32_t limit) const {
+  const Ranges16 primary(ranges_);
+  const Ranges16 confirm(confirm_ranges_);
+  // Both masks every time: a branch on the first alone, often set, would
+  // be mispredicted again and again.
+  const int32_t second = confirm.n > 0 ? confirm_offset_ : offset_;
+  const Ranges16& other = confirm.n > 0 ? confirm : primary;
+  for (; p + 16 <= limit; p += 16) {
+    unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
+    for (; m != 0; m &= m - 1) {
+      const int32_t q = p + std::countr_zero(m);
+      if (confirmed(text, q)) {
+        p = q;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+#if defined(SUITE_AVX2_SCAN)
+__attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t& p,
+                                                     int32_t limit) const {
+  const Ranges32 primary(ranges_);
+  const Ranges32 confirm(confirm_ranges_);
+  if (ranges_.n == 1 && ranges_.span[0] == 0 && confirm_ranges_.n == 1 &&
+      confirm_ranges_.span[0] == 0) {
+    // Two single bytes, as for most literal originals: two compares a
+    // block, 64 bytes a round.
+    const __m256i first = primary.lo[0];
+    const __m256i second = confirm.lo[0];
+    const uint8_t* a = text + offset_;
+    const uint8_t* b = text + confirm_offset_;
+    for (; p + 64 <= limit; p += 64) {
+      const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p));
+      const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p));
+      const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p + 32));
+      const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p + 32));
+      const uint32_t low = static_cast<uint32_t>(_mm256_movemask_epi8(
+          _mm256_and_si256(_mm256_cmpeq_epi8(x0, first), _mm256_cmpeq_epi8(y0, second))));
+      const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(
+          _mm256_and_si256(_mm256_cmpeq_epi8(x1, first), _mm256_cmpeq_epi8(y1, second))));
+      uint64_t m = low | (uint64_t{high} << 32);
+      for (; m != 0; m &= m - 1) {
+        const int32_t q = p + __builtin_ctzll(m);
+        if (confirmed(text, q)) {
+          p = q;
+          return true;
+        }
+      }
+    }
+  }
+  // Both masks every time: a branch on the first alone, often set, would
+  // be mispredicted again and again.
+  const int32_t second = confirm.n > 0 ? confirm_offset_ : offset_;
+  const Ranges32& other = confirm.n > 0 ? confirm : primary;
+  for (; p + 32 <= limit; p += 32) {
+    unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
+    for (; m != 0; m &= m - 1) {
+      const int32_t q = p + __builtin_ctz(m);
+      if (confirmed(text, q)) {
+        p = q;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+#endif
 #endif
 
 int32_t Matcher::scan(const uint8_t* text, int32_t i, int32_t limit) const {
   int32_t p = i;
 #if defined(__SSE2__)
   if (search_ == Search::kRanges) {
-    const VectorRanges primary(ranges_);
-    const VectorRanges confirm(confirm_ranges_);
-    for (; p + 16 <= limit; p += 16) {
-      unsigned m = primary.mask(text + p + offset_);
-      if (m != 0 && confirm.n > 0) m &= confirm.mask(text + p + confirm_offset_);
-      for (; m != 0; m &= m - 1) {
-        const int32_t q = p + std::countr_zero(m);
-        if (confirmed(text, q)) return q;
-      }
-    }
+#if defined(SUITE_AVX2_SCAN)
+    if (have_avx2() && scan32(text, p, limit)) return p;
+#endif
+    if (scan16(text, p, limit)) return p;
   }
 #endif
   for (; p < limit; ++p) {
