@@ -200,6 +200,12 @@ class Generator {
     std::string o;
     for (int n = 1 + below(6); n > 0; --n) {
       if (chance(10)) o += chance(60) ? "\\-" : "\\=";
+      if (chance(10)) {
+        // A run: the same atom once and then repeated, as in "\l\?\l".
+        const std::string a = atom();
+        o += a + "\\?" + a;
+        continue;
+      }
       if (chance(20)) o += "\\?";
       if (chance(15)) o += "\\~";
       o += atom();

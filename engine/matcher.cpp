@@ -232,6 +232,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   confirm_offset_ = -1;
   reach_ = 0;
   leading_repeat_ = nelements_ > 0 && elements_[0].op == Op::kRepeat;
+  transition_ = false;
   skip_repeat_ = -1;
   skip_width_ = 0;
   for (int32_t e = 0; e < nelements_; ++e) {
@@ -274,6 +275,13 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     }
     best.merge(classes_[elements_[0].first]);
     search_ = Search::kTable;
+  } else if (run_then_byte(best, second)) {
+    // An occurrence of "x\?x y..." ends its run of x at a byte of x that a
+    // byte of y (not of x) follows: that pair of bytes is searched for, and
+    // the attempt starts where its run of x starts.
+    transition_ = true;
+    search_ = Search::kTable;
+    confirm_offset_ = 1;
   } else {
     // The byte sets of the leading one-byte elements: the rarest is
     // searched for, the next rarest confirms a candidate.
@@ -378,7 +386,42 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
 int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {
   const int32_t limit = len - reach_;
   if (search_ == Search::kEvery || i >= limit) return i;
-  return search_ == Search::kByte ? scan_byte(text, i, limit) : scan(text, i, limit);
+  int32_t p = search_ == Search::kByte ? scan_byte(text, i, limit) : scan(text, i, limit);
+  if (transition_ && p < limit) {
+    // Back to the start of the run, where the first attempt that can
+    // succeed lies.
+    const ByteClass& run = classes_[elements_[1].first];
+    while (p > i && run.has(text[p - 1])) --p;
+  }
+  return p;
+}
+
+bool Matcher::run_then_byte(ByteClass& run, ByteClass& next) const {
+  if (nelements_ < 3 || elements_[1].op != Op::kRepeat) return false;
+  const Element& first = elements_[0];
+  const Element& after = elements_[2];
+  ByteClass x{};
+  if (first.op == Op::kLiteral && first.length == 1) {
+    x.add(literals_[first.first]);
+  } else if (first.op == Op::kClass) {
+    x = classes_[first.first];
+  } else {
+    return false;
+  }
+  run = classes_[elements_[1].first];
+  if (!(x == run)) return false;
+  // The byte after the run: the repetition stopped there, so it is not in
+  // the run's set, and the next element takes it.
+  next.clear();
+  if (after.op == Op::kLiteral) {
+    next.add(literals_[after.first]);
+  } else if (after.op == Op::kClass && !after.eot) {
+    next = classes_[after.first];
+  } else {
+    return false;
+  }
+  next.remove(run);
+  return true;
 }
 
 int32_t Matcher::scan_byte(const uint8_t* text, int32_t i, int32_t limit) const {

@@ -26,6 +26,10 @@ class ByteClass {
   void merge(const ByteClass& other) {
     for (int w = 0; w < 4; ++w) bits_[w] |= other.bits_[w];
   }
+  void remove(const ByteClass& other) {
+    for (int w = 0; w < 4; ++w) bits_[w] &= ~other.bits_[w];
+  }
+  bool operator==(const ByteClass& other) const { return bits_ == other.bits_; }
   int count() const;
   // The smallest member; only for a class with at least one.
   int first() const;
@@ -95,6 +99,9 @@ class Matcher {
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
   void plan_search(const uint8_t* text, int32_t len);
+  // For an original that begins "x\?x" and goes on with an element of one
+  // byte: the run's set, and the set of that element less the run's.
+  bool run_then_byte(ByteClass& run, ByteClass& next) const;
   // The first start index in [i, limit) that passes the search, or limit.
   int32_t scan_byte(const uint8_t* text, int32_t i, int32_t limit) const;
   int32_t scan(const uint8_t* text, int32_t i, int32_t limit) const;
@@ -111,6 +118,7 @@ class Matcher {
   int32_t nclasses_ = 0;
   bool has_error_ = false;
   bool leading_repeat_ = false;
+  bool transition_ = false;  // the search finds the end of a run: see run_then_byte
   // The first repetition, when only one-byte elements (skip_width_ bytes)
   // come before it; -1 otherwise.
   int32_t skip_repeat_ = -1;
