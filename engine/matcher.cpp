@@ -97,8 +97,17 @@ void Matcher::emit(ByteClass& set, bool eot, bool negate, bool repeat) {
     eot = !eot;
   }
   if (repeat) {
-    // Possessive: it never looks at the end-of-text flag.
-    elements_[nelements_++] = {Op::kRepeat, false, 0, 0, nclasses_, 0};
+    // Possessive: it never looks at the end-of-text flag. A set of all
+    // bytes but one runs to the next of that byte, found with memchr.
+    const bool one_stop = set.count() == 255;
+    uint8_t stop = 0;
+    if (one_stop) {
+      ByteClass rest = set;
+      rest.invert();
+      stop = static_cast<uint8_t>(rest.first());
+    }
+    elements_[nelements_++] = {Op::kRepeat, false, stop, one_stop ? uint8_t{1} : uint8_t{0},
+                               nclasses_,   0};
     classes_[nclasses_++] = set;
   } else if (!eot && set.count() == 1) {
     const uint8_t b = static_cast<uint8_t>(set.first());
@@ -275,13 +284,6 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     }
     best.merge(classes_[elements_[0].first]);
     search_ = Search::kTable;
-  } else if (run_then_byte(best, second)) {
-    // An occurrence of "x\?x y..." ends its run of x at a byte of x that a
-    // byte of y (not of x) follows: that pair of bytes is searched for, and
-    // the attempt starts where its run of x starts.
-    transition_ = true;
-    search_ = Search::kTable;
-    confirm_offset_ = 1;
   } else {
     // The byte sets of the leading one-byte elements: the rarest is
     // searched for, the next rarest confirms a candidate.
@@ -317,6 +319,23 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
           confirm_offset_ = offset;
         }
       }
+    }
+    // An occurrence of "x\?x y..." or "wx\?x y..." ends its run of x at a
+    // byte of x that a byte of y (not of x) follows. Where the bytes before
+    // the run are common, that pair of bytes is searched for instead, and
+    // the attempts start where the elements before the run would begin.
+    int common = 0;
+    best.for_each([&](int b) { common += count[b]; });
+    ByteClass run{};
+    ByteClass next{};
+    if (skip_width_ <= 2 && (search_ == Search::kEvery || common * 16 >= samples) &&
+        run_then_byte(run, next)) {
+      transition_ = true;
+      search_ = Search::kTable;
+      best = run;
+      second = next;
+      offset_ = 0;
+      confirm_offset_ = 1;
     }
     if (search_ == Search::kEvery) return;
   }
@@ -367,9 +386,16 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
         }
         break;
       case Op::kRepeat: {
-        const ByteClass& set = classes_[el.first];
         const bool skips = e == skip_repeat_ && pos == i + skip_width_;
-        while (pos < len && set.has(text[pos])) ++pos;
+        if (el.code == 1) {
+          const void* stop =
+              pos < len ? std::memchr(text + pos, el.c, static_cast<size_t>(len - pos)) : nullptr;
+          pos = stop == nullptr ? len
+                                : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
+        } else {
+          const ByteClass& set = classes_[el.first];
+          while (pos < len && set.has(text[pos])) ++pos;
+        }
         // Starts up to pos - skip_width_ would reach this same pos.
         if (skips) resume = std::max(resume, pos - skip_width_ + 1);
         break;
@@ -388,30 +414,30 @@ int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) con
   if (search_ == Search::kEvery || i >= limit) return i;
   int32_t p = search_ == Search::kByte ? scan_byte(text, i, limit) : scan(text, i, limit);
   if (transition_ && p < limit) {
-    // Back to the start of the run, where the first attempt that can
-    // succeed lies.
-    const ByteClass& run = classes_[elements_[1].first];
+    // Back to the start of the run, and to the start whose one-byte
+    // elements end there: no start before it can succeed.
+    const ByteClass& run = classes_[elements_[skip_repeat_].first];
     while (p > i && run.has(text[p - 1])) --p;
+    p = std::max(i, p - (skip_width_ - 1));
   }
   return p;
 }
 
 bool Matcher::run_then_byte(ByteClass& run, ByteClass& next) const {
-  if (nelements_ < 3 || elements_[1].op != Op::kRepeat) return false;
-  const Element& first = elements_[0];
-  const Element& after = elements_[2];
+  if (skip_repeat_ < 1 || skip_repeat_ + 1 >= nelements_) return false;
+  // The byte set of the last position before the repetition.
+  const Element& before = elements_[skip_repeat_ - 1];
   ByteClass x{};
-  if (first.op == Op::kLiteral && first.length == 1) {
-    x.add(literals_[first.first]);
-  } else if (first.op == Op::kClass) {
-    x = classes_[first.first];
+  if (before.op == Op::kLiteral) {
+    x.add(literals_[before.first + before.length - 1]);
   } else {
-    return false;
+    x = classes_[before.first];
   }
-  run = classes_[elements_[1].first];
+  run = classes_[elements_[skip_repeat_].first];
   if (!(x == run)) return false;
   // The byte after the run: the repetition stopped there, so it is not in
   // the run's set, and the next element takes it.
+  const Element& after = elements_[skip_repeat_ + 1];
   next.clear();
   if (after.op == Op::kLiteral) {
     next.add(literals_[after.first]);

@@ -82,7 +82,8 @@ class Matcher {
   struct Element {
     Op op;
     bool eot;         // kClass: succeeds at the end of the text
-    uint8_t c, code;  // kError: the position's orgstr and orgmod bytes
+    uint8_t c, code;  // kError: the position's orgstr and orgmod bytes;
+                      // kRepeat: code 1 when c is the only byte it stops at
     int32_t first;    // kLiteral: index into literals_; kClass, kRepeat: into classes_
     int32_t length;   // kLiteral: bytes in the run
   };
@@ -99,8 +100,9 @@ class Matcher {
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
   void plan_search(const uint8_t* text, int32_t len);
-  // For an original that begins "x\?x" and goes on with an element of one
-  // byte: the run's set, and the set of that element less the run's.
+  // For an original that begins with one-byte elements, the last of them
+  // x, then "\?x" and an element of one byte: the run's set, and the set
+  // of that element less the run's.
   bool run_then_byte(ByteClass& run, ByteClass& next) const;
   // The first start index in [i, limit) that passes the search, or limit.
   int32_t scan_byte(const uint8_t* text, int32_t i, int32_t limit) const;
