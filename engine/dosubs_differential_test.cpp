@@ -249,8 +249,10 @@ class Generator {
 
   std::string text() {
     static constexpr std::string_view kAlphabets[] = {"ab", "abAB", "aAbB -1\n", "aAbBxz\t'\"+9<>"};
+    // Mostly short texts; long ones reach the vector scans, which look at
+    // 16, 32 or 64 start positions at a time.
     const int r = below(20);
-    const int len = r == 0 ? 0 : r < 19 ? below(40) : below(160);
+    const int len = r == 0 ? 0 : r < 17 ? below(40) : 64 + below(240);
     std::string t;
     if (chance(10)) {
       // A long text of common bytes with a few clusters of rare ones, for

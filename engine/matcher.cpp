@@ -254,14 +254,14 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     skip_width_ += el.op == Op::kLiteral ? el.length : 1;
   }
   if (has_error_) return;
-  // How often each byte occurs, from 32 stretches of 64 bytes spread over
+  // How often each byte occurs, from 32 stretches of 32 bytes spread over
   // the text (or the whole of a short one), with the fixed guess for bytes
   // the sample does not hold.
   std::array<int, 256> count{};
   int32_t samples = 0;
-  const int32_t stride = std::max<int32_t>(len / 32, 64);
+  const int32_t stride = std::max<int32_t>(len / 32, 32);
   for (int32_t q = 0; q < len; q += stride) {
-    const int32_t n = std::min<int32_t>(64, len - q);
+    const int32_t n = std::min<int32_t>(32, len - q);
     for (int32_t r = 0; r < n; ++r) ++count[text[q + r]];
     samples += n;
   }
@@ -342,20 +342,32 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   reach_ = std::max(offset_, confirm_offset_);
   table_.fill(false);
   best.for_each([this](int b) { table_[b] = true; });
-  confirm_ranges_.n = 0;
+  ranges_ok_ = to_ranges(best, ranges_);
+  to_nibbles(best, nibbles_);
+  confirm_ok_ = false;
   if (confirm_offset_ >= 0) {
     confirm_.fill(false);
     second.for_each([this](int b) { confirm_[b] = true; });
-    if (!to_ranges(second, confirm_ranges_)) confirm_ranges_.n = 0;
+    confirm_ok_ = to_ranges(second, confirm_ranges_);
+    to_nibbles(second, confirm_nibbles_);
   }
   // memchr outruns the vector scan unless it stops more often than about
   // once in 1000 bytes.
   if (best.count() == 1 && count[best.first()] * 1024 <= samples) {
     search_ = Search::kByte;
     byte_ = static_cast<uint8_t>(best.first());
-  } else if (to_ranges(best, ranges_)) {
-    search_ = Search::kRanges;
+  } else {
+    search_ = Search::kVector;
   }
+}
+
+void Matcher::to_nibbles(const ByteClass& set, Nibbles& nibbles) {
+  nibbles.lo.fill(0);
+  nibbles.hi.fill(0);
+  set.for_each([&nibbles](int b) {
+    const uint8_t bit = static_cast<uint8_t>(1 << ((b >> 4) & 7));
+    (b < 128 ? nibbles.lo : nibbles.hi)[b & 15] |= bit;
+  });
 }
 
 bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const {
@@ -491,26 +503,49 @@ struct Ranges16 {
 };
 
 #if defined(SUITE_AVX2_SCAN)
-struct Ranges32 {
+// The same for 32 bytes, and for any set through its nibble tables: the
+// table of the byte's low half (bytes of 128 and above look in the other
+// table) gives a bit per high half, which is tested.
+struct Set32 {
+  bool ranges;
   int n;
   __m256i lo[4];
   __m256i span[4];
+  __m256i low_half;   // bytes below 128
+  __m256i high_half;  // bytes of 128 and above
 
-  template <typename R>
-  __attribute__((target("avx2"))) explicit Ranges32(const R& r) : n(r.n) {
-    for (int q = 0; q < n; ++q) {
+  template <typename R, typename N>
+  __attribute__((target("avx2"))) Set32(const R& r, const N& nibbles, bool use_ranges)
+      : ranges(use_ranges), n(r.n) {
+    for (int q = 0; ranges && q < n; ++q) {
       lo[q] = _mm256_set1_epi8(static_cast<char>(r.lo[q]));
       span[q] = _mm256_set1_epi8(static_cast<char>(r.span[q]));
     }
+    low_half = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.lo.data())));
+    high_half = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.hi.data())));
   }
   __attribute__((target("avx2"))) unsigned mask(const uint8_t* p) const {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i in = _mm256_setzero_si256();
-    for (int q = 0; q < n; ++q) {
-      const __m256i d = _mm256_sub_epi8(x, lo[q]);
-      in = _mm256_or_si256(in, _mm256_cmpeq_epi8(_mm256_min_epu8(d, span[q]), d));
+    if (ranges) {
+      __m256i in = _mm256_setzero_si256();
+      for (int q = 0; q < n; ++q) {
+        const __m256i d = _mm256_sub_epi8(x, lo[q]);
+        in = _mm256_or_si256(in, _mm256_cmpeq_epi8(_mm256_min_epu8(d, span[q]), d));
+      }
+      return static_cast<unsigned>(_mm256_movemask_epi8(in));
     }
-    return static_cast<unsigned>(_mm256_movemask_epi8(in));
+    // A shuffle gives 0 where the index byte has its top bit set.
+    const __m256i rows = _mm256_or_si256(
+        _mm256_shuffle_epi8(low_half, x),
+        _mm256_shuffle_epi8(high_half, _mm256_xor_si256(x, _mm256_set1_epi8(-128))));
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                          2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), _mm256_set1_epi8(7));
+    const __m256i hit = _mm256_and_si256(rows, _mm256_shuffle_epi8(bits, high));
+    return ~static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
   }
 };
 
@@ -527,8 +562,9 @@ bool Matcher::scan16(const uint8_t* text, int32_t& p, int32_t limit) const {
   const Ranges16 confirm(confirm_ranges_);
   // Both masks every time: a branch on the first alone, often set, would
   // be mispredicted again and again.
-  const int32_t second = confirm.n > 0 ? confirm_offset_ : offset_;
-  const Ranges16& other = confirm.n > 0 ? confirm : primary;
+  const bool both = confirm_ok_ && confirm.n > 0;
+  const int32_t second = both ? confirm_offset_ : offset_;
+  const Ranges16& other = both ? confirm : primary;
   for (; p + 16 <= limit; p += 16) {
     unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
     for (; m != 0; m &= m - 1) {
@@ -545,10 +581,11 @@ bool Matcher::scan16(const uint8_t* text, int32_t& p, int32_t limit) const {
 #if defined(SUITE_AVX2_SCAN)
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t& p,
                                                      int32_t limit) const {
-  const Ranges32 primary(ranges_);
-  const Ranges32 confirm(confirm_ranges_);
-  if (ranges_.n == 1 && ranges_.span[0] == 0 && confirm_ranges_.n == 1 &&
-      confirm_ranges_.span[0] == 0) {
+  const Set32 primary(ranges_, nibbles_, ranges_ok_);
+  const bool both = confirm_offset_ >= 0;
+  const Set32 confirm(confirm_ranges_, confirm_nibbles_, confirm_ok_);
+  if (ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 && confirm_ok_ &&
+      confirm_ranges_.n == 1 && confirm_ranges_.span[0] == 0) {
     // Two single bytes, as for most literal originals: two compares a
     // block, 64 bytes a round.
     const __m256i first = primary.lo[0];
@@ -576,8 +613,8 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
   }
   // Both masks every time: a branch on the first alone, often set, would
   // be mispredicted again and again.
-  const int32_t second = confirm.n > 0 ? confirm_offset_ : offset_;
-  const Ranges32& other = confirm.n > 0 ? confirm : primary;
+  const int32_t second = both ? confirm_offset_ : offset_;
+  const Set32& other = both ? confirm : primary;
   for (; p + 32 <= limit; p += 32) {
     unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
     for (; m != 0; m &= m - 1) {
@@ -596,11 +633,11 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
 int32_t Matcher::scan(const uint8_t* text, int32_t i, int32_t limit) const {
   int32_t p = i;
 #if defined(__SSE2__)
-  if (search_ == Search::kRanges) {
+  if (search_ == Search::kVector) {
 #if defined(SUITE_AVX2_SCAN)
     if (have_avx2() && scan32(text, p, limit)) return p;
 #endif
-    if (scan16(text, p, limit)) return p;
+    if (ranges_ok_ && scan16(text, p, limit)) return p;
   }
 #endif
   for (; p < limit; ++p) {

@@ -89,7 +89,7 @@ class Matcher {
   };
   // How next_candidate finds the start positions: all of them; memchr for
   // a rare byte; a vector scan for a set of a few ranges; a table.
-  enum class Search : uint8_t { kEvery, kByte, kRanges, kTable };
+  enum class Search : uint8_t { kEvery, kByte, kVector, kTable };
   // A byte set as at most four ranges lo..lo+span, for the vector scan.
   struct Ranges {
     int n = 0;
@@ -97,6 +97,14 @@ class Matcher {
     std::array<uint8_t, 4> span{};
   };
   static bool to_ranges(const ByteClass& set, Ranges& ranges);
+  // Any byte set for the 32-byte scan: per low half of a byte, one bit for
+  // each high half that makes a member (bytes below 128 in lo, the others
+  // in hi).
+  struct Nibbles {
+    std::array<uint8_t, 16> lo{};
+    std::array<uint8_t, 16> hi{};
+  };
+  static void to_nibbles(const ByteClass& set, Nibbles& nibbles);
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
   void plan_search(const uint8_t* text, int32_t len);
@@ -136,7 +144,11 @@ class Matcher {
   int32_t reach_ = 0;
   uint8_t byte_ = 0;
   Ranges ranges_;
-  Ranges confirm_ranges_;  // n == 0: confirmed by the table alone
+  Ranges confirm_ranges_;
+  bool ranges_ok_ = false;   // the searched set fits in ranges_
+  bool confirm_ok_ = false;  // the confirming set fits in confirm_ranges_
+  Nibbles nibbles_;
+  Nibbles confirm_nibbles_;
   std::array<bool, 256> table_{};
   std::array<bool, 256> confirm_{};
 
