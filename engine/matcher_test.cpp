@@ -1,0 +1,111 @@
+#include "engine/matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/getsub.h"
+#include "engine/intio.h"
+
+namespace engine {
+namespace {
+
+const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// Texts long enough for every search to run its vector blocks: all byte
+// values in a scrambled order, and markup with words, numbers and runs.
+std::string all_bytes() {
+  std::string t;
+  uint32_t x = 12345;
+  for (int n = 0; n < 3000; ++n) {
+    x = x * 1103515245u + 12345u;
+    t += static_cast<char>((x >> 16) & 0xFF);
+  }
+  return t;
+}
+
+std::string markup() {
+  std::string t;
+  for (int n = 0; n < 40; ++n) {
+    t += "<p class=\"c" + std::to_string(n * 37) + "\">Word" + std::to_string(n) +
+         " and more words , a boat, 12,345 or 3.5%;  x" + std::to_string(n % 7) +
+         " &amp;nbsp;</p>\n";
+  }
+  return t;
+}
+
+// Every start the search skips must fail, and so must every start that a
+// failed attempt says to skip; the search never goes back or past the end.
+void check_search(const std::string& original, const std::string& text) {
+  std::vector<uint8_t> org(64), mod(64), trn(64);
+  CompiledPair pair{64, 0, org.data(), mod.data(), 64, 0, trn.data()};
+  getsub_reset_for_testing();
+  inibuf();
+  const std::string substitution = "x";
+  setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution), 1);
+  getsub(0, "sys_fil", pair);
+  ASSERT_GT(pair.orgmax, 0) << original;
+
+  static Matcher matcher;  // its tables are large
+  const int32_t len = static_cast<int32_t>(text.size());
+  matcher.compile(pair, bytes(text), len);
+  std::vector<bool> matches(static_cast<size_t>(len) + 1);
+  std::vector<int32_t> resume(static_cast<size_t>(len) + 1);
+  int found = 0;
+  for (int32_t s = 0; s <= len; ++s) {
+    int32_t end = -1;
+    matches[static_cast<size_t>(s)] = matcher.match_at(bytes(text), len, s, end);
+    resume[static_cast<size_t>(s)] = end;
+    found += matches[static_cast<size_t>(s)] ? 1 : 0;
+  }
+  EXPECT_GT(found, 0) << original << ": the text should hold an occurrence";
+  // The first start from each index on that succeeds (len + 1: none).
+  std::vector<int32_t> first_match(static_cast<size_t>(len) + 2, len + 1);
+  for (int32_t s = len; s >= 0; --s) {
+    first_match[static_cast<size_t>(s)] =
+        matches[static_cast<size_t>(s)] ? s : first_match[static_cast<size_t>(s) + 1];
+  }
+  for (int32_t i = 0; i <= len; ++i) {
+    const int32_t c = matcher.next_candidate(bytes(text), len, i);
+    ASSERT_GE(c, i) << original;
+    ASSERT_LE(c, len) << original;
+    ASSERT_LE(c, first_match[static_cast<size_t>(i)]) << original << ": a start skipped";
+    if (!matches[static_cast<size_t>(i)]) {
+      ASSERT_GT(resume[static_cast<size_t>(i)], i) << original;
+      ASSERT_LE(resume[static_cast<size_t>(i)], first_match[static_cast<size_t>(i) + 1])
+          << original << ": a start resumed over";
+    }
+  }
+}
+
+TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
+  // Every original occurs in the markup, which ends the text.
+  const std::string text = all_bytes() + markup();
+  // One original for each way of searching: a rare byte and a common pair,
+  // ignore-case, ranges, a set of many ranges, the end of a run, a
+  // repetition first, negation, the end of the text, and a repetition that
+  // stops at one byte.
+  const char* originals[] = {
+      "&amp;",
+      "an",
+      R"(\-WORD)",
+      R"(\5\5)",
+      R"(\&aeiou\*\&aeiou\*)",
+      R"(\l\?\l\5)",
+      R"( \? \&,;\*)",
+      R"(\?\5,)",
+      R"(\~a\~<)",
+      R"(>\J\])",
+      R"(<\?\~\&>\*>)",
+      R"(\_\l\?\l=)",
+      R"(\3a)",
+      R"(p\-\&C \*)",
+      R"(\&xz\'\_\*)",
+      R"(\a\a\a)",
+  };
+  for (const char* original : originals) check_search(original, text);
+}
+
+}  // namespace
+}  // namespace engine
