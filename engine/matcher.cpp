@@ -11,11 +11,23 @@
 //
 // The search: as long as the original begins with elements that take one
 // byte each, an attempt at start index p can succeed only if the byte at
-// p + k is in the set of the k-th of them. next_candidate picks the offset
-// whose set is rarest in ordinary text and looks for it with memchr (one
-// byte), with up to three interleaved memchr scans (two or three bytes) or
-// with a table. Start positions too close to the end for that offset to
-// exist are all tried, the end of the text included.
+// p + k is in the set of the k-th of them. plan_search samples the text to
+// learn which bytes are common, picks the offset whose set is rarest and
+// the next rarest to confirm it, and next_candidate looks for the first
+// with memchr (a byte rarer than one in 1000) or with a vector scan that
+// tests both offsets 32 (or 16) starts at a time. Start positions too close
+// to the end for the offsets to exist are all tried, the end included.
+//
+//   original "colour", where "c" and "u" are the rarest in the text: only
+//   the starts with "c" at +0 and "u" at +4 are tried
+//
+// Two shapes get searches of their own. An original that begins with a
+// repetition can start where its run starts or where the element after it
+// matches. One that begins "x\?x y" (or "wx\?x y") is searched for the end
+// of its run: a byte of x followed by a byte of y outside x. And when an
+// attempt fails after the run of a repetition that only one-byte elements
+// precede, every later start that reaches the same run end fails alike, so
+// match_at says where the next attempt worth making lies.
 #include "engine/matcher.h"
 
 #include <algorithm>
