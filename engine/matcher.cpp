@@ -565,6 +565,11 @@ bool have_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
   return yes;
 }
+
+bool have_avx512bw() {
+  static const bool yes = __builtin_cpu_supports("avx512bw");
+  return yes;
+}
 #endif
 
 }  // namespace
@@ -591,13 +596,33 @@ bool Matcher::scan16(const uint8_t* text, int32_t& p, int32_t limit) const {
 }
 
 #if defined(SUITE_AVX2_SCAN)
+__attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, int32_t& p,
+                                                         int32_t limit) const {
+  // Two single bytes, 64 starts a compare.
+  const __m512i first = _mm512_set1_epi8(static_cast<char>(ranges_.lo[0]));
+  const __m512i second = _mm512_set1_epi8(static_cast<char>(confirm_ranges_.lo[0]));
+  const uint8_t* a = text + offset_;
+  const uint8_t* b = text + confirm_offset_;
+  for (; p + 64 <= limit; p += 64) {
+    uint64_t m = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a + p), first) &
+                 _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(b + p), second);
+    for (; m != 0; m &= m - 1) {
+      const int32_t q = p + __builtin_ctzll(m);
+      if (confirmed(text, q)) {
+        p = q;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t& p,
                                                      int32_t limit) const {
   const Set32 primary(ranges_, nibbles_, ranges_ok_);
   const bool both = confirm_offset_ >= 0;
   const Set32 confirm(confirm_ranges_, confirm_nibbles_, confirm_ok_);
-  if (ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 && confirm_ok_ &&
-      confirm_ranges_.n == 1 && confirm_ranges_.span[0] == 0) {
+  if (single_bytes()) {
     // Two single bytes, as for most literal originals: two compares a
     // block, 64 bytes a round.
     const __m256i first = primary.lo[0];
@@ -647,6 +672,7 @@ int32_t Matcher::scan(const uint8_t* text, int32_t i, int32_t limit) const {
 #if defined(__SSE2__)
   if (search_ == Search::kVector) {
 #if defined(SUITE_AVX2_SCAN)
+    if (have_avx512bw() && single_bytes() && scan64(text, p, limit)) return p;
     if (have_avx2() && scan32(text, p, limit)) return p;
 #endif
     if (ranges_ok_ && scan16(text, p, limit)) return p;

@@ -115,10 +115,16 @@ class Matcher {
   // The first start index in [i, limit) that passes the search, or limit.
   int32_t scan_byte(const uint8_t* text, int32_t i, int32_t limit) const;
   int32_t scan(const uint8_t* text, int32_t i, int32_t limit) const;
-  // The vector scans in blocks of 16 and 32 bytes: true with p the first
+  // The vector scans in blocks of 16, 32 and 64 bytes: true with p the first
   // start that passes; false with p where the whole blocks end.
   bool scan16(const uint8_t* text, int32_t& p, int32_t limit) const;
   bool scan32(const uint8_t* text, int32_t& p, int32_t limit) const;
+  bool scan64(const uint8_t* text, int32_t& p, int32_t limit) const;
+  // Both sets are single bytes, as for most literal originals.
+  bool single_bytes() const {
+    return ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 && confirm_ok_ &&
+           confirm_ranges_.n == 1 && confirm_ranges_.span[0] == 0;
+  }
   bool confirmed(const uint8_t* text, int32_t p) const {
     return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
   }
