@@ -52,6 +52,10 @@
 namespace engine {
 namespace {
 
+// The widest vector scan to use; tests lower it to reach every scan on a
+// processor that has the widest.
+int vector_width = 64;
+
 // Prefix offsets considered for the search.
 constexpr int32_t kMaxOffsets = 16;
 
@@ -228,6 +232,8 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
   }
   plan_search(text, len);
 }
+
+void Matcher::set_vector_width_for_testing(int bytes) { vector_width = bytes; }
 
 bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
   ranges.n = 0;
@@ -672,10 +678,12 @@ int32_t Matcher::scan(const uint8_t* text, int32_t i, int32_t limit) const {
 #if defined(__SSE2__)
   if (search_ == Search::kVector) {
 #if defined(SUITE_AVX2_SCAN)
-    if (have_avx512bw() && single_bytes() && scan64(text, p, limit)) return p;
-    if (have_avx2() && scan32(text, p, limit)) return p;
+    if (vector_width >= 64 && have_avx512bw() && single_bytes() && scan64(text, p, limit)) {
+      return p;
+    }
+    if (vector_width >= 32 && have_avx2() && scan32(text, p, limit)) return p;
 #endif
-    if (ranges_ok_ && scan16(text, p, limit)) return p;
+    if (vector_width >= 16 && ranges_ok_ && scan16(text, p, limit)) return p;
   }
 #endif
   for (; p < limit; ++p) {

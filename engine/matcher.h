@@ -77,6 +77,10 @@ class Matcher {
   // len.
   int32_t next_candidate(const uint8_t* text, int32_t len, int32_t i) const;
 
+  // The widest vector scan next_candidate may use: 64, 32, 16 or 0 bytes
+  // (64 unless a test lowers it); the processor may allow less.
+  static void set_vector_width_for_testing(int bytes);
+
  private:
   enum class Op : uint8_t { kLiteral, kClass, kRepeat, kError };
   struct Element {

@@ -104,7 +104,13 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
       R"(\&xz\'\_\*)",
       R"(\a\a\a)",
   };
-  for (const char* original : originals) check_search(original, text);
+  // Each vector scan the processor has, and none.
+  for (int width : {64, 32, 16, 0}) {
+    SCOPED_TRACE(width);
+    Matcher::set_vector_width_for_testing(width);
+    for (const char* original : originals) check_search(original, text);
+  }
+  Matcher::set_vector_width_for_testing(64);
 }
 
 }  // namespace
