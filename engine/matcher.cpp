@@ -236,21 +236,24 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
 void Matcher::set_vector_width_for_testing(int bytes) { vector_width = bytes; }
 
 bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
+  // The members in order: a member that does not follow the last one
+  // starts a new range.
   ranges.n = 0;
-  for (int b = 0; b < 256;) {
-    if (!set.has(static_cast<uint8_t>(b))) {
-      ++b;
-      continue;
+  int last = -2;
+  bool fits = true;
+  set.for_each([&](int b) {
+    if (b == last + 1 && ranges.n > 0) {
+      ++ranges.span[ranges.n - 1];
+    } else if (ranges.n == 4) {
+      fits = false;
+    } else {
+      ranges.lo[ranges.n] = static_cast<uint8_t>(b);
+      ranges.span[ranges.n] = 0;
+      ++ranges.n;
     }
-    int last = b;
-    while (last < 255 && set.has(static_cast<uint8_t>(last + 1))) ++last;
-    if (ranges.n == 4) return false;
-    ranges.lo[ranges.n] = static_cast<uint8_t>(b);
-    ranges.span[ranges.n] = static_cast<uint8_t>(last - b);
-    ++ranges.n;
-    b = last + 1;
-  }
-  return true;
+    last = b;
+  });
+  return fits;
 }
 
 void Matcher::plan_search(const uint8_t* text, int32_t len) {
@@ -283,8 +286,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     for (int32_t r = 0; r < n; ++r) ++count[text[q + r]];
     samples += n;
   }
-  std::array<int, 256> weight;
-  for (int b = 0; b < 256; ++b) weight[b] = kWeight[b] + 256 * count[b];
+  auto weight = [&count](int b) { return kWeight[b] + 256 * count[b]; };
 
   ByteClass best{};
   ByteClass second{};
@@ -320,7 +322,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
           set = classes_[el.first];
         }
         int w = 0;
-        set.for_each([&](int b) { w += weight[b]; });
+        set.for_each([&](int b) { w += weight(b); });
         if (search_ == Search::kEvery || w < best_weight) {
           if (search_ != Search::kEvery) {
             second = best;
