@@ -303,7 +303,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       return;
     }
     best.merge(classes_[elements_[0].first]);
-    search_ = Search::kTable;
+    search_ = Search::kVector;
   } else {
     // The byte sets of the leading one-byte elements: the rarest is
     // searched for, the next rarest confirms a candidate.
@@ -329,7 +329,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
             second_weight = best_weight;
             confirm_offset_ = offset_;
           }
-          search_ = Search::kTable;
+          search_ = Search::kVector;
           best = set;
           best_weight = w;
           offset_ = offset;
@@ -351,7 +351,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     if (skip_width_ <= 2 && (search_ == Search::kEvery || common * 16 >= samples) &&
         run_then_byte(run, next)) {
       transition_ = true;
-      search_ = Search::kTable;
+      search_ = Search::kVector;
       best = run;
       second = next;
       offset_ = 0;

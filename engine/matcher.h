@@ -92,8 +92,9 @@ class Matcher {
     int32_t length;   // kLiteral: bytes in the run
   };
   // How next_candidate finds the start positions: all of them; memchr for
-  // a rare byte; a vector scan for a set of a few ranges; a table.
-  enum class Search : uint8_t { kEvery, kByte, kVector, kTable };
+  // a rare byte; a scan of the searched and the confirming offset, by
+  // vectors where the processor has them, else through the tables.
+  enum class Search : uint8_t { kEvery, kByte, kVector };
   // A byte set as at most four ranges lo..lo+span, for the vector scan.
   struct Ranges {
     int n = 0;
