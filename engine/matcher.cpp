@@ -22,12 +22,13 @@
 //   the starts with "c" at +0 and "u" at +4 are tried
 //
 // Two shapes get searches of their own. An original that begins with a
-// repetition can start where its run starts or where the element after it
-// matches. One that begins "x\?x y" (or "wx\?x y") is searched for the end
-// of its run: a byte of x followed by a byte of y outside x. And when an
-// attempt fails after the run of a repetition that only one-byte elements
-// precede, every later start that reaches the same run end fails alike, so
-// match_at says where the next attempt worth making lies.
+// repetition "\?x y" is searched for a byte of y outside x, and one that
+// begins "x\?x y" (or "wx\?x y") for the end of its run, a byte of x
+// followed by a byte of y outside x; the attempt then starts where the run
+// before that byte starts. And when an attempt fails after the run of a
+// repetition that only one-byte elements precede, every later start that
+// reaches the same run end fails alike, so match_at says where the next
+// attempt worth making lies.
 #include "engine/matcher.h"
 
 #include <algorithm>
@@ -291,10 +292,14 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   ByteClass best{};
   ByteClass second{};
   if (leading_repeat_) {
-    // A start outside the repetition's run takes no byte there, so the
-    // next element must take the byte at the start.
+    // The next element takes the byte where the run stops, which is not in
+    // the run's set: that byte is searched for, and the attempt starts
+    // where the run before it starts. When the next element may take the
+    // end of the text instead, any start in a run or at that element's
+    // byte is tried.
     if (nelements_ < 2) return;
     const Element& next = elements_[1];
+    const ByteClass& run = classes_[elements_[0].first];
     if (next.op == Op::kLiteral) {
       best.add(literals_[next.first]);
     } else if (next.op == Op::kClass) {
@@ -302,7 +307,12 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     } else {
       return;
     }
-    best.merge(classes_[elements_[0].first]);
+    if (next.op == Op::kClass && next.eot) {
+      best.merge(run);
+    } else {
+      best.remove(run);
+      transition_ = true;
+    }
     search_ = Search::kVector;
   } else {
     // The byte sets of the leading one-byte elements: the rarest is
@@ -450,7 +460,7 @@ int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) con
     // elements end there: no start before it can succeed.
     const ByteClass& run = classes_[elements_[skip_repeat_].first];
     while (p > i && run.has(text[p - 1])) --p;
-    p = std::max(i, p - (skip_width_ - 1));
+    p = std::max(i, p - std::max(skip_width_ - 1, 0));
   }
   return p;
 }
