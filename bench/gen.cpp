@@ -131,7 +131,7 @@ std::string number(Rng& rng) {
     case 4:
       return std::to_string(1 + rng.below(100)) + "%";
     case 5: {
-      char date[16];
+      char date[40];
       std::snprintf(date, sizeof date, "%d-%02d-%02d", 1990 + rng.below(40), 1 + rng.below(12),
                     1 + rng.below(28));
       return date;
