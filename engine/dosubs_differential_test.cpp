@@ -337,7 +337,7 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
       if (c == 0 && (code == '&' || code == '*')) in_group = code == '&';
       store.org[static_cast<size_t>(k)] = c;
       store.mod[static_cast<size_t>(k)] = code;
-      label += " " + std::to_string(c) + "/" + std::to_string(code);
+      label.append(" ").append(std::to_string(c)).append("/").append(std::to_string(code));
     }
     // A group left open at the end would leave its members set for the
     // next attempt in the reference; the compiler never lets one through.

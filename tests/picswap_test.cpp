@@ -536,7 +536,7 @@ TEST(Picswap, TooManyJpegs) {
     Folder f;
     std::string control = "*\n/\n", declined;
     for (int i = 1; i <= count; ++i) {
-      const std::string name = "a" + std::to_string(i) + ".jpg";
+      const std::string name = std::string("a").append(std::to_string(i)) + ".jpg";
       control += name + "\n";
       declined += csh_rm(name);
     }

@@ -244,7 +244,7 @@ TEST(Runhead, LongTitles) {
            0},
           {"entities count once", "&amp;" + std::string(80, 'z') + "\n", "\n",
            [](const Build& b) {
-             return kWithTitle + question(b, "&" + std::string(68, 'z') + "...") + enter(b);
+             return kWithTitle + question(b, std::string("&").append(68, 'z') + "...") + enter(b);
            },
            "&amp;" + std::string(80, 'z') + "\n", 0},
       },
@@ -264,10 +264,10 @@ TEST(Runhead, LongTitles) {
 
 TEST(Runhead, StoredFileWarnings) {
   const std::string too_long = bell_line("** Warning: title too long in kvxtitle.rht");
-  const std::string shown = "t" + std::string(68, ' ') + "...";
+  const std::string shown = std::string("t").append(68, ' ') + "...";
   // A "u" in column 974 of the line, and in column 973.
-  const std::string line974 = "t" + std::string(972, ' ') + "u\n";
-  const std::string line973 = "t" + std::string(971, ' ') + "u\n";
+  const std::string line974 = std::string("t").append(972, ' ') + "u\n";
+  const std::string line973 = std::string("t").append(971, ' ') + "u\n";
   run_cases(
       {
           {"empty file", "", "T\n",
