@@ -621,14 +621,20 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
   const __m512i second = _mm512_set1_epi8(static_cast<char>(confirm_ranges_.lo[0]));
   const uint8_t* a = text + offset_;
   const uint8_t* b = text + confirm_offset_;
-  for (; p + 64 <= limit; p += 64) {
-    uint64_t m = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a + p), first) &
-                 _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(b + p), second);
-    for (; m != 0; m &= m - 1) {
-      const int32_t q = p + __builtin_ctzll(m);
-      if (confirmed(text, q)) {
-        p = q;
-        return true;
+  // Two blocks a round, tested at once.
+  for (; p + 128 <= limit; p += 128) {
+    const uint64_t m0 = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a + p), first) &
+                        _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(b + p), second);
+    const uint64_t m1 = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a + p + 64), first) &
+                        _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(b + p + 64), second);
+    if ((m0 | m1) == 0) continue;
+    for (int32_t k = 0; k < 2; ++k) {
+      for (uint64_t m = k == 0 ? m0 : m1; m != 0; m &= m - 1) {
+        const int32_t q = p + 64 * k + __builtin_ctzll(m);
+        if (confirmed(text, q)) {
+          p = q;
+          return true;
+        }
       }
     }
   }
@@ -637,35 +643,41 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
 
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t& p,
                                                      int32_t limit) const {
-  const Set32 primary(ranges_, nibbles_, ranges_ok_);
-  const bool both = confirm_offset_ >= 0;
-  const Set32 confirm(confirm_ranges_, confirm_nibbles_, confirm_ok_);
   if (single_bytes()) {
     // Two single bytes, as for most literal originals: two compares a
-    // block, 64 bytes a round.
-    const __m256i first = primary.lo[0];
-    const __m256i second = confirm.lo[0];
+    // block, 128 bytes a round tested at once; the masks are made only for
+    // a round that holds a start.
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(ranges_.lo[0]));
+    const __m256i second = _mm256_set1_epi8(static_cast<char>(confirm_ranges_.lo[0]));
     const uint8_t* a = text + offset_;
     const uint8_t* b = text + confirm_offset_;
-    for (; p + 64 <= limit; p += 64) {
-      const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p));
-      const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p));
-      const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p + 32));
-      const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p + 32));
-      const uint32_t low = static_cast<uint32_t>(_mm256_movemask_epi8(
-          _mm256_and_si256(_mm256_cmpeq_epi8(x0, first), _mm256_cmpeq_epi8(y0, second))));
-      const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(
-          _mm256_and_si256(_mm256_cmpeq_epi8(x1, first), _mm256_cmpeq_epi8(y1, second))));
-      uint64_t m = low | (uint64_t{high} << 32);
-      for (; m != 0; m &= m - 1) {
-        const int32_t q = p + __builtin_ctzll(m);
-        if (confirmed(text, q)) {
-          p = q;
-          return true;
+    for (; p + 128 <= limit; p += 128) {
+      __m256i any = _mm256_setzero_si256();
+      for (int32_t k = 0; k < 128; k += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p + k));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p + k));
+        any = _mm256_or_si256(
+            any, _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second)));
+      }
+      if (_mm256_testz_si256(any, any)) continue;
+      for (int32_t k = 0; k < 128; k += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p + k));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p + k));
+        uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second))));
+        for (; m != 0; m &= m - 1) {
+          const int32_t q = p + k + __builtin_ctz(m);
+          if (confirmed(text, q)) {
+            p = q;
+            return true;
+          }
         }
       }
     }
   }
+  const Set32 primary(ranges_, nibbles_, ranges_ok_);
+  const bool both = confirm_offset_ >= 0;
+  const Set32 confirm(confirm_ranges_, confirm_nibbles_, confirm_ok_);
   // Both masks every time: a branch on the first alone, often set, would
   // be mispredicted again and again.
   const int32_t second = both ? confirm_offset_ : offset_;
