@@ -14,6 +14,7 @@
 #include "console/lib0.h"
 #include "engine/getchr.h"
 #include "engine/io.h"
+#include "programs/picswap/names.h"
 
 namespace picswap {
 namespace {
@@ -89,8 +90,6 @@ bool same_prefix(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Checks the record's key and value markers and removes them.
 void reduce_markers() {
   if (rec.reclen < kShortestRecord) {
@@ -138,28 +137,23 @@ GifName take_gif_name() {
 
 // Splits the gif name into prefix and number, as jpeg names are split.
 void split_gif_name(GifName& gif) {
-  const std::string_view stem = gif.name().substr(0, static_cast<size_t>(gif.giflen) - 4);
-  const size_t first = stem.find_first_of("123456789");
-  if (first == std::string_view::npos) {
-    stop_with_gif_name("*** picswap: unnumbered gif file name \"", gif, "\" in images.pl!");
-  }
-  if (first == 0) {
-    stop_with_gif_name("*** picswap: gif file name \"", gif, "\" may not start with a digit!");
-  }
-  int64_t number = 0;
-  for (size_t k = first; k < stem.size(); ++k) {
-    if (!is_digit(stem[k])) {
+  const NumberedStem split = split_stem(gif.name().substr(0, static_cast<size_t>(gif.giflen) - 4));
+  switch (split.form) {
+    case StemForm::kUnnumbered:
+      stop_with_gif_name("*** picswap: unnumbered gif file name \"", gif, "\" in images.pl!");
+    case StemForm::kStartsWithDigit:
+      stop_with_gif_name("*** picswap: gif file name \"", gif, "\" may not start with a digit!");
+    case StemForm::kMisnumbered:
       stop_with_gif_name("*** picswap: misnumbered gif file name \"", gif, "\" in images.pl!");
-    }
-    number = number * 10 + (stem[k] - '0');
+    case StemForm::kNumbered:
+      break;
   }
-  // At most ten digits fit in a 15-character name, so number cannot wrap.
-  if (number > INT32_MAX) {
+  if (split.number > INT32_MAX) {
     stop_with_gif_name("*** picswap: number too large in gif file name \"", gif,
                        "\" in images.pl!");
   }
-  gif.gifpre = static_cast<int32_t>(first);
-  gif.gifnum = static_cast<int32_t>(number);
+  gif.gifpre = split.prefix_length;
+  gif.gifnum = static_cast<int32_t>(split.number);
 }
 
 // Removes a thumbnail's anchor text from the record: from the anchor
@@ -199,8 +193,7 @@ void match_gif(Run& run, const GifName& gif) {
     if (jpeg.jpglst == kNewList) {
       if (jpeg.jpgnum != gif.gifnum) continue;
       if (jpeg.jpgsta == kNoGifYet) {
-        std::string jpd(jpeg.name());
-        jpd.back() = 'd';
+        const std::string jpd = description_name(jpeg.name());
         engine::writfu(jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
                        rec.reclen, rec.record);
         jpeg.jpgsta = gif.gifnum;

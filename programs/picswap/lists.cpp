@@ -1,6 +1,5 @@
 #include "programs/picswap/lists.h"
 
-#include <algorithm>
 #include <string>
 
 #include "console/lib0.h"
@@ -11,8 +10,6 @@
 
 namespace picswap {
 namespace {
-
-bool digit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void stop(const std::string& message) {
   console::out(message);
@@ -30,8 +27,8 @@ void next_line(NameField& field) {
 // its "jpg" ending turned into "jpd".
 void read_saved_description(Run& run, int32_t i) {
   JpegTable& t = run.table;
-  std::string path = "savjpegs" + std::string(1, run.dirdel) + std::string(t.entry[i].name());
-  path.back() = 'd';
+  const std::string path =
+      "savjpegs" + std::string(1, run.dirdel) + description_name(t.entry[i].name());
   const int32_t start = t.jpgend[i - 1];
   int32_t count = 0;
   engine::readfu(path, kFileChannel, kDescCapacity - start, count, t.jpbstr.data() + start);
@@ -53,25 +50,23 @@ void check_jpeg_name(const NameField& field, JpegEntry& jpeg) {
   if (!name.ends_with(".jpg")) {
     stop("*** picswap: invalid jpeg file name \"" + std::string(whole) + "\" in picswap.ind!");
   }
-  const std::string_view stem = name.substr(0, name.size() - 4);
-  const size_t first = stem.find_first_of("123456789");
-  if (first == std::string_view::npos) {
-    stop("*** picswap: unnumbered jpeg file name \"" + std::string(name) + "\" in picswap.ind!");
-  }
-  if (first == 0) {
-    stop("*** picswap: jpeg file name \"" + std::string(name) + "\" may not start with a digit!");
-  }
-  const std::string_view number = stem.substr(first);
-  if (!std::all_of(number.begin(), number.end(), digit)) {
-    stop("*** picswap: misnumbered jpeg file name \"" + std::string(name) + "\" in picswap.ind!");
+  const NumberedStem split = split_stem(name.substr(0, name.size() - 4));
+  switch (split.form) {
+    case StemForm::kUnnumbered:
+      stop("*** picswap: unnumbered jpeg file name \"" + std::string(name) + "\" in picswap.ind!");
+    case StemForm::kStartsWithDigit:
+      stop("*** picswap: jpeg file name \"" + std::string(name) + "\" may not start with a digit!");
+    case StemForm::kMisnumbered:
+      stop("*** picswap: misnumbered jpeg file name \"" + std::string(name) + "\" in picswap.ind!");
+    case StemForm::kNumbered:
+      break;
   }
   check_safe_name(name);
 
   jpeg.jpgnam = field;
   jpeg.jpglen = static_cast<int32_t>(name.size());
-  jpeg.jpgpre = static_cast<int32_t>(first);
-  jpeg.jpgnum = 0;
-  for (char c : number) jpeg.jpgnum = jpeg.jpgnum * 10 + (c - '0');  // at most 9 digits
+  jpeg.jpgpre = split.prefix_length;
+  jpeg.jpgnum = static_cast<int32_t>(split.number);  // at most 9 digits in a 14-character name
 }
 
 void read_jpeg_lists(Run& run) {

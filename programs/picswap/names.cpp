@@ -15,6 +15,24 @@ bool safe_name(std::string_view name) {
   return !name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), safe_byte);
 }
 
+NumberedStem split_stem(std::string_view stem) {
+  const size_t first = stem.find_first_of("123456789");
+  if (first == std::string_view::npos) return {StemForm::kUnnumbered, 0, 0};
+  if (first == 0) return {StemForm::kStartsWithDigit, 0, 0};
+  int64_t number = 0;
+  for (size_t k = first; k < stem.size(); ++k) {
+    if (stem[k] < '0' || stem[k] > '9') return {StemForm::kMisnumbered, 0, 0};
+    number = number * 10 + (stem[k] - '0');
+  }
+  return {StemForm::kNumbered, static_cast<int32_t>(first), number};
+}
+
+std::string description_name(std::string_view name) {
+  std::string d(name);
+  d.back() = 'd';
+  return d;
+}
+
 void check_safe_name(std::string_view name) {
   if (safe_name(name)) return;
   console::out("*** picswap: unsafe file name \"" + std::string(name) + "\" in picswap.ind!");

@@ -1,12 +1,34 @@
+// The file names of a run: how jpeg and gif names split into prefix and
+// number, the names of description files, and which names are safe.
+//
 // File names from picswap.ind go unquoted into the two scripts and, for a
 // jpeg prefix, into a substitution pair. Only names made of letters,
 // digits, ".", "_", "-" and "+" are let through, and none that begins
 // with "-", which rm, mv and del would take for an option.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace picswap {
+
+// How the stem of a jpeg or gif name (the name without its ".jpg" or
+// ".gif") splits: the prefix is everything before the first digit 1..9,
+// the number the digits from there on. The forms are tested in this order.
+enum class StemForm { kNumbered, kUnnumbered, kStartsWithDigit, kMisnumbered };
+
+struct NumberedStem {
+  StemForm form;
+  int32_t prefix_length;  // set for kNumbered
+  int64_t number;         // set for kNumbered; a 15-character name cannot wrap it
+};
+
+NumberedStem split_stem(std::string_view stem);
+
+// The name with its last character replaced by "d": img3.jpg gives the
+// name of its description file, img3.jpd.
+std::string description_name(std::string_view name);
 
 bool safe_name(std::string_view name);
 

@@ -6,6 +6,7 @@
 
 #include "common/channels.h"
 #include "console/lib0.h"
+#include "programs/picswap/names.h"
 
 namespace picswap {
 namespace {
@@ -26,13 +27,6 @@ void put_line(int32_t channel, std::string_view line) {
 void event(std::initializer_list<std::string> batch, std::initializer_list<std::string> csh) {
   for (const std::string& line : batch) put_line(kBatchChannel, line);
   for (const std::string& line : csh) put_line(kCshChannel, line);
-}
-
-// The name with its last character ("g" of ".jpg") replaced by "d".
-std::string description_name(std::string_view name) {
-  std::string d(name);
-  d.back() = 'd';
-  return d;
 }
 
 // The prefix followed by the number of the gif the jpeg replaces.
