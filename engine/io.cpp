@@ -1,15 +1,14 @@
 #include "engine/io.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "common/channels.h"
+#include "common/replace_file.h"
 #include "engine/fatal.h"
 #include "engine/getchr.h"
 
@@ -41,46 +40,19 @@ bool put_all(int32_t channel, int32_t count, const uint8_t* array) {
          std::fwrite(array, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
 }
 
-// The permissions a newly created file gets under the current umask.
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes the new content of a named file. The content goes to a temporary
-// file in the same folder, which replaces the old file only once it has
-// been written and closed in full; so a failed write never loses the old
-// file nor leaves a partial one under the name.
+// Writes the new content of a named file; a failed write never loses the
+// old file nor leaves a partial one under the name.
 void write_named(const std::string& name, int32_t channel, int32_t count, const uint8_t* array) {
   file_exists(name);  // the existence test and its message, as for openwu
-
-  const size_t slash = name.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  std::string temp = dir + "." + base + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) fatal2("Unable to open file ", name);
-  std::FILE* file = nullptr;
-  if (::fchmod(fd, new_file_mode()) != 0 || (file = ::fdopen(fd, "wb")) == nullptr ||
-      !suite::channel_attach(channel, file, temp)) {
-    if (file != nullptr) {
-      std::fclose(file);
-    } else {
-      ::close(fd);
-    }
-    std::remove(temp.c_str());
-    fatal2("Unable to open file ", name);
-  }
-
-  bool ok = put_all(channel, count, array) && std::fflush(file) == 0;
-  if (!ok) {
-    suite::channel_close_delete(channel);  // a failure here changes nothing
-    fatal2("Error writing to file ", name);
-  }
-  if (!suite::channel_close(channel) || std::rename(temp.c_str(), name.c_str()) != 0) {
-    std::remove(temp.c_str());
-    fatal2("Error writing to file ", name);
+  const std::string_view content(reinterpret_cast<const char*>(array),
+                                 static_cast<size_t>(std::max(count, 0)));
+  switch (suite::replace_file(name, channel, content)) {
+    case suite::ReplaceResult::kDone:
+      return;
+    case suite::ReplaceResult::kCannotCreate:
+      fatal2("Unable to open file ", name);
+    case suite::ReplaceResult::kWriteFailed:
+      fatal2("Error writing to file ", name);
   }
 }
 

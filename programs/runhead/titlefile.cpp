@@ -1,15 +1,14 @@
 #include "programs/runhead/titlefile.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "common/channels.h"
+#include "common/replace_file.h"
 #include "console/lib0.h"
 
 namespace runhead {
@@ -17,13 +16,6 @@ namespace runhead {
 namespace {
 
 const std::string kName(kTitleFile);
-
-// The permissions a newly created file gets under the current umask.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 [[noreturn]] void write_failed() {
   console::out("*** Unable to write to kvxtitle.rht; check disc space, file attributes!");
@@ -72,32 +64,15 @@ int32_t read_title(TitleField& line) {
 }
 
 void write_title(std::string_view encoded) {
-  // The new file is made beside kvxtitle.rht so that the rename that puts
-  // it in place stays within one file system.
-  std::string temp = "." + kName + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  std::FILE* file = nullptr;
-  if (fd >= 0 && ::fchmod(fd, new_file_mode()) == 0) file = ::fdopen(fd, "wb");
-  if (file == nullptr || !suite::channel_attach(kTitleChannel, file, temp)) {
-    if (file != nullptr) {
-      std::fclose(file);
-    } else if (fd >= 0) {
-      ::close(fd);
-    }
-    if (fd >= 0) std::remove(temp.c_str());
-    console::out("*** Unable to open file kvxtitle.rht");
-    console::out("    check file permissions and quota!");
-    console::errxit();  // not reached: the message holds "!"
-  }
-
-  const std::string line = std::string(encoded) + "\n";
-  if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0) {
-    suite::channel_close_delete(kTitleChannel);
-    write_failed();
-  }
-  if (!suite::channel_close(kTitleChannel) || std::rename(temp.c_str(), kName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    write_failed();
+  switch (suite::replace_file(kName, kTitleChannel, std::string(encoded) + "\n")) {
+    case suite::ReplaceResult::kDone:
+      return;
+    case suite::ReplaceResult::kCannotCreate:
+      console::out("*** Unable to open file kvxtitle.rht");
+      console::out("    check file permissions and quota!");
+      console::errxit();  // not reached: the message holds "!"
+    case suite::ReplaceResult::kWriteFailed:
+      write_failed();
   }
 }
 
