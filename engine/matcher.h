@@ -58,6 +58,18 @@ class Matcher {
   // it samples to tell the rare from the common.
   void compile(const CompiledPair& pair, const uint8_t* text, int32_t len);
 
+  // The fewest bytes an occurrence can take: a class that the end of the
+  // text satisfies and a repetition may take none.
+  int32_t min_length() const {
+    int32_t n = 0;
+    for (int32_t e = 0; e < nelements_; ++e) {
+      const Element& el = elements_[e];
+      if (el.op == Op::kLiteral) n += el.length;
+      if (el.op == Op::kClass && !el.eot) ++n;
+    }
+    return n;
+  }
+
   // True when an attempt can reach a code the compiler never produces;
   // such an attempt writes the codes and ends with "Program error in
   // dosubs", so every start position must then be tried in order.
