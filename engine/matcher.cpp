@@ -261,6 +261,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   search_ = Search::kEvery;
   offset_ = 0;
   confirm_offset_ = -1;
+  prefix_mask_ = prefix_bits_ = 0;
   reach_ = 0;
   leading_repeat_ = nelements_ > 0 && elements_[0].op == Op::kRepeat;
   transition_ = false;
@@ -381,6 +382,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     confirm_ok_ = to_ranges(second, confirm_ranges_);
     to_nibbles(second, confirm_nibbles_);
   }
+  plan_prefix();
   // memchr outruns the vector scan unless it stops more often than about
   // once in 1000 bytes.
   if (best.count() == 1 && count[best.first()] * 1024 <= samples) {
@@ -389,6 +391,40 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   } else {
     search_ = Search::kVector;
   }
+}
+
+void Matcher::plan_prefix() {
+  prefix_mask_ = prefix_bits_ = 0;
+  // The run's-end search stops inside an occurrence, not at its start.
+  if (transition_) return;
+  std::array<uint8_t, 8> mask{};
+  std::array<uint8_t, 8> bits{};
+  int32_t offset = 0;
+  for (int32_t e = 0; e < nelements_ && offset < 8; ++e) {
+    const Element& el = elements_[e];
+    if (el.op == Op::kLiteral) {
+      for (int32_t q = 0; q < el.length && offset < 8; ++q, ++offset) {
+        mask[offset] = 0xFF;
+        bits[offset] = literals_[el.first + q];
+      }
+    } else if (el.op == Op::kClass) {
+      // Inside the text the element takes a byte of its set: the bits in
+      // which all members agree are known ("\-a": all but the case bit).
+      int all = 0xFF;
+      int any = 0;
+      classes_[el.first].for_each([&](int b) {
+        all &= b;
+        any |= b;
+      });
+      mask[offset] = static_cast<uint8_t>(~(all ^ any));
+      bits[offset] = static_cast<uint8_t>(all & ~(all ^ any));
+      ++offset;
+    } else {
+      break;
+    }
+  }
+  std::memcpy(&prefix_mask_, mask.data(), 8);
+  std::memcpy(&prefix_bits_, bits.data(), 8);
 }
 
 void Matcher::to_nibbles(const ByteClass& set, Nibbles& nibbles) {
@@ -454,7 +490,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
 int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {
   const int32_t limit = len - reach_;
   if (search_ == Search::kEvery || i >= limit) return i;
-  int32_t p = search_ == Search::kByte ? scan_byte(text, i, limit) : scan(text, i, limit);
+  int32_t p = search_ == Search::kByte ? scan_byte(text, len, i, limit) : scan(text, len, i, limit);
   if (transition_ && p < limit) {
     // Back to the start of the run, and to the start whose one-byte
     // elements end there: no start before it can succeed.
@@ -492,13 +528,13 @@ bool Matcher::run_then_byte(ByteClass& run, ByteClass& next) const {
   return true;
 }
 
-int32_t Matcher::scan_byte(const uint8_t* text, int32_t i, int32_t limit) const {
+int32_t Matcher::scan_byte(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const {
   for (int32_t from = i + offset_; from < limit + offset_;) {
     const void* found =
         std::memchr(text + from, byte_, static_cast<size_t>(limit + offset_ - from));
     if (found == nullptr) break;
     const int32_t at = static_cast<int32_t>(static_cast<const uint8_t*>(found) - text);
-    if (confirmed(text, at - offset_)) return at - offset_;
+    if (passes(text, len, at - offset_)) return at - offset_;
     from = at + 1;
   }
   return limit;
@@ -592,7 +628,7 @@ bool have_avx512bw() {
 
 }  // namespace
 
-bool Matcher::scan16(const uint8_t* text, int32_t& p, int32_t limit) const {
+bool Matcher::scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const {
   const Ranges16 primary(ranges_);
   const Ranges16 confirm(confirm_ranges_);
   // Both masks every time: a branch on the first alone, often set, would
@@ -604,7 +640,7 @@ bool Matcher::scan16(const uint8_t* text, int32_t& p, int32_t limit) const {
     unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
     for (; m != 0; m &= m - 1) {
       const int32_t q = p + std::countr_zero(m);
-      if (confirmed(text, q)) {
+      if (passes(text, len, q)) {
         p = q;
         return true;
       }
@@ -614,34 +650,56 @@ bool Matcher::scan16(const uint8_t* text, int32_t& p, int32_t limit) const {
 }
 
 #if defined(SUITE_AVX2_SCAN)
-__attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, int32_t& p,
-                                                         int32_t limit) const {
-  // Two single bytes, 64 starts a compare.
+__attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, int32_t len,
+                                                         int32_t& p, int32_t limit) const {
+  // Two single bytes, 64 starts a block: a byte of z is 0 where
+  // (x ^ first) | (y ^ second) is, that is where both bytes fit.
   const __m512i first = _mm512_set1_epi8(static_cast<char>(ranges_.lo[0]));
   const __m512i second = _mm512_set1_epi8(static_cast<char>(confirm_ranges_.lo[0]));
   const uint8_t* a = text + offset_;
   const uint8_t* b = text + confirm_offset_;
-  // Two blocks a round, tested at once.
-  for (; p + 128 <= limit; p += 128) {
-    const uint64_t m0 = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a + p), first) &
-                        _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(b + p), second);
-    const uint64_t m1 = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a + p + 64), first) &
-                        _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(b + p + 64), second);
-    if ((m0 | m1) == 0) continue;
-    for (int32_t k = 0; k < 2; ++k) {
-      for (uint64_t m = k == 0 ? m0 : m1; m != 0; m &= m - 1) {
-        const int32_t q = p + 64 * k + __builtin_ctzll(m);
-        if (confirmed(text, q)) {
-          p = q;
-          return true;
-        }
+  auto find = [&](uint64_t fits, int32_t q) {
+    for (; fits != 0; fits &= fits - 1) {
+      const int32_t r = q + __builtin_ctzll(fits);
+      if (passes(text, len, r)) {
+        p = r;
+        return true;
       }
+    }
+    return false;
+  };
+  if (p + 64 > limit) return false;
+  // One block where p lies, then blocks from where the searched offset's
+  // loads are aligned: no load of that stream splits a cache line.
+  const __m512i z = _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_loadu_si512(a + p), first),
+                                              _mm512_loadu_si512(b + p), second, 0xF6);
+  if (find(_mm512_testn_epi8_mask(z, z), p)) return true;
+  p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
+  // Four blocks a round, tested at once.
+  for (; p + 256 <= limit; p += 256) {
+    const __m512i z0 = _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p), first),
+                                                 _mm512_loadu_si512(b + p), second, 0xF6);
+    const __m512i z1 =
+        _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p + 64), first),
+                                  _mm512_loadu_si512(b + p + 64), second, 0xF6);
+    const __m512i z2 =
+        _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p + 128), first),
+                                  _mm512_loadu_si512(b + p + 128), second, 0xF6);
+    const __m512i z3 =
+        _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p + 192), first),
+                                  _mm512_loadu_si512(b + p + 192), second, 0xF6);
+    const __m512i low = _mm512_min_epu8(_mm512_min_epu8(z0, z1), _mm512_min_epu8(z2, z3));
+    if (_mm512_test_epi8_mask(low, low) == ~uint64_t{0}) continue;
+    if (find(_mm512_testn_epi8_mask(z0, z0), p) || find(_mm512_testn_epi8_mask(z1, z1), p + 64) ||
+        find(_mm512_testn_epi8_mask(z2, z2), p + 128) ||
+        find(_mm512_testn_epi8_mask(z3, z3), p + 192)) {
+      return true;
     }
   }
   return false;
 }
 
-__attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t& p,
+__attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t len, int32_t& p,
                                                      int32_t limit) const {
   if (single_bytes()) {
     // Two single bytes, as for most literal originals: two compares a
@@ -667,7 +725,7 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
             _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second))));
         for (; m != 0; m &= m - 1) {
           const int32_t q = p + k + __builtin_ctz(m);
-          if (confirmed(text, q)) {
+          if (passes(text, len, q)) {
             p = q;
             return true;
           }
@@ -686,7 +744,7 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
     unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
     for (; m != 0; m &= m - 1) {
       const int32_t q = p + __builtin_ctz(m);
-      if (confirmed(text, q)) {
+      if (passes(text, len, q)) {
         p = q;
         return true;
       }
@@ -697,21 +755,21 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
 #endif
 #endif
 
-int32_t Matcher::scan(const uint8_t* text, int32_t i, int32_t limit) const {
+int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const {
   int32_t p = i;
 #if defined(__SSE2__)
   if (search_ == Search::kVector) {
 #if defined(SUITE_AVX2_SCAN)
-    if (vector_width >= 64 && have_avx512bw() && single_bytes() && scan64(text, p, limit)) {
+    if (vector_width >= 64 && have_avx512bw() && single_bytes() && scan64(text, len, p, limit)) {
       return p;
     }
-    if (vector_width >= 32 && have_avx2() && scan32(text, p, limit)) return p;
+    if (vector_width >= 32 && have_avx2() && scan32(text, len, p, limit)) return p;
 #endif
-    if (vector_width >= 16 && ranges_ok_ && scan16(text, p, limit)) return p;
+    if (vector_width >= 16 && ranges_ok_ && scan16(text, len, p, limit)) return p;
   }
 #endif
   for (; p < limit; ++p) {
-    if (table_[text[p + offset_]] && confirmed(text, p)) return p;
+    if (table_[text[p + offset_]] && passes(text, len, p)) return p;
   }
   return limit;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/pair.h"
 
@@ -125,18 +126,19 @@ class Matcher {
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
   void plan_search(const uint8_t* text, int32_t len);
+  void plan_prefix();
   // For an original that begins with one-byte elements, the last of them
   // x, then "\?x" and an element of one byte: the run's set, and the set
   // of that element less the run's.
   bool run_then_byte(ByteClass& run, ByteClass& next) const;
   // The first start index in [i, limit) that passes the search, or limit.
-  int32_t scan_byte(const uint8_t* text, int32_t i, int32_t limit) const;
-  int32_t scan(const uint8_t* text, int32_t i, int32_t limit) const;
+  int32_t scan_byte(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
+  int32_t scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
   // The vector scans in blocks of 16, 32 and 64 bytes: true with p the first
   // start that passes; false with p where the whole blocks end.
-  bool scan16(const uint8_t* text, int32_t& p, int32_t limit) const;
-  bool scan32(const uint8_t* text, int32_t& p, int32_t limit) const;
-  bool scan64(const uint8_t* text, int32_t& p, int32_t limit) const;
+  bool scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
+  bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
+  bool scan64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   // Both sets are single bytes, as for most literal originals.
   bool single_bytes() const {
     return ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 && confirm_ok_ &&
@@ -144,6 +146,16 @@ class Matcher {
   }
   bool confirmed(const uint8_t* text, int32_t p) const {
     return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
+  }
+  // A start p that the vector scan found passes when its confirming byte
+  // fits and, with 8 bytes of text from p on, the bits of those bytes that
+  // all members of the leading one-byte elements share are theirs.
+  bool passes(const uint8_t* text, int32_t len, int32_t p) const {
+    if (!confirmed(text, p)) return false;
+    if (prefix_mask_ == 0 || len - p < 8) return true;
+    uint64_t word;
+    std::memcpy(&word, text + p, 8);
+    return (word & prefix_mask_) == prefix_bits_;
   }
 
   int32_t nelements_ = 0;
@@ -170,6 +182,11 @@ class Matcher {
   Ranges confirm_ranges_;
   bool ranges_ok_ = false;   // the searched set fits in ranges_
   bool confirm_ok_ = false;  // the confirming set fits in confirm_ranges_
+  // The bits that the first 8 bytes of every occurrence hold (in memory
+  // order, as loaded from the text); 0 when the search does not stop at
+  // starts.
+  uint64_t prefix_mask_ = 0;
+  uint64_t prefix_bits_ = 0;
   Nibbles nibbles_;
   Nibbles confirm_nibbles_;
   std::array<bool, 256> table_{};

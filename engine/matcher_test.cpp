@@ -103,6 +103,11 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
       R"(p\-\&C \*)",
       R"(\&xz\'\_\*)",
       R"(\a\a\a)",
+      // Longer than the 8 bytes whose shared bits a candidate is checked
+      // against, with cases ignored, and at the very end of the text.
+      "and more words",
+      R"(\-AMP;NBSP)",
+      R"(</p>\J)",
   };
   // Each vector scan the processor has, and none.
   for (int width : {64, 32, 16, 0}) {
