@@ -1,9 +1,10 @@
 // The substitution driver. One call reads one pair or command through
 // getsub and applies it: an ordinary or mapping pair goes to dosubs, which
 // writes the new text into the other buffer, and curbuf flips (a pair that
-// finds nothing leaves the text in the current buffer); a selecting
-// pair locates one occurrence and selects it, copies it to the memory,
-// changes its case or only counts it.
+// finds nothing leaves the text in the current buffer, and one that never
+// lengthens it changes it there); a selecting pair locates one occurrence
+// and selects it, copies it to the memory, changes its case or only counts
+// it.
 //
 // Selection levels keep the text around each selected occurrence at the
 // top of both buffers: level j's saved prefix at levtop(j)+1..levsuf(j)-1
@@ -292,9 +293,20 @@ int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view s
     pchang = 0;
   } else {
     BufferView v = view(text);
-    // The new text is in the other buffer only when something was replaced;
-    // a pair that finds nothing leaves the text where it is.
-    if (dosubs(pair, newsiz, v.curlen, v.cur, v.otherlen, v.other, found, pchang)) flip(text);
+    // The new text is in the other buffer only when dosubs wrote it there;
+    // otherwise the text is still, or again, in the current one.
+    int32_t newlen = 0;
+    switch (dosubs(pair, newsiz, v.curlen, v.cur, newlen, v.other, found, pchang)) {
+      case Applied::kNewText:
+        v.otherlen = newlen;
+        flip(text);
+        break;
+      case Applied::kInPlace:
+        v.curlen = newlen;
+        break;
+      case Applied::kUnchanged:
+        break;
+    }
   }
 
   pfound = found.nfound;

@@ -141,21 +141,23 @@ TEST_F(DopairTest, EmptySourceEndsAtOnceWithZeroTotals) {
   EXPECT_EQ(out_, "");
 }
 
-TEST_F(DopairTest, PairsThatFindFlipTheBufferAndAllCountTotals) {
+TEST_F(DopairTest, PairsThatLengthenFlipTheBufferAndAllCountTotals) {
   start("aXbXc");
-  // A pair that finds nothing and a locating pair leave the text where it
-  // is; every other pair moves it to the other buffer.
+  // A pair that finds nothing, a locating pair and a pair that never
+  // lengthens the text leave it in its buffer; any other moves it to the
+  // other buffer.
   struct Step {
     std::string original, substitution, text;
     int32_t pfound, pchang, curbuf;
   } steps[] = {
-      {"X", "Y", "aYbYc", 2, 2, 1},
-      {"a", "a", "aYbYc", 1, 0, 0},       // found, unchanged
-      {"q", "z", "aYbYc", 0, 0, 0},       // a failure
-      {"Y", R"(\f3)", "aYbYc", 2, 0, 0},  // fewer than the count: a failure
-      {"Y", R"(\f)", "aYbYc", 2, 0, 0},
-      {"b", R"(\^)", "aYBYc", 1, 1, 0},  // case change, not in the totals
-      {"Y", R"(\rYZ)", "aZBZc", 2, 2, 1},
+      {"X", "YY", "aYYbYYc", 2, 2, 1},
+      {"a", "a", "aYYbYYc", 1, 0, 1},       // found, unchanged
+      {"q", "z", "aYYbYYc", 0, 0, 1},       // a failure
+      {"Y", R"(\f5)", "aYYbYYc", 4, 0, 1},  // fewer than the count: a failure
+      {"Y", R"(\f)", "aYYbYYc", 4, 0, 1},
+      {"b", R"(\^)", "aYYBYYc", 1, 1, 1},  // case change, not in the totals
+      {"YY", "Z", "aZBZc", 2, 2, 1},
+      {"Z", R"(\rZXY)", "aXYBXYc", 2, 2, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.original + " / " + s.substitution);
@@ -165,8 +167,8 @@ TEST_F(DopairTest, PairsThatFindFlipTheBufferAndAllCountTotals) {
     EXPECT_EQ(pchang_, s.pchang);
     EXPECT_EQ(text_.curbuf, s.curbuf);
   }
-  EXPECT_EQ(cmpair.totchg, 4);
-  EXPECT_EQ(cmpair.totfnd, 10);
+  EXPECT_EQ(cmpair.totchg, 6);
+  EXPECT_EQ(cmpair.totfnd, 16);
   EXPECT_EQ(cmpair.totunc, 1);
   EXPECT_EQ(cmpair.totfal, 2);
 }

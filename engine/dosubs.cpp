@@ -12,6 +12,12 @@
 // an occurrence is found: a pair that finds nothing leaves the text where
 // it is.
 //
+// A pair whose replacements are never longer than what they replace, such
+// as "colour" -> "color" or "\-kvx" -> "\x", writes the new text over the
+// old one: the write position never passes the scan, so every byte still
+// to be matched is as it was. Where the two lengths are equal, only the
+// replaced bytes are written.
+//
 // The limit newsiz is kept as a byte-by-byte copy would keep it: each
 // unmatched byte counts, and so does the provisional copy of the byte at a
 // start position that then matches. An occurrence replaced by nothing can
@@ -39,7 +45,8 @@ bool is_small(int c) { return c >= 'a' && c <= 'z'; }
 
 // The new text under construction. Its length counts every byte that a
 // byte-by-byte copy would have appended; the bytes are stored only when
-// writing is on.
+// writing is on. Written over the old text, a stretch of it that is copied
+// may have to move down, or may already be where it belongs.
 class NewText {
  public:
   NewText(int32_t newsiz, uint8_t* newstr) : newsiz_(newsiz), newstr_(newstr) {}
@@ -50,7 +57,8 @@ class NewText {
   }
   void copy(const uint8_t* from, int32_t n) {
     reserve(n);
-    if (writing_ && n > 0) std::memcpy(newstr_ + length_, from, static_cast<size_t>(n));
+    uint8_t* to = newstr_ + length_;
+    if (writing_ && n > 0 && to != from) std::memmove(to, from, static_cast<size_t>(n));
     length_ += n;
   }
   void put(int c) {
@@ -161,19 +169,32 @@ bool map_occurrence(const CompiledPair& pair, Mapping& mapping, const uint8_t* o
 }
 
 // Appends the ordinary substitution; true if it differs from
-// oldstr[i..end).
+// oldstr[i..end), which it is compared with before it may overwrite it.
 bool substitute(const CompiledPair& pair, const uint8_t* oldstr, int32_t i, int32_t end,
                 NewText& out) {
+  const bool changed = pair.trnmax != end - i ||
+                       (pair.trnmax > 0 && std::memcmp(pair.trnstr, oldstr + i,
+                                                       static_cast<size_t>(pair.trnmax)) != 0);
   out.copy(pair.trnstr, pair.trnmax);
-  return pair.trnmax != end - i ||
-         (pair.trnmax > 0 &&
-          std::memcmp(pair.trnstr, oldstr + i, static_cast<size_t>(pair.trnmax)) != 0);
+  return changed;
+}
+
+// True when no occurrence can be replaced by more bytes than it takes, so
+// that the new text can be written over the old one.
+bool never_longer(const CompiledPair& pair, Kind kind) {
+  if (kind == Kind::kOrdinary) return pair.trnmax <= matcher.min_length();
+  switch (pair.trnstr[0]) {
+    case 'r':  // each mapped byte becomes the bytes after the letter and it
+      return -pair.trnmax - 2 <= 1;
+    default:  // "e" keeps or shortens, "l", "u" and "x" keep the length
+      return true;
+  }
 }
 
 }  // namespace
 
-bool dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, const uint8_t* oldstr,
-            int32_t& newlen, uint8_t* newstr, FoundRecord& found, int32_t& pchang) {
+Applied dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, uint8_t* oldstr,
+               int32_t& newlen, uint8_t* newstr, FoundRecord& found, int32_t& pchang) {
   const Kind kind = kind_of(pair);
   Mapping mapping;
   if (kind == Kind::kMapping) mapping.init(pair);
@@ -182,12 +203,17 @@ bool dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, const uint
   matcher.compile(pair, oldstr, oldlen);
   found.nfound = 0;
   pchang = 0;
-  NewText out(newsiz, newstr);
-  // Unmatched bytes from index pending on are not yet in the new text.
-  int32_t pending = 0;
   // Where an attempt can end the program, every start is tried in order,
   // each after the byte before it would have been copied.
   const bool every = matcher.has_error();
+  // Written over the old text, the new one always fits where the old one
+  // did: it can never run out of storage and never ends the program half
+  // written.
+  const bool in_place =
+      kind != Kind::kLocating && !every && oldlen <= newsiz && never_longer(pair, kind);
+  NewText out(newsiz, in_place ? oldstr : newstr);
+  // Unmatched bytes from index pending on are not yet in the new text.
+  int32_t pending = 0;
   for (int32_t i = 0; i <= oldlen;) {
     const int32_t start = every ? i : matcher.next_candidate(oldstr, oldlen, i);
     if (every) out.reserve(int64_t{start} - pending + (start < oldlen ? 1 : 0));
@@ -204,7 +230,7 @@ bool dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, const uint
       out.copy(oldstr + pending, start - pending);
       found.fndbeg = start + 1;
       found.fndend = end;
-      if (found.nfound == -pair.trnmax) return false;
+      if (found.nfound == -pair.trnmax) return Applied::kUnchanged;
     } else {
       out.start_writing();
       out.copy(oldstr + pending, start - pending);
@@ -229,11 +255,11 @@ bool dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, const uint
       found.fndbeg = oldlen + 1;
       found.fndend = oldlen;
     }
-    return false;
+    return Applied::kUnchanged;
   }
-  if (found.nfound == 0) return false;
+  if (found.nfound == 0) return Applied::kUnchanged;
   newlen = out.length();
-  return true;
+  return in_place ? Applied::kInPlace : Applied::kNewText;
 }
 
 }  // namespace engine

@@ -9,14 +9,23 @@
 
 namespace engine {
 
+// How dosubs left the text.
+enum class Applied : uint8_t {
+  kUnchanged,  // nothing found, or the pair only locates
+  kNewText,    // the new text is in newstr, newlen bytes
+  kInPlace,    // the new text replaced the old in oldstr, newlen bytes
+};
+
 // Scans oldstr[0..oldlen-1] for the original of pair. For the ordinary and
-// mapping kinds, when an occurrence is found, builds the new text in
-// newstr/newlen (at most newsiz bytes, else "Out of storage.  Buffer size
-// is " and newsiz) and returns true. Returns false, with newstr and newlen
-// untouched, when the text stays as it is: nothing was found, or the pair
-// only locates (fndbeg/fndend). The limit is enforced as if every unmatched
-// byte had been copied, so a text longer than newsiz fails either way.
-bool dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, const uint8_t* oldstr,
-            int32_t& newlen, uint8_t* newstr, FoundRecord& found, int32_t& pchang);
+// mapping kinds, when an occurrence is found, builds the new text (at most
+// newsiz bytes, else "Out of storage.  Buffer size is " and newsiz). A pair
+// that can never make the text longer at any point of the scan writes it
+// over the old one in oldstr (kInPlace); any other writes it to newstr
+// (kNewText). Nothing found, or a pair that only locates (fndbeg/fndend),
+// leaves oldstr, newstr and newlen untouched (kUnchanged). The limit is
+// enforced as if every unmatched byte had been copied, so a text longer
+// than newsiz fails either way.
+Applied dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, uint8_t* oldstr,
+               int32_t& newlen, uint8_t* newstr, FoundRecord& found, int32_t& pchang);
 
 }  // namespace engine

@@ -23,7 +23,8 @@ namespace engine {
 namespace {
 
 constexpr int32_t kCapacity = 256;
-constexpr int32_t kUntouched = -77;  // what newlen and the record hold before a call
+constexpr int32_t kUntouched = -77;   // what newlen and the record hold before a call
+constexpr uint8_t kUnwritten = 0xEE;  // what the other buffer holds before a call
 
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
@@ -64,53 +65,65 @@ bool compile(PairStore& store, const std::string& original, const std::string& s
 struct Outcome {
   bool fatal = false;
   std::string output;  // what the call wrote: a fatal end's lines
-  bool written = false;
+  Applied applied = Applied::kUnchanged;
   int32_t newlen = kUntouched;
-  std::string newtext;
+  std::string newtext;  // from the buffer applied names
   FoundRecord found{kUntouched, kUntouched, kUntouched};
   int32_t pchang = kUntouched;
+  bool old_kept = true;    // the old text's buffer holds the old text
+  bool other_kept = true;  // the other buffer holds what it held
 };
 
+// Calls the matcher with a copy of the text as the old buffer and a
+// buffer of newsiz bytes as the new one.
 template <typename Call>
-Outcome run(Call call, int32_t newsiz) {
+Outcome run(Call call, const std::string& text, int32_t newsiz) {
   Outcome o;
-  // One buffer for all calls, refilled so that no byte carries over.
+  // The same buffers for all calls, refilled so that no byte carries over.
+  static std::vector<uint8_t> oldstr;
   static std::vector<uint8_t> newstr;
-  newstr.assign(static_cast<size_t>(std::max(newsiz, 1)), 0xEE);
+  oldstr.assign(text.begin(), text.end());
+  oldstr.push_back(kUnwritten);
+  newstr.assign(static_cast<size_t>(std::max(newsiz, 1)), kUnwritten);
   suite::CaptureOutputForTesting capture;
   try {
-    o.written = call(newstr.data(), o.newlen, o.found, o.pchang);
+    o.applied = call(oldstr.data(), newstr.data(), o.newlen, o.found, o.pchang);
   } catch (const suite::ProgramExit& e) {
     o.fatal = true;
     EXPECT_EQ(e.code, 1);
   }
   o.output = capture.text();
-  if (o.newlen >= 0 && o.newlen <= newsiz) {
-    o.newtext.assign(newstr.begin(), newstr.begin() + o.newlen);
+  const std::vector<uint8_t>& holder = o.applied == Applied::kInPlace ? oldstr : newstr;
+  if (o.newlen >= 0 && o.newlen <= static_cast<int32_t>(holder.size())) {
+    o.newtext.assign(holder.begin(), holder.begin() + o.newlen);
   }
+  o.old_kept =
+      std::string(oldstr.begin(), oldstr.begin() + static_cast<ptrdiff_t>(text.size())) == text;
+  o.other_kept =
+      std::all_of(newstr.begin(), newstr.end(), [](uint8_t b) { return b == kUnwritten; });
   return o;
 }
 
 // What the two matchers did with one pair and text, and whether they
 // agree; a mismatch is reported with everything needed to repeat it.
 struct Tally {
-  int cases = 0, found = 0, out_of_storage = 0, program_errors = 0, failures = 0;
+  int cases = 0, found = 0, in_place = 0, out_of_storage = 0, program_errors = 0, failures = 0;
 };
 
 void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
              const std::string& label, Tally& tally) {
   const int32_t oldlen = static_cast<int32_t>(text.size());
   const Outcome ref = run(
-      [&](uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        reference::dosubs(pair, newsiz, oldlen, bytes(text), newlen, newstr, found, pchang);
-        return true;
+      [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
+        reference::dosubs(pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
+        return Applied::kNewText;
       },
-      newsiz);
+      text, newsiz);
   const Outcome fast = run(
-      [&](uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        return dosubs(pair, newsiz, oldlen, bytes(text), newlen, newstr, found, pchang);
+      [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
+        return dosubs(pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
       },
-      newsiz);
+      text, newsiz);
   ++tally.cases;
   const bool locating =
       pair.trnmax < 0 &&
@@ -126,17 +139,23 @@ void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
   } else if (locating) {
     if (ref.found.fndbeg != fast.found.fndbeg || ref.found.fndend != fast.found.fndend) {
       why = "located stretch";
-    } else if (fast.written || fast.newlen != kUntouched) {
+    } else if (fast.applied != Applied::kUnchanged || fast.newlen != kUntouched || !fast.old_kept ||
+               !fast.other_kept) {
       why = "locating pair wrote a new text";
     }
   } else if (ref.found.nfound == 0) {
-    if (fast.written || fast.newlen != kUntouched || ref.newtext != text) why = "unchanged text";
-  } else {
-    if (!fast.written || ref.newlen != fast.newlen || ref.newtext != fast.newtext) {
-      why = "new text";
+    if (fast.applied != Applied::kUnchanged || fast.newlen != kUntouched || !fast.old_kept ||
+        !fast.other_kept || ref.newtext != text) {
+      why = "unchanged text";
     }
+  } else if (fast.applied == Applied::kUnchanged || ref.newlen != fast.newlen ||
+             ref.newtext != fast.newtext) {
+    why = "new text";
+  } else if (fast.applied == Applied::kInPlace ? !fast.other_kept : !fast.old_kept) {
+    why = "the buffer that does not hold the new text was written";
   }
   if (!ref.fatal && ref.found.nfound > 0) ++tally.found;
+  if (!fast.fatal && fast.applied == Applied::kInPlace) ++tally.in_place;
   if (why.empty()) return;
   ++tally.failures;
   ADD_FAILURE() << why << ": " << label << "\ntext \"" << shown(text) << "\" newsiz " << newsiz
@@ -146,8 +165,9 @@ void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
                 << shown(ref.newtext) << "\"\nfast:      fatal " << fast.fatal << " \""
                 << shown(fast.output) << "\" nfound " << fast.found.nfound << " pchang "
                 << fast.pchang << " fnd " << fast.found.fndbeg << ".." << fast.found.fndend
-                << " newlen " << fast.newlen << " written " << fast.written << " \""
-                << shown(fast.newtext) << "\"";
+                << " newlen " << fast.newlen << " applied " << static_cast<int>(fast.applied)
+                << " kept " << fast.old_kept << fast.other_kept << " \"" << shown(fast.newtext)
+                << "\"";
 }
 
 class Generator {
@@ -304,6 +324,7 @@ TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
   // The generator must keep producing pairs that compile, find and fail.
   EXPECT_GT(compiled, n * 3 / 4);
   EXPECT_GT(tally.found, tally.cases / 10);
+  EXPECT_GT(tally.in_place, tally.found / 10);
   EXPECT_GT(tally.out_of_storage, 100);
 }
 

@@ -43,18 +43,26 @@ struct Result {
   int32_t fndbeg = -1;
   int32_t fndend = -1;
   bool fatal = false;
+  Applied applied = Applied::kUnchanged;
 };
 
+constexpr uint8_t kUnwritten = 0xEE;
+
+// Runs dosubs on a copy of the text and takes the new text from where it
+// says it left it; the buffer it did not name must be as it was.
 Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
-  std::vector<uint8_t> newstr(static_cast<size_t>(newsiz));
+  std::vector<uint8_t> oldstr(text.begin(), text.end());
+  oldstr.push_back(kUnwritten);  // never read: the text ends before it
+  std::vector<uint8_t> newstr(static_cast<size_t>(newsiz), kUnwritten);
+  const std::vector<uint8_t> old_before = oldstr;
+  const std::vector<uint8_t> new_before = newstr;
   int32_t newlen = -1;
   FoundRecord found{-1, -1, -1};
   Result r;
   suite::CaptureOutputForTesting capture;
-  bool written = false;
   try {
-    written = dosubs(pair, newsiz, static_cast<int32_t>(text.size()), bytes(text), newlen,
-                     newstr.data(), found, r.pchang);
+    r.applied = dosubs(pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(), newlen,
+                       newstr.data(), found, r.pchang);
   } catch (const suite::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
     r.fatal = true;
@@ -62,10 +70,21 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
     return r;
   }
   EXPECT_EQ(capture.text(), "");
-  // A text left where it is: nothing found, or a locating pair.
-  r.text = written ? std::string(newstr.begin(), newstr.begin() + newlen) : text;
-  if (!written) {
-    EXPECT_EQ(newlen, -1) << "newlen written although the text stays";
+  switch (r.applied) {
+    case Applied::kNewText:
+      r.text = std::string(newstr.begin(), newstr.begin() + newlen);
+      EXPECT_EQ(oldstr, old_before) << "the old text changed";
+      break;
+    case Applied::kInPlace:
+      r.text = std::string(oldstr.begin(), oldstr.begin() + newlen);
+      EXPECT_EQ(newstr, new_before) << "the other buffer was written";
+      break;
+    case Applied::kUnchanged:  // nothing found, or a locating pair
+      r.text = text;
+      EXPECT_EQ(newlen, -1) << "newlen written although the text stays";
+      EXPECT_EQ(oldstr, old_before);
+      EXPECT_EQ(newstr, new_before);
+      break;
   }
   r.nfound = found.nfound;
   r.fndbeg = found.fndbeg;
@@ -238,6 +257,39 @@ TEST(DosubsTest, NewTextMayReachTheLimitButNotPassIt) {
     EXPECT_TRUE(over.fatal);
     EXPECT_EQ(over.text,
               "\a*** Out of storage.  Buffer size is " + std::to_string(c.fits - 1) + ".\n");
+  }
+}
+
+// A pair that never makes the text longer writes over the old text, also
+// where occurrences shrink it; any other writes the new text elsewhere.
+TEST(DosubsTest, PairsThatNeverLengthenChangeTheTextInPlace) {
+  const struct {
+    std::string original, substitution, text, expected;
+    Applied applied;
+  } cases[] = {
+      {"colour", "color", "colour, colours!", "color, colors!", Applied::kInPlace},
+      {"ab", "ba", "abab xab", "baba xba", Applied::kInPlace},
+      {"ab", "ab", "abab", "abab", Applied::kInPlace},  // found, nothing changed
+      {R"(<\?\~\&>\*>)", "", "<b>bold</b> <i>x</i>", "bold x", Applied::kInPlace},
+      {R"(\-kvx)", R"(\x)", "kvx KVX", "Kvx KVX", Applied::kInPlace},
+      {R"(\l\?\l)", R"(\u)", "ab, cd", "AB, CD", Applied::kInPlace},
+      {"a\\?b", R"(\ebbc)", "abbbab", "acbab", Applied::kInPlace},
+      {"x\\?y", R"(\ry-)", "xyyzxy", "x--zx-", Applied::kInPlace},
+      {"x\\?y", R"(\ry--)", "xyzxy", "x--zx--", Applied::kNewText},
+      {"ab", "abc", "abab", "abcabc", Applied::kNewText},
+      {R"(a\?b)", "ab", "aab", "abab", Applied::kNewText},  // an occurrence may be one byte
+      {R"(\?x)", "", "ab", "ab", Applied::kInPlace},        // empty occurrences
+      {R"(\?x)", "-", "ab", "-a-b-", Applied::kNewText},
+      {R"(\])", "!", "abc", "abc!", Applied::kNewText},  // the end of the text
+      {R"(\~a)", "-", "ab", "a--", Applied::kNewText},   // takes a byte or the end
+      {"q", "", "abc", "abc", Applied::kUnchanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.original + " / " + c.substitution + " on " + c.text);
+    Result r = apply(c.original, c.substitution, c.text);
+    ASSERT_FALSE(r.fatal) << r.text;
+    EXPECT_EQ(r.text, c.expected);
+    EXPECT_EQ(r.applied, c.applied);
   }
 }
 

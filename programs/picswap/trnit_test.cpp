@@ -70,30 +70,30 @@ TEST_F(TrnitTest, ReplacesOnlyLineFeedSrcOccurrences) {
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(pfound_, 2);
   EXPECT_EQ(pchang_, 2);
-  EXPECT_EQ(curbuf_, 1);
   EXPECT_EQ(current(),
             "<P>\n SRC=\"img7.jpg\" ALT=\"img7.gif\"\n<IMG SRC=\"img7.gif\">\n ALT=\"x\" "
             "SRC=\"img7.gif\"\n SRC=\"img17.gif\"\n SRC=\"img7.jpg\"");
 }
 
-// Each call works on the buffer curbuf names; a pair that replaces
-// something leaves the new text in the other one, and curbuf always tells
-// where the current text lies.
-TEST_F(TrnitTest, TextPassesBetweenTheTwoBuffers) {
+// Each call works on the buffer curbuf names: a pair that keeps the
+// length changes the text there, a longer replacement leaves the new text
+// in the other buffer, and curbuf always tells where the current text lies.
+TEST_F(TrnitTest, CurbufTellsWhereTheTextLies) {
   load("a\n SRC=\"img1.gif\"\n SRC=\"fig2.gif\"\n");
   apply("\\J SRC=\"img1.gif\"", "\\J SRC=\"img1.jpg\"");
-  ASSERT_EQ(curbuf_, 1);
-  EXPECT_EQ(lenst2_, lenstr_);
-
-  apply("\\J SRC=\"fig2.gif\"", "\\J SRC=\"fig2.jpg\"");
   EXPECT_EQ(curbuf_, 0);
+  EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig2.gif\"\n");
+
+  apply("\\J SRC=\"fig2.gif\"", "\\J SRC=\"fig12.jpg\"");
+  EXPECT_EQ(curbuf_, 1);
   EXPECT_EQ(pchang_, 1);
-  EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig2.jpg\"\n");
+  EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig12.jpg\"\n");
 
   apply("\\J SRC=\"img9.gif\"", "\\J SRC=\"img9.jpg\"");
   EXPECT_EQ(pfound_, 0);
   EXPECT_EQ(pchang_, 0);
-  EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig2.jpg\"\n");
+  EXPECT_EQ(curbuf_, 1);
+  EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig12.jpg\"\n");
 }
 
 TEST_F(TrnitTest, EngineEndsAreFatalForTheInternalUnit) {
