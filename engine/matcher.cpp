@@ -60,6 +60,18 @@ int vector_width = 64;
 // Prefix offsets considered for the search.
 constexpr int32_t kMaxOffsets = 16;
 
+// The text's bytes are counted in stretches of kStretch bytes spread over
+// it (all of a short one), and counted again after kSampleUses searches
+// planned on the same text.
+constexpr int32_t kStretches = 64;
+constexpr int32_t kStretch = 128;
+constexpr int32_t kSampleUses = 32;
+int32_t sample_stride(int32_t len) { return std::max(len / kStretches, kStretch); }
+
+// A single byte rarer than one in kByteRarity sampled bytes is searched
+// for with memchr.
+constexpr int64_t kByteRarity = 4096;
+
 bool is_small(int c) { return c >= 'a' && c <= 'z'; }
 bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 
@@ -257,6 +269,70 @@ bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
   return fits;
 }
 
+void Matcher::take_sample(const uint8_t* text, int32_t len) {
+  // The counts only guide the search, so the counts of a text that has
+  // changed a little since are as good: they are taken again for another
+  // text or length, and after some uses.
+  if (text == sampled_text_ && len == sampled_len_ && ++sample_uses_ < kSampleUses) return;
+  sampled_text_ = text;
+  sampled_len_ = len;
+  sample_uses_ = 0;
+  count_.fill(0);
+  samples_ = 0;
+  const int32_t stride = sample_stride(len);
+  for (int32_t q = 0; q < len; q += stride) {
+    const int32_t n = std::min(kStretch, len - q);
+    for (int32_t r = 0; r < n; ++r) ++count_[text[q + r]];
+    samples_ += n;
+  }
+}
+
+template <typename F>
+int64_t Matcher::for_each_sampled(const uint8_t* text, int32_t len, const ByteClass& set,
+                                  int32_t offset, int32_t width, F f) const {
+  int64_t n = 0;
+  const bool single = set.count() == 1;
+  const uint8_t byte = static_cast<uint8_t>(single ? set.first() : 0);
+  const int32_t stride = sample_stride(len);
+  for (int32_t q = 0; q < len; q += stride) {
+    const int32_t end = std::min(q + kStretch, len - width + 1);
+    for (int32_t s = q; s < end; ++s) {
+      if (single) {
+        const void* hit = std::memchr(text + s + offset, byte, static_cast<size_t>(end - s));
+        if (hit == nullptr) break;
+        s = static_cast<int32_t>(static_cast<const uint8_t*>(hit) - text) - offset;
+      } else if (!set.has(text[s + offset])) {
+        continue;
+      }
+      if (f(s)) ++n;
+    }
+  }
+  return n;
+}
+
+bool Matcher::one_byte_set(int32_t e, int32_t k, ByteClass& set) const {
+  for (; e < nelements_; ++e) {
+    const Element& el = elements_[e];
+    if (el.op == Op::kLiteral) {
+      if (k < el.length) {
+        set.clear();
+        set.add(literals_[el.first + k]);
+        return true;
+      }
+      k -= el.length;
+    } else if (el.op == Op::kClass) {
+      if (k == 0) {
+        set = classes_[el.first];
+        return true;
+      }
+      --k;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
 void Matcher::plan_search(const uint8_t* text, int32_t len) {
   search_ = Search::kEvery;
   offset_ = 0;
@@ -277,21 +353,22 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     skip_width_ += el.op == Op::kLiteral ? el.length : 1;
   }
   if (has_error_) return;
-  // How often each byte occurs, from 32 stretches of 32 bytes spread over
-  // the text (or the whole of a short one), with the fixed guess for bytes
-  // the sample does not hold.
-  std::array<int, 256> count{};
-  int32_t samples = 0;
-  const int32_t stride = std::max<int32_t>(len / 32, 32);
-  for (int32_t q = 0; q < len; q += stride) {
-    const int32_t n = std::min<int32_t>(32, len - q);
-    for (int32_t r = 0; r < n; ++r) ++count[text[q + r]];
-    samples += n;
-  }
-  auto weight = [&count](int b) { return kWeight[b] + 256 * count[b]; };
+  take_sample(text, len);
+  const int32_t samples = std::max(samples_, 1);
+  // The fixed guess, and the sample's count scaled to 1024 bytes.
+  auto weight = [this, samples](int b) {
+    return kWeight[b] + static_cast<int>(int64_t{256} * 1024 * count_[b] / samples);
+  };
+  auto set_weight = [&weight](const ByteClass& set) {
+    int w = 0;
+    set.for_each([&](int b) { w += weight(b); });
+    return w;
+  };
 
   ByteClass best{};
   ByteClass second{};
+  // Where the search would stop in the sampled stretches.
+  int64_t stops = 0;
   if (leading_repeat_) {
     // The next element takes the byte where the run stops, which is not in
     // the run's set: that byte is searched for, and the attempt starts
@@ -313,60 +390,68 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     } else {
       best.remove(run);
       transition_ = true;
+      // The byte after that one is the next position's ("\?\5,\5": a
+      // digit after the comma).
+      if (one_byte_set(1, 1, second)) confirm_offset_ = 1;
     }
     search_ = Search::kVector;
   } else {
     // The byte sets of the leading one-byte elements: the rarest is
-    // searched for, the next rarest confirms a candidate.
+    // searched for, and the one that fits least often with it in the
+    // sample confirms a candidate.
+    std::array<ByteClass, kMaxOffsets> sets;
+    int32_t noffsets = 0;
     int best_weight = 0;
-    int second_weight = 0;
-    int32_t offset = 0;
-    for (int32_t e = 0; e < nelements_ && offset < kMaxOffsets; ++e) {
-      const Element& el = elements_[e];
-      if (el.op != Op::kLiteral && el.op != Op::kClass) break;
-      const int32_t width = el.op == Op::kLiteral ? el.length : 1;
-      for (int32_t q = 0; q < width && offset < kMaxOffsets; ++q, ++offset) {
-        ByteClass set{};
-        if (el.op == Op::kLiteral) {
-          set.add(literals_[el.first + q]);
-        } else {
-          set = classes_[el.first];
-        }
-        int w = 0;
-        set.for_each([&](int b) { w += weight(b); });
-        if (search_ == Search::kEvery || w < best_weight) {
-          if (search_ != Search::kEvery) {
-            second = best;
-            second_weight = best_weight;
-            confirm_offset_ = offset_;
-          }
-          search_ = Search::kVector;
-          best = set;
-          best_weight = w;
-          offset_ = offset;
-        } else if (confirm_offset_ < 0 || w < second_weight) {
-          second = set;
+    while (noffsets < kMaxOffsets && one_byte_set(0, noffsets, sets[noffsets])) {
+      const int w = set_weight(sets[noffsets]);
+      if (noffsets == 0 || w < best_weight) {
+        best_weight = w;
+        offset_ = noffsets;
+      }
+      ++noffsets;
+    }
+    if (noffsets > 0) {
+      search_ = Search::kVector;
+      best = sets[offset_];
+      std::array<int64_t, kMaxOffsets> joint{};
+      stops = for_each_sampled(text, len, best, offset_, noffsets, [&](int32_t start) {
+        for (int32_t k = 0; k < noffsets; ++k) joint[k] += sets[k].has(text[start + k]);
+        return true;
+      });
+      int second_weight = 0;
+      for (int32_t k = 0; k < noffsets; ++k) {
+        if (k == offset_) continue;
+        const int w = set_weight(sets[k]);
+        if (confirm_offset_ < 0 || joint[k] < joint[confirm_offset_] ||
+            (joint[k] == joint[confirm_offset_] && w < second_weight)) {
+          confirm_offset_ = k;
           second_weight = w;
-          confirm_offset_ = offset;
         }
+      }
+      if (confirm_offset_ >= 0) {
+        second = sets[confirm_offset_];
+        stops = joint[confirm_offset_];
       }
     }
     // An occurrence of "x\?x y..." or "wx\?x y..." ends its run of x at a
-    // byte of x that a byte of y (not of x) follows. Where the bytes before
-    // the run are common, that pair of bytes is searched for instead, and
-    // the attempts start where the elements before the run would begin.
-    int common = 0;
-    best.for_each([&](int b) { common += count[b]; });
+    // byte of x that a byte of y (not of x) follows. Where that pair of
+    // bytes stops the search less often than the leading elements, it is
+    // searched for instead, and the attempts start where the elements
+    // before the run would begin. Each such stop also walks back over the
+    // run, so it must stop clearly less often.
     ByteClass run{};
     ByteClass next{};
-    if (skip_width_ <= 2 && (search_ == Search::kEvery || common * 16 >= samples) &&
-        run_then_byte(run, next)) {
-      transition_ = true;
-      search_ = Search::kVector;
-      best = run;
-      second = next;
-      offset_ = 0;
-      confirm_offset_ = 1;
+    if (skip_width_ <= 2 && run_then_byte(run, next)) {
+      const int64_t run_stops = for_each_sampled(
+          text, len, next, 1, 2, [&](int32_t start) { return run.has(text[start]); });
+      if (search_ == Search::kEvery || run_stops * 2 < stops) {
+        transition_ = true;
+        search_ = Search::kVector;
+        best = run;
+        second = next;
+        offset_ = 0;
+        confirm_offset_ = 1;
+      }
     }
     if (search_ == Search::kEvery) return;
   }
@@ -383,9 +468,8 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     to_nibbles(second, confirm_nibbles_);
   }
   plan_prefix();
-  // memchr outruns the vector scan unless it stops more often than about
-  // once in 1000 bytes.
-  if (best.count() == 1 && count[best.first()] * 1024 <= samples) {
+  // memchr outruns the vector scan only where it seldom stops.
+  if (best.count() == 1 && count_[best.first()] * kByteRarity <= samples) {
     search_ = Search::kByte;
     byte_ = static_cast<uint8_t>(best.first());
   } else {

@@ -126,6 +126,17 @@ class Matcher {
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
   void plan_search(const uint8_t* text, int32_t len);
+  // Counts the bytes of stretches spread over the text into count_.
+  void take_sample(const uint8_t* text, int32_t len);
+  // Calls f(s) for each start s in the sampled stretches, with width bytes
+  // from s in the text, whose byte at s + offset is in set; returns how
+  // many times f returned true.
+  template <typename F>
+  int64_t for_each_sampled(const uint8_t* text, int32_t len, const ByteClass& set, int32_t offset,
+                           int32_t width, F f) const;
+  // The byte set of the k-th byte from element e on, when the elements up
+  // to it take one byte each.
+  bool one_byte_set(int32_t e, int32_t k, ByteClass& set) const;
   void plan_prefix();
   // For an original that begins with one-byte elements, the last of them
   // x, then "\?x" and an element of one byte: the run's set, and the set
@@ -191,6 +202,13 @@ class Matcher {
   Nibbles confirm_nibbles_;
   std::array<bool, 256> table_{};
   std::array<bool, 256> confirm_{};
+
+  // The sampled byte counts and the text they were taken from.
+  std::array<int32_t, 256> count_{};
+  int32_t samples_ = 0;
+  const uint8_t* sampled_text_ = nullptr;
+  int32_t sampled_len_ = -1;
+  int32_t sample_uses_ = 0;
 
   std::array<Element, kMaxPositions> elements_;
   std::array<uint8_t, kMaxPositions> literals_;

@@ -95,6 +95,7 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
       R"(\l\?\l\5)",
       R"( \? \&,;\*)",
       R"(\?\5,)",
+      R"(\?\5,\5\5\5)",
       R"(\~a\~<)",
       R"(>\J\])",
       R"(<\?\~\&>\*>)",
