@@ -72,6 +72,32 @@ int32_t sample_stride(int32_t len) { return std::max(len / kStretches, kStretch)
 // for with memchr.
 constexpr int64_t kByteRarity = 4096;
 
+// The first index from pos on (pos <= len) that holds c, or len. The
+// stop is often near: a look at the next 16 bytes comes before memchr.
+int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
+#if defined(__SSE2__)
+  if (vector_width >= 16 && len - pos >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(c)))));
+    if (m != 0) return pos + std::countr_zero(m);
+    pos += 16;
+  }
+#endif
+  const void* stop =
+      pos < len ? std::memchr(text + pos, c, static_cast<size_t>(len - pos)) : nullptr;
+  return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
+}
+
+// Whether the n bytes at a and b agree; short runs without a call.
+bool same_bytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+  if (n > 8) return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
 bool is_small(int c) { return c >= 'a' && c <= 'z'; }
 bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 
@@ -528,8 +554,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
     const Element& el = elements_[e];
     switch (el.op) {
       case Op::kLiteral:
-        if (len - pos < el.length ||
-            std::memcmp(text + pos, &literals_[el.first], static_cast<size_t>(el.length)) != 0) {
+        if (len - pos < el.length || !same_bytes(text + pos, &literals_[el.first], el.length)) {
           end = resume;
           return false;
         }
@@ -550,10 +575,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
       case Op::kRepeat: {
         const bool skips = e == skip_repeat_ && pos == i + skip_width_;
         if (el.code == 1) {
-          const void* stop =
-              pos < len ? std::memchr(text + pos, el.c, static_cast<size_t>(len - pos)) : nullptr;
-          pos = stop == nullptr ? len
-                                : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
+          pos = find_byte(text, pos, len, el.c);
         } else {
           const ByteClass& set = classes_[el.first];
           while (pos < len && set.has(text[pos])) ++pos;
@@ -739,9 +761,9 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
   // Two single bytes, 64 starts a block: a byte of z is 0 where
   // (x ^ first) | (y ^ second) is, that is where both bytes fit.
   const __m512i first = _mm512_set1_epi8(static_cast<char>(ranges_.lo[0]));
-  const __m512i second = _mm512_set1_epi8(static_cast<char>(confirm_ranges_.lo[0]));
+  const __m512i second = _mm512_set1_epi8(static_cast<char>(second_byte()));
   const uint8_t* a = text + offset_;
-  const uint8_t* b = text + confirm_offset_;
+  const uint8_t* b = text + second_offset();
   auto find = [&](uint64_t fits, int32_t q) {
     for (; fits != 0; fits &= fits - 1) {
       const int32_t r = q + __builtin_ctzll(fits);
@@ -790,9 +812,9 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
     // block, 128 bytes a round tested at once; the masks are made only for
     // a round that holds a start.
     const __m256i first = _mm256_set1_epi8(static_cast<char>(ranges_.lo[0]));
-    const __m256i second = _mm256_set1_epi8(static_cast<char>(confirm_ranges_.lo[0]));
+    const __m256i second = _mm256_set1_epi8(static_cast<char>(second_byte()));
     const uint8_t* a = text + offset_;
-    const uint8_t* b = text + confirm_offset_;
+    const uint8_t* b = text + second_offset();
     for (; p + 128 <= limit; p += 128) {
       __m256i any = _mm256_setzero_si256();
       for (int32_t k = 0; k < 128; k += 32) {

@@ -150,10 +150,17 @@ class Matcher {
   bool scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
-  // Both sets are single bytes, as for most literal originals.
+  // The searched set is a single byte, and so is the confirming set if
+  // there is one, as for most literal originals. Without one, the searched
+  // byte stands in for it.
   bool single_bytes() const {
-    return ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 && confirm_ok_ &&
-           confirm_ranges_.n == 1 && confirm_ranges_.span[0] == 0;
+    return ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 &&
+           (confirm_offset_ < 0 ||
+            (confirm_ok_ && confirm_ranges_.n == 1 && confirm_ranges_.span[0] == 0));
+  }
+  int32_t second_offset() const { return confirm_offset_ < 0 ? offset_ : confirm_offset_; }
+  uint8_t second_byte() const {
+    return confirm_offset_ < 0 ? ranges_.lo[0] : confirm_ranges_.lo[0];
   }
   bool confirmed(const uint8_t* text, int32_t p) const {
     return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
