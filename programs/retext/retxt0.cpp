@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/channels.h"
+#include "common/map_in.h"
 #include "common/output.h"
 #include "engine/dopair.h"
 #include "engine/fatal.h"
@@ -56,6 +57,10 @@ std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
             int32_t mode) {
   engine::inibuf();
+  // The text is read into one buffer and most runs write the other in
+  // full: both are mapped in at once rather than a page at a time.
+  suite::map_in(store.bufstr, sizeof store.bufstr);
+  suite::map_in(store.bufst2, sizeof store.bufst2);
 
   engine::TextBuffers text{RetextStore::bufsiz, 0, store.bufstr, 0, store.bufst2, 0};
   engine::readfu(inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
