@@ -72,6 +72,10 @@ int32_t sample_stride(int32_t len) { return std::max(len / kStretches, kStretch)
 // for with memchr.
 constexpr int64_t kByteRarity = 4096;
 
+// A search that stops less often than once in kSparse sampled bytes is
+// sparse: its scan may take longer to set up for a faster pass.
+constexpr int64_t kSparse = 512;
+
 // The first index from pos on (pos <= len) that holds c, or len. The
 // stop is often near: a look at the next 16 bytes comes before memchr.
 int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
@@ -421,6 +425,9 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       if (one_byte_set(1, 1, second)) confirm_offset_ = 1;
     }
     search_ = Search::kVector;
+    stops = for_each_sampled(text, len, best, 0, 2, [&](int32_t start) {
+      return confirm_offset_ < 0 || second.has(text[start + 1]);
+    });
   } else {
     // The byte sets of the leading one-byte elements: the rarest is
     // searched for, and the one that fits least often with it in the
@@ -471,6 +478,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       const int64_t run_stops = for_each_sampled(
           text, len, next, 1, 2, [&](int32_t start) { return run.has(text[start]); });
       if (search_ == Search::kEvery || run_stops * 2 < stops) {
+        stops = run_stops;
         transition_ = true;
         search_ = Search::kVector;
         best = run;
@@ -494,6 +502,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     to_nibbles(second, confirm_nibbles_);
   }
   plan_prefix();
+  sparse_ = stops * kSparse < samples;
   // memchr outruns the vector scan only where it seldom stops.
   if (best.count() == 1 && count_[best.first()] * kByteRarity <= samples) {
     search_ = Search::kByte;
@@ -730,6 +739,12 @@ bool have_avx512bw() {
   static const bool yes = __builtin_cpu_supports("avx512bw");
   return yes;
 }
+
+bool have_avx512vbmi() {
+  static const bool yes =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return yes;
+}
 #endif
 
 }  // namespace
@@ -805,6 +820,67 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
   return false;
 }
 
+__attribute__((target("avx512bw,avx512vbmi"))) bool Matcher::scan64_sets(const uint8_t* text,
+                                                                         int32_t len, int32_t& p,
+                                                                         int32_t limit) const {
+  // Any two sets, 64 starts a block: each byte looks itself up in its
+  // set's table (one byte a value, non-zero for a member), the low 7 bits
+  // choosing the entry in each half and the top bit the half. Without a
+  // confirming set the searched one stands in for it.
+  const uint8_t* ta = reinterpret_cast<const uint8_t*>(table_.data());
+  const uint8_t* tb =
+      reinterpret_cast<const uint8_t*>(confirm_offset_ < 0 ? table_.data() : confirm_.data());
+  const __m512i a0 = _mm512_loadu_si512(ta);
+  const __m512i a1 = _mm512_loadu_si512(ta + 64);
+  const __m512i a2 = _mm512_loadu_si512(ta + 128);
+  const __m512i a3 = _mm512_loadu_si512(ta + 192);
+  const __m512i b0 = _mm512_loadu_si512(tb);
+  const __m512i b1 = _mm512_loadu_si512(tb + 64);
+  const __m512i b2 = _mm512_loadu_si512(tb + 128);
+  const __m512i b3 = _mm512_loadu_si512(tb + 192);
+  const uint8_t* a = text + offset_;
+  const uint8_t* b = text + second_offset();
+  auto fits = [&](const uint8_t* at, const uint8_t* bt)
+      __attribute__((target("avx512bw,avx512vbmi"))) {
+    const __m512i x = _mm512_loadu_si512(at);
+    const __m512i y = _mm512_loadu_si512(bt);
+    const __m512i u =
+        _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), _mm512_permutex2var_epi8(a0, x, a1),
+                               _mm512_permutex2var_epi8(a2, x, a3));
+    const __m512i v =
+        _mm512_mask_blend_epi8(_mm512_movepi8_mask(y), _mm512_permutex2var_epi8(b0, y, b1),
+                               _mm512_permutex2var_epi8(b2, y, b3));
+    return static_cast<uint64_t>(_mm512_mask_test_epi8_mask(_mm512_test_epi8_mask(u, u), v, v));
+  };
+  auto find = [&](uint64_t m, int32_t q) {
+    for (; m != 0; m &= m - 1) {
+      const int32_t r = q + __builtin_ctzll(m);
+      if (passes(text, len, r)) {
+        p = r;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (p + 64 > limit) return false;
+  // One block where p lies, then blocks from where the searched offset's
+  // loads are aligned, four a round.
+  if (find(fits(a + p, b + p), p)) return true;
+  p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
+  for (; p + 256 <= limit; p += 256) {
+    const uint64_t m0 = fits(a + p, b + p);
+    const uint64_t m1 = fits(a + p + 64, b + p + 64);
+    const uint64_t m2 = fits(a + p + 128, b + p + 128);
+    const uint64_t m3 = fits(a + p + 192, b + p + 192);
+    if ((m0 | m1 | m2 | m3) == 0) continue;
+    if (find(m0, p) || find(m1, p + 64) || find(m2, p + 128) || find(m3, p + 192)) return true;
+  }
+  for (; p + 64 <= limit; p += 64) {
+    if (find(fits(a + p, b + p), p)) return true;
+  }
+  return false;
+}
+
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t len, int32_t& p,
                                                      int32_t limit) const {
   if (single_bytes()) {
@@ -867,6 +943,10 @@ int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit
   if (search_ == Search::kVector) {
 #if defined(SUITE_AVX2_SCAN)
     if (vector_width >= 64 && have_avx512bw() && single_bytes() && scan64(text, len, p, limit)) {
+      return p;
+    }
+    if (vector_width >= 64 && have_avx512vbmi() && sparse_ && !single_bytes() &&
+        scan64_sets(text, len, p, limit)) {
       return p;
     }
     if (vector_width >= 32 && have_avx2() && scan32(text, len, p, limit)) return p;
