@@ -57,6 +57,24 @@ namespace {
 // processor that has the widest.
 int vector_width = 64;
 
+#if defined(SUITE_AVX2_SCAN)
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+bool have_avx512bw() {
+  static const bool yes = __builtin_cpu_supports("avx512bw");
+  return yes;
+}
+
+bool have_avx512vbmi() {
+  static const bool yes =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return yes;
+}
+#endif
+
 // Prefix offsets considered for the search.
 constexpr int32_t kMaxOffsets = 16;
 
@@ -503,6 +521,20 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   }
   plan_prefix();
   sparse_ = stops * kSparse < samples;
+  wide_ = Wide::kNone;
+#if defined(SUITE_AVX2_SCAN)
+  if (vector_width >= 64 && have_avx512bw()) {
+    auto few = [](const Ranges& r) { return r.n >= 1 && r.n <= 2; };
+    if (single_bytes()) {
+      wide_ = Wide::kBytes;
+    } else if (ranges_ok_ && few(ranges_) &&
+               (confirm_offset_ < 0 || (confirm_ok_ && few(confirm_ranges_)))) {
+      wide_ = Wide::kRanges;
+    } else if (sparse_ && have_avx512vbmi()) {
+      wide_ = Wide::kSets;
+    }
+  }
+#endif
   // memchr outruns the vector scan only where it seldom stops.
   if (best.count() == 1 && count_[best.first()] * kByteRarity <= samples) {
     search_ = Search::kByte;
@@ -729,22 +761,6 @@ struct Set32 {
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
   }
 };
-
-bool have_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
-
-bool have_avx512bw() {
-  static const bool yes = __builtin_cpu_supports("avx512bw");
-  return yes;
-}
-
-bool have_avx512vbmi() {
-  static const bool yes =
-      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return yes;
-}
 #endif
 
 }  // namespace
@@ -816,6 +832,64 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
         find(_mm512_testn_epi8_mask(z3, z3), p + 192)) {
       return true;
     }
+  }
+  return false;
+}
+
+__attribute__((target("avx512bw"))) bool Matcher::scan64_ranges(const uint8_t* text, int32_t len,
+                                                                int32_t& p, int32_t limit) const {
+  // Two sets of one or two ranges each, 64 starts a block: x - lo,
+  // unsigned, is at most span exactly for x in lo..lo+span. A set of one
+  // range tests it twice; without a confirming set the searched one
+  // stands in for it.
+  const Ranges& ra = ranges_;
+  const Ranges& rb = confirm_offset_ < 0 ? ranges_ : confirm_ranges_;
+  const int qa = ra.n - 1;
+  const int qb = rb.n - 1;
+  const __m512i alo0 = _mm512_set1_epi8(static_cast<char>(ra.lo[0]));
+  const __m512i aspan0 = _mm512_set1_epi8(static_cast<char>(ra.span[0]));
+  const __m512i alo1 = _mm512_set1_epi8(static_cast<char>(ra.lo[qa]));
+  const __m512i aspan1 = _mm512_set1_epi8(static_cast<char>(ra.span[qa]));
+  const __m512i blo0 = _mm512_set1_epi8(static_cast<char>(rb.lo[0]));
+  const __m512i bspan0 = _mm512_set1_epi8(static_cast<char>(rb.span[0]));
+  const __m512i blo1 = _mm512_set1_epi8(static_cast<char>(rb.lo[qb]));
+  const __m512i bspan1 = _mm512_set1_epi8(static_cast<char>(rb.span[qb]));
+  const uint8_t* a = text + offset_;
+  const uint8_t* b = text + second_offset();
+  auto fits = [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx512bw"))) {
+    const __m512i x = _mm512_loadu_si512(at);
+    const __m512i y = _mm512_loadu_si512(bt);
+    const __mmask64 in_a = _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, alo0), aspan0) |
+                           _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, alo1), aspan1);
+    return static_cast<uint64_t>(
+        _mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, blo0), bspan0) |
+        _mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, blo1), bspan1));
+  };
+  auto find = [&](uint64_t m, int32_t q) {
+    for (; m != 0; m &= m - 1) {
+      const int32_t r = q + __builtin_ctzll(m);
+      if (passes(text, len, r)) {
+        p = r;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (p + 64 > limit) return false;
+  // One block where p lies, then blocks from where the searched offset's
+  // loads are aligned, four a round.
+  if (find(fits(a + p, b + p), p)) return true;
+  p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
+  for (; p + 256 <= limit; p += 256) {
+    const uint64_t m0 = fits(a + p, b + p);
+    const uint64_t m1 = fits(a + p + 64, b + p + 64);
+    const uint64_t m2 = fits(a + p + 128, b + p + 128);
+    const uint64_t m3 = fits(a + p + 192, b + p + 192);
+    if ((m0 | m1 | m2 | m3) == 0) continue;
+    if (find(m0, p) || find(m1, p + 64) || find(m2, p + 128) || find(m3, p + 192)) return true;
+  }
+  for (; p + 64 <= limit; p += 64) {
+    if (find(fits(a + p, b + p), p)) return true;
   }
   return false;
 }
@@ -942,12 +1016,18 @@ int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit
 #if defined(__SSE2__)
   if (search_ == Search::kVector) {
 #if defined(SUITE_AVX2_SCAN)
-    if (vector_width >= 64 && have_avx512bw() && single_bytes() && scan64(text, len, p, limit)) {
-      return p;
-    }
-    if (vector_width >= 64 && have_avx512vbmi() && sparse_ && !single_bytes() &&
-        scan64_sets(text, len, p, limit)) {
-      return p;
+    switch (wide_) {
+      case Wide::kBytes:
+        if (scan64(text, len, p, limit)) return p;
+        break;
+      case Wide::kRanges:
+        if (scan64_ranges(text, len, p, limit)) return p;
+        break;
+      case Wide::kSets:
+        if (scan64_sets(text, len, p, limit)) return p;
+        break;
+      case Wide::kNone:
+        break;
     }
     if (vector_width >= 32 && have_avx2() && scan32(text, len, p, limit)) return p;
 #endif

@@ -150,6 +150,7 @@ class Matcher {
   bool scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
+  bool scan64_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64_sets(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   // The searched set is a single byte, and so is the confirming set if
   // there is one, as for most literal originals. Without one, the searched
@@ -202,6 +203,10 @@ class Matcher {
   bool ranges_ok_ = false;   // the searched set fits in ranges_
   bool confirm_ok_ = false;  // the confirming set fits in confirm_ranges_
   bool sparse_ = false;      // the search seldom stops, by the sample
+  // The 64-byte scan the search takes, if any: two single bytes, two sets
+  // of at most two ranges, or any two sets through tables.
+  enum class Wide : uint8_t { kNone, kBytes, kRanges, kSets };
+  Wide wide_ = Wide::kNone;
   // The bits that the first 8 bytes of every occurrence hold (in memory
   // order, as loaded from the text); 0 when the search does not stop at
   // starts.

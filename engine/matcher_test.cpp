@@ -121,13 +121,15 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
 
 TEST(MatcherTest, SparseSearchesSkipOnlyStartsThatFail) {
   // Where the searched sets seldom fit, the scan may take longer to set up
-  // for a faster pass: byte sets on both offsets, the end of a run, and a
-  // leading repetition, each found once or twice amid the random bytes
-  // (and not in the last block, which a narrower scan takes).
+  // for a faster pass: byte sets of few ranges and of many on both
+  // offsets, the end of a run, and a leading repetition, each found once
+  // or twice amid the random bytes (and not in the last block, which a
+  // narrower scan takes).
   const std::string random = all_bytes();
   const std::string text =
-      random.substr(0, 1500) + " Zq 77% x9,123 <Br/> zQ\n" + random.substr(1500);
-  const char* originals[] = {R"(\-zq)", R"(\-<br)", R"(\5\?\5%)", R"(\?\5,\5\5\5)"};
+      random.substr(0, 1500) + " Zq 77% x9,123 <Br/> zQ xy\n" + random.substr(1500);
+  const char* originals[] = {R"(\-zq)", R"(\-<br)", R"(\&qxz\*\&jvy\*)", R"(\5\?\5%)",
+                             R"(\?\5,\5\5\5)"};
   for (int width : {64, 32, 16, 0}) {
     SCOPED_TRACE(width);
     Matcher::set_vector_width_for_testing(width);
