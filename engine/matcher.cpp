@@ -90,10 +90,6 @@ int32_t sample_stride(int32_t len) { return std::max(len / kStretches, kStretch)
 // for with memchr.
 constexpr int64_t kByteRarity = 4096;
 
-// A search that stops less often than once in kSparse sampled bytes is
-// sparse: its scan may take longer to set up for a faster pass.
-constexpr int64_t kSparse = 512;
-
 // The first index from pos on (pos <= len) that holds c, or len. The
 // stop is often near: a look at the next 16 bytes comes before memchr.
 int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
@@ -415,8 +411,6 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
 
   ByteClass best{};
   ByteClass second{};
-  // Where the search would stop in the sampled stretches.
-  int64_t stops = 0;
   if (leading_repeat_) {
     // The next element takes the byte where the run stops, which is not in
     // the run's set: that byte is searched for, and the attempt starts
@@ -443,15 +437,14 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       if (one_byte_set(1, 1, second)) confirm_offset_ = 1;
     }
     search_ = Search::kVector;
-    stops = for_each_sampled(text, len, best, 0, 2, [&](int32_t start) {
-      return confirm_offset_ < 0 || second.has(text[start + 1]);
-    });
   } else {
     // The byte sets of the leading one-byte elements: the rarest is
     // searched for, and the one that fits least often with it in the
     // sample confirms a candidate.
     std::array<ByteClass, kMaxOffsets> sets;
     int32_t noffsets = 0;
+    // Where the search would stop in the sampled stretches.
+    int64_t stops = 0;
     int best_weight = 0;
     while (noffsets < kMaxOffsets && one_byte_set(0, noffsets, sets[noffsets])) {
       const int w = set_weight(sets[noffsets]);
@@ -496,7 +489,6 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       const int64_t run_stops = for_each_sampled(
           text, len, next, 1, 2, [&](int32_t start) { return run.has(text[start]); });
       if (search_ == Search::kEvery || run_stops * 2 < stops) {
-        stops = run_stops;
         transition_ = true;
         search_ = Search::kVector;
         best = run;
@@ -520,7 +512,6 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     to_nibbles(second, confirm_nibbles_);
   }
   plan_prefix();
-  sparse_ = stops * kSparse < samples;
   wide_ = Wide::kNone;
 #if defined(SUITE_AVX2_SCAN)
   if (vector_width >= 64 && have_avx512bw()) {
@@ -530,7 +521,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     } else if (ranges_ok_ && few(ranges_) &&
                (confirm_offset_ < 0 || (confirm_ok_ && few(confirm_ranges_)))) {
       wide_ = Wide::kRanges;
-    } else if (sparse_ && have_avx512vbmi()) {
+    } else if (have_avx512vbmi()) {
       wide_ = Wide::kSets;
     }
   }

@@ -202,7 +202,6 @@ class Matcher {
   Ranges confirm_ranges_;
   bool ranges_ok_ = false;   // the searched set fits in ranges_
   bool confirm_ok_ = false;  // the confirming set fits in confirm_ranges_
-  bool sparse_ = false;      // the search seldom stops, by the sample
   // The 64-byte scan the search takes, if any: two single bytes, two sets
   // of at most two ranges, or any two sets through tables.
   enum class Wide : uint8_t { kNone, kBytes, kRanges, kSets };

@@ -119,12 +119,10 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
   Matcher::set_vector_width_for_testing(64);
 }
 
-TEST(MatcherTest, SparseSearchesSkipOnlyStartsThatFail) {
-  // Where the searched sets seldom fit, the scan may take longer to set up
-  // for a faster pass: byte sets of few ranges and of many on both
-  // offsets, the end of a run, and a leading repetition, each found once
-  // or twice amid the random bytes (and not in the last block, which a
-  // narrower scan takes).
+TEST(MatcherTest, ByteSetSearchesSkipOnlyStartsThatFail) {
+  // Byte sets of few ranges and of many on both offsets, the end of a run,
+  // and a leading repetition, each found once or twice amid random bytes
+  // (not in the last block, which a narrower scan takes).
   const std::string random = all_bytes();
   const std::string text =
       random.substr(0, 1500) + " Zq 77% x9,123 <Br/> zQ xy\n" + random.substr(1500);
