@@ -84,6 +84,8 @@ constexpr int32_t kMaxOffsets = 16;
 constexpr int32_t kStretches = 64;
 constexpr int32_t kStretch = 128;
 constexpr int32_t kSampleUses = 32;
+// About how many starts of the sample a plan looks at for each set.
+constexpr int64_t kSampledStarts = 256;
 int32_t sample_stride(int32_t len) { return std::max(len / kStretches, kStretch); }
 
 // A single byte rarer than one in kByteRarity sampled bytes is searched
@@ -337,10 +339,15 @@ int64_t Matcher::for_each_sampled(const uint8_t* text, int32_t len, const ByteCl
   int64_t n = 0;
   const bool single = set.count() == 1;
   const uint8_t byte = static_cast<uint8_t>(single ? set.first() : 0);
-  const int32_t stride = sample_stride(len);
-  for (int32_t q = 0; q < len; q += stride) {
-    const int32_t end = std::min(q + kStretch, len - width + 1);
-    for (int32_t s = q; s < end; ++s) {
+  // A common set is looked for in every step-th stretch only, which
+  // holds about kSampledStarts of its bytes; the count is scaled back.
+  int64_t common = 0;
+  set.for_each([&](int b) { common += count_[b]; });
+  const int64_t step = 1 + common / kSampledStarts;
+  const int64_t stride = int64_t{sample_stride(len)} * step;
+  for (int64_t q = 0; q < len; q += stride) {
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(q + kStretch, len - width + 1));
+    for (int32_t s = static_cast<int32_t>(q); s < end; ++s) {
       if (single) {
         const void* hit = std::memchr(text + s + offset, byte, static_cast<size_t>(end - s));
         if (hit == nullptr) break;
@@ -351,7 +358,7 @@ int64_t Matcher::for_each_sampled(const uint8_t* text, int32_t len, const ByteCl
       if (f(s)) ++n;
     }
   }
-  return n;
+  return n * step;
 }
 
 bool Matcher::one_byte_set(int32_t e, int32_t k, ByteClass& set) const {
