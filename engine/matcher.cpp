@@ -834,6 +834,44 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
   return false;
 }
 
+// The 64-byte scans' walk through the text: fits(x, y) gives the starts
+// of a block whose bytes at x (searched offset) and y (confirming offset)
+// fit. One block where p lies, then blocks from where the searched
+// offset's loads are aligned, four a round. It is inlined into each scan
+// and so takes on its processor features.
+template <typename F>
+__attribute__((always_inline)) inline bool Matcher::blocks64(const uint8_t* text, int32_t len,
+                                                             int32_t& p, int32_t limit,
+                                                             F fits) const {
+  const uint8_t* a = text + offset_;
+  const uint8_t* b = text + second_offset();
+  auto find = [&](uint64_t m, int32_t q) {
+    for (; m != 0; m &= m - 1) {
+      const int32_t r = q + __builtin_ctzll(m);
+      if (passes(text, len, r)) {
+        p = r;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (p + 64 > limit) return false;
+  if (find(fits(a + p, b + p), p)) return true;
+  p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
+  for (; p + 256 <= limit; p += 256) {
+    const uint64_t m0 = fits(a + p, b + p);
+    const uint64_t m1 = fits(a + p + 64, b + p + 64);
+    const uint64_t m2 = fits(a + p + 128, b + p + 128);
+    const uint64_t m3 = fits(a + p + 192, b + p + 192);
+    if ((m0 | m1 | m2 | m3) == 0) continue;
+    if (find(m0, p) || find(m1, p + 64) || find(m2, p + 128) || find(m3, p + 192)) return true;
+  }
+  for (; p + 64 <= limit; p += 64) {
+    if (find(fits(a + p, b + p), p)) return true;
+  }
+  return false;
+}
+
 __attribute__((target("avx512bw"))) bool Matcher::scan64_ranges(const uint8_t* text, int32_t len,
                                                                 int32_t& p, int32_t limit) const {
   // Two sets of one or two ranges each, 64 starts a block: x - lo,
@@ -852,8 +890,6 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64_ranges(const uint8_t* t
   const __m512i bspan0 = _mm512_set1_epi8(static_cast<char>(rb.span[0]));
   const __m512i blo1 = _mm512_set1_epi8(static_cast<char>(rb.lo[qb]));
   const __m512i bspan1 = _mm512_set1_epi8(static_cast<char>(rb.span[qb]));
-  const uint8_t* a = text + offset_;
-  const uint8_t* b = text + second_offset();
   auto fits = [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx512bw"))) {
     const __m512i x = _mm512_loadu_si512(at);
     const __m512i y = _mm512_loadu_si512(bt);
@@ -863,33 +899,7 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64_ranges(const uint8_t* t
         _mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, blo0), bspan0) |
         _mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, blo1), bspan1));
   };
-  auto find = [&](uint64_t m, int32_t q) {
-    for (; m != 0; m &= m - 1) {
-      const int32_t r = q + __builtin_ctzll(m);
-      if (passes(text, len, r)) {
-        p = r;
-        return true;
-      }
-    }
-    return false;
-  };
-  if (p + 64 > limit) return false;
-  // One block where p lies, then blocks from where the searched offset's
-  // loads are aligned, four a round.
-  if (find(fits(a + p, b + p), p)) return true;
-  p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
-  for (; p + 256 <= limit; p += 256) {
-    const uint64_t m0 = fits(a + p, b + p);
-    const uint64_t m1 = fits(a + p + 64, b + p + 64);
-    const uint64_t m2 = fits(a + p + 128, b + p + 128);
-    const uint64_t m3 = fits(a + p + 192, b + p + 192);
-    if ((m0 | m1 | m2 | m3) == 0) continue;
-    if (find(m0, p) || find(m1, p + 64) || find(m2, p + 128) || find(m3, p + 192)) return true;
-  }
-  for (; p + 64 <= limit; p += 64) {
-    if (find(fits(a + p, b + p), p)) return true;
-  }
-  return false;
+  return blocks64(text, len, p, limit, fits);
 }
 
 __attribute__((target("avx512bw,avx512vbmi"))) bool Matcher::scan64_sets(const uint8_t* text,
@@ -910,8 +920,6 @@ __attribute__((target("avx512bw,avx512vbmi"))) bool Matcher::scan64_sets(const u
   const __m512i b1 = _mm512_loadu_si512(tb + 64);
   const __m512i b2 = _mm512_loadu_si512(tb + 128);
   const __m512i b3 = _mm512_loadu_si512(tb + 192);
-  const uint8_t* a = text + offset_;
-  const uint8_t* b = text + second_offset();
   auto fits = [&](const uint8_t* at, const uint8_t* bt)
       __attribute__((target("avx512bw,avx512vbmi"))) {
     const __m512i x = _mm512_loadu_si512(at);
@@ -924,33 +932,7 @@ __attribute__((target("avx512bw,avx512vbmi"))) bool Matcher::scan64_sets(const u
                                _mm512_permutex2var_epi8(b2, y, b3));
     return static_cast<uint64_t>(_mm512_mask_test_epi8_mask(_mm512_test_epi8_mask(u, u), v, v));
   };
-  auto find = [&](uint64_t m, int32_t q) {
-    for (; m != 0; m &= m - 1) {
-      const int32_t r = q + __builtin_ctzll(m);
-      if (passes(text, len, r)) {
-        p = r;
-        return true;
-      }
-    }
-    return false;
-  };
-  if (p + 64 > limit) return false;
-  // One block where p lies, then blocks from where the searched offset's
-  // loads are aligned, four a round.
-  if (find(fits(a + p, b + p), p)) return true;
-  p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
-  for (; p + 256 <= limit; p += 256) {
-    const uint64_t m0 = fits(a + p, b + p);
-    const uint64_t m1 = fits(a + p + 64, b + p + 64);
-    const uint64_t m2 = fits(a + p + 128, b + p + 128);
-    const uint64_t m3 = fits(a + p + 192, b + p + 192);
-    if ((m0 | m1 | m2 | m3) == 0) continue;
-    if (find(m0, p) || find(m1, p + 64) || find(m2, p + 128) || find(m3, p + 192)) return true;
-  }
-  for (; p + 64 <= limit; p += 64) {
-    if (find(fits(a + p, b + p), p)) return true;
-  }
-  return false;
+  return blocks64(text, len, p, limit, fits);
 }
 
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t len, int32_t& p,

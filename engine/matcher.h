@@ -151,6 +151,8 @@ class Matcher {
   bool scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
+  template <typename F>
+  bool blocks64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit, F fits) const;
   bool scan64_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64_sets(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   // The searched set is a single byte, and so is the confirming set if
