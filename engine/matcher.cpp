@@ -772,13 +772,8 @@ bool Matcher::scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit
   const int32_t second = both ? confirm_offset_ : offset_;
   const Ranges16& other = both ? confirm : primary;
   for (; p + 16 <= limit; p += 16) {
-    unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
-    for (; m != 0; m &= m - 1) {
-      const int32_t q = p + std::countr_zero(m);
-      if (passes(text, len, q)) {
-        p = q;
-        return true;
-      }
+    if (pick(text, len, primary.mask(text + p + offset_) & other.mask(text + p + second), p, p)) {
+      return true;
     }
   }
   return false;
@@ -793,16 +788,7 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
   const __m512i second = _mm512_set1_epi8(static_cast<char>(second_byte()));
   const uint8_t* a = text + offset_;
   const uint8_t* b = text + second_offset();
-  auto find = [&](uint64_t fits, int32_t q) {
-    for (; fits != 0; fits &= fits - 1) {
-      const int32_t r = q + __builtin_ctzll(fits);
-      if (passes(text, len, r)) {
-        p = r;
-        return true;
-      }
-    }
-    return false;
-  };
+  auto find = [&](uint64_t m, int32_t q) { return pick(text, len, m, q, p); };
   if (p + 64 > limit) return false;
   // One block where p lies, then blocks from where the searched offset's
   // loads are aligned: no load of that stream splits a cache line.
@@ -845,16 +831,7 @@ __attribute__((always_inline)) inline bool Matcher::blocks64(const uint8_t* text
                                                              F fits) const {
   const uint8_t* a = text + offset_;
   const uint8_t* b = text + second_offset();
-  auto find = [&](uint64_t m, int32_t q) {
-    for (; m != 0; m &= m - 1) {
-      const int32_t r = q + __builtin_ctzll(m);
-      if (passes(text, len, r)) {
-        p = r;
-        return true;
-      }
-    }
-    return false;
-  };
+  auto find = [&](uint64_t m, int32_t q) { return pick(text, len, m, q, p); };
   if (p + 64 > limit) return false;
   if (find(fits(a + p, b + p), p)) return true;
   p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
@@ -957,10 +934,10 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
       for (int32_t k = 0; k < 128; k += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p + k));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p + k));
-        uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
+        const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second))));
-        for (; m != 0; m &= m - 1) {
-          const int32_t q = p + k + __builtin_ctz(m);
+        for (uint32_t rest = m; rest != 0; rest &= rest - 1) {
+          const int32_t q = p + k + __builtin_ctz(rest);
           if (passes(text, len, q)) {
             p = q;
             return true;

@@ -167,6 +167,18 @@ class Matcher {
   uint8_t second_byte() const {
     return confirm_offset_ < 0 ? ranges_.lo[0] : confirm_ranges_.lo[0];
   }
+  // The first start q + k, for the bits k of m from the lowest, that
+  // passes: true with p that start.
+  bool pick(const uint8_t* text, int32_t len, uint64_t m, int32_t q, int32_t& p) const {
+    for (; m != 0; m &= m - 1) {
+      const int32_t r = q + std::countr_zero(m);
+      if (passes(text, len, r)) {
+        p = r;
+        return true;
+      }
+    }
+    return false;
+  }
   bool confirmed(const uint8_t* text, int32_t p) const {
     return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
   }
