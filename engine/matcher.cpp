@@ -7,28 +7,35 @@
 //
 // Negation is folded into the set (and into the end-of-text flag), a
 // single byte that the end of the text does not satisfy becomes a literal,
-// and neighbouring literals join into one run compared with memcmp.
+// and neighbouring literals join into one run.
 //
 // The search: as long as the original begins with elements that take one
 // byte each, an attempt at start index p can succeed only if the byte at
-// p + k is in the set of the k-th of them. plan_search samples the text to
-// learn which bytes are common, picks the offset whose set is rarest and
-// the next rarest to confirm it, and next_candidate looks for the first
-// with memchr (a byte rarer than one in 1000) or with a vector scan that
-// tests both offsets 32 (or 16) starts at a time. Start positions too close
-// to the end for the offsets to exist are all tried, the end included.
+// p + k is in the set of the k-th of them. plan_search counts the bytes of
+// stretches spread over the text (kept for later plans on the same text),
+// picks the offset whose set is rarest, and to confirm it the offset whose
+// set fits least often together with it in those stretches.
+// next_candidate looks for the first start where both fit with memchr (a
+// byte rarer than one in 4096) or with a vector scan: 64 starts a block
+// with AVX-512 (two single bytes; two sets of one or two ranges; any two
+// sets through byte tables), else 32 or 16. A start the scan lets through
+// must also hold, in its first 8 bytes, the bits that every occurrence
+// holds there. Start positions too close to the end for the offsets to
+// exist are all tried, the end included.
 //
-//   original "colour", where "c" and "u" are the rarest in the text: only
-//   the starts with "c" at +0 and "u" at +4 are tried
+//   original "colour", where "c" and "u" fit together least often: only
+//   the starts with "c" at +0 and "u" at +4 whose first bytes read
+//   "colour" are tried
 //
 // Two shapes get searches of their own. An original that begins with a
-// repetition "\?x y" is searched for a byte of y outside x, and one that
-// begins "x\?x y" (or "wx\?x y") for the end of its run, a byte of x
-// followed by a byte of y outside x; the attempt then starts where the run
-// before that byte starts. And when an attempt fails after the run of a
-// repetition that only one-byte elements precede, every later start that
-// reaches the same run end fails alike, so match_at says where the next
-// attempt worth making lies.
+// repetition "\?x y" is searched for a byte of y outside x (and the byte
+// after it), and one that begins "x\?x y" (or "wx\?x y") for the end of
+// its run, a byte of x followed by a byte of y outside x, where that stops
+// less often; the attempt then starts where the run before that byte
+// starts. And when an attempt fails after the run of a repetition that
+// only one-byte elements precede, every later start that reaches the same
+// run end fails alike, so match_at says where the next attempt worth
+// making lies.
 #include "engine/matcher.h"
 
 #include <algorithm>
