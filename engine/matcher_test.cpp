@@ -29,8 +29,8 @@ std::string markup() {
   std::string t;
   for (int n = 0; n < 40; ++n) {
     t += "<p class=\"c" + std::to_string(n * 37) + "\">Word" + std::to_string(n) +
-         " and more words , a boat, 12,345 or 3.5%;  x" + std::to_string(n % 7) +
-         " &amp;nbsp;</p>\n";
+         " and more words , a boat (" + std::to_string(n) + " of 40), 12,345 or 3.5%;  x" +
+         std::to_string(n % 7) + " &amp;nbsp;</p>\n";
   }
   return t;
 }
@@ -84,8 +84,8 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
   const std::string text = all_bytes() + markup();
   // One original for each way of searching: a rare byte and a common pair,
   // ignore-case, ranges, a set of many ranges, the end of a run, a
-  // repetition first, negation, the end of the text, and a repetition that
-  // stops at one byte.
+  // repetition first, negation, the end of the text, and repetitions that
+  // stop at one, two or three bytes.
   const char* originals[] = {
       "&amp;",
       "an",
@@ -99,6 +99,8 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
       R"(\~a\~<)",
       R"(>\J\])",
       R"(<\?\~\&>\*>)",
+      R"((\?\~\&()\J\*))",
+      R"(\_\?\~\&<,\*)",
       R"(\_\l\?\l=)",
       R"(\3a)",
       R"(p\-\&C \*)",
