@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -324,10 +325,10 @@ bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
 
 void Matcher::take_sample(const uint8_t* text, int32_t len) {
   // The counts only guide the search, so the counts of a text that has
-  // changed a little since are as good: they are taken again for another
-  // text or length, and after some uses.
-  if (text == sampled_text_ && len == sampled_len_ && ++sample_uses_ < kSampleUses) return;
-  sampled_text_ = text;
+  // changed a little since are as good, also where a pair has written the
+  // new text into the other buffer: they are taken again when the length
+  // has moved by more than a sixteenth, and after some uses.
+  if (std::abs(int64_t{len} - sampled_len_) * 16 <= len && ++sample_uses_ < kSampleUses) return;
   sampled_len_ = len;
   sample_uses_ = 0;
   count_.fill(0);

@@ -231,10 +231,10 @@ class Matcher {
   std::array<bool, 256> table_{};
   std::array<bool, 256> confirm_{};
 
-  // The sampled byte counts and the text they were taken from.
+  // The sampled byte counts and the length of the text they were taken
+  // from.
   std::array<int32_t, 256> count_{};
   int32_t samples_ = 0;
-  const uint8_t* sampled_text_ = nullptr;
   int32_t sampled_len_ = -1;
   int32_t sample_uses_ = 0;
 
