@@ -551,34 +551,30 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
 }
 
 void Matcher::plan_prefix() {
-  prefix_mask_ = prefix_bits_ = 0;
-  // The run's-end search stops inside an occurrence, not at its start.
-  if (transition_) return;
+  // The set of the k-th byte from where the search stops: the start of an
+  // occurrence; for a leading repetition, the byte its run stops at; for
+  // the run's-end search, the run's last byte.
+  auto set_at = [this](int32_t k, ByteClass& set) {
+    if (!transition_) return one_byte_set(0, k, set);
+    if (leading_repeat_) return one_byte_set(1, k, set);
+    if (k > 0) return one_byte_set(skip_repeat_ + 1, k - 1, set);
+    set = classes_[elements_[skip_repeat_].first];
+    return true;
+  };
   std::array<uint8_t, 8> mask{};
   std::array<uint8_t, 8> bits{};
-  int32_t offset = 0;
-  for (int32_t e = 0; e < nelements_ && offset < 8; ++e) {
-    const Element& el = elements_[e];
-    if (el.op == Op::kLiteral) {
-      for (int32_t q = 0; q < el.length && offset < 8; ++q, ++offset) {
-        mask[offset] = 0xFF;
-        bits[offset] = literals_[el.first + q];
-      }
-    } else if (el.op == Op::kClass) {
-      // Inside the text the element takes a byte of its set: the bits in
-      // which all members agree are known ("\-a": all but the case bit).
-      int all = 0xFF;
-      int any = 0;
-      classes_[el.first].for_each([&](int b) {
-        all &= b;
-        any |= b;
-      });
-      mask[offset] = static_cast<uint8_t>(~(all ^ any));
-      bits[offset] = static_cast<uint8_t>(all & ~(all ^ any));
-      ++offset;
-    } else {
-      break;
-    }
+  ByteClass set{};
+  for (int32_t k = 0; k < 8 && set_at(k, set); ++k) {
+    // Inside the text the position takes a byte of its set: the bits in
+    // which all members agree are known ("\-a": all but the case bit).
+    int all = 0xFF;
+    int any = 0;
+    set.for_each([&](int b) {
+      all &= b;
+      any |= b;
+    });
+    mask[k] = static_cast<uint8_t>(~(all ^ any));
+    bits[k] = static_cast<uint8_t>(all & ~(all ^ any));
   }
   std::memcpy(&prefix_mask_, mask.data(), 8);
   std::memcpy(&prefix_bits_, bits.data(), 8);

@@ -182,9 +182,10 @@ class Matcher {
   bool confirmed(const uint8_t* text, int32_t p) const {
     return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
   }
-  // A start p that the vector scan found passes when its confirming byte
-  // fits and, with 8 bytes of text from p on, the bits of those bytes that
-  // all members of the leading one-byte elements share are theirs.
+  // A place p that the scan found passes when its confirming byte fits
+  // and, with 8 bytes of text from p on, those bytes hold the bits that
+  // every occurrence holds there (the bits in which all members of the
+  // sets from p on agree).
   bool passes(const uint8_t* text, int32_t len, int32_t p) const {
     if (!confirmed(text, p)) return false;
     if (prefix_mask_ == 0 || len - p < 8) return true;
@@ -221,9 +222,8 @@ class Matcher {
   // of at most two ranges, or any two sets through tables.
   enum class Wide : uint8_t { kNone, kBytes, kRanges, kSets };
   Wide wide_ = Wide::kNone;
-  // The bits that the first 8 bytes of every occurrence hold (in memory
-  // order, as loaded from the text); 0 when the search does not stop at
-  // starts.
+  // The bits that the 8 bytes from where the search stops hold in every
+  // occurrence (in memory order, as loaded from the text).
   uint64_t prefix_mask_ = 0;
   uint64_t prefix_bits_ = 0;
   Nibbles nibbles_;

@@ -93,6 +93,7 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
       R"(\5\5)",
       R"(\&aeiou\*\&aeiou\*)",
       R"(\l\?\l\5)",
+      R"(\5\?\5.\5)",
       R"( \? \&,;\*)",
       R"(\?\5,)",
       R"(\?\5,\5\5\5)",
