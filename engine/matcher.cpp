@@ -92,8 +92,11 @@ constexpr int32_t kMaxOffsets = 16;
 constexpr int32_t kStretches = 64;
 constexpr int32_t kStretch = 128;
 constexpr int32_t kSampleUses = 32;
-// About how many starts of the sample a plan looks at for each set.
-constexpr int64_t kSampledStarts = 256;
+// About how many starts of the sample a plan looks at for the searched set
+// of the leading elements (to count how often each other offset fits with
+// it) and for the byte after a run.
+constexpr int64_t kJointStarts = 32;
+constexpr int64_t kRunStarts = 256;
 int32_t sample_stride(int32_t len) { return std::max(len / kStretches, kStretch); }
 
 // A single byte rarer than one in kByteRarity sampled bytes is searched
@@ -343,16 +346,17 @@ void Matcher::take_sample(const uint8_t* text, int32_t len) {
 
 template <typename F>
 int64_t Matcher::for_each_sampled(const uint8_t* text, int32_t len, const ByteClass& set,
-                                  int32_t offset, int32_t width, F f) const {
+                                  int32_t offset, int32_t width, int64_t most, int64_t& scale,
+                                  F f) const {
   int64_t n = 0;
   const bool single = set.count() == 1;
   const uint8_t byte = static_cast<uint8_t>(single ? set.first() : 0);
-  // A common set is looked for in every step-th stretch only, which
-  // holds about kSampledStarts of its bytes; the count is scaled back.
+  // A common set is looked for in every scale-th stretch only, which
+  // holds about most of its bytes.
   int64_t common = 0;
   set.for_each([&](int b) { common += count_[b]; });
-  const int64_t step = 1 + common / kSampledStarts;
-  const int64_t stride = int64_t{sample_stride(len)} * step;
+  scale = 1 + common / most;
+  const int64_t stride = int64_t{sample_stride(len)} * scale;
   for (int64_t q = 0; q < len; q += stride) {
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(q + kStretch, len - width + 1));
     for (int32_t s = static_cast<int32_t>(q); s < end; ++s) {
@@ -366,7 +370,7 @@ int64_t Matcher::for_each_sampled(const uint8_t* text, int32_t len, const ByteCl
       if (f(s)) ++n;
     }
   }
-  return n * step;
+  return n;
 }
 
 bool Matcher::one_byte_set(int32_t e, int32_t k, ByteClass& set) const {
@@ -473,10 +477,15 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       search_ = Search::kVector;
       best = sets[offset_];
       std::array<int64_t, kMaxOffsets> joint{};
-      stops = for_each_sampled(text, len, best, offset_, noffsets, [&](int32_t start) {
-        for (int32_t k = 0; k < noffsets; ++k) joint[k] += sets[k].has(text[start + k]);
-        return true;
-      });
+      int64_t scale = 1;
+      stops = for_each_sampled(text, len, best, offset_, noffsets, kJointStarts, scale,
+                               [&](int32_t start) {
+                                 for (int32_t k = 0; k < noffsets; ++k) {
+                                   joint[k] += sets[k].has(text[start + k]);
+                                 }
+                                 return true;
+                               }) *
+              scale;
       int second_weight = 0;
       for (int32_t k = 0; k < noffsets; ++k) {
         if (k == offset_) continue;
@@ -489,7 +498,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       }
       if (confirm_offset_ >= 0) {
         second = sets[confirm_offset_];
-        stops = joint[confirm_offset_];
+        stops = joint[confirm_offset_] * scale;
       }
     }
     // An occurrence of "x\?x y..." or "wx\?x y..." ends its run of x at a
@@ -501,8 +510,11 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     ByteClass run{};
     ByteClass next{};
     if (skip_width_ <= 2 && run_then_byte(run, next)) {
-      const int64_t run_stops = for_each_sampled(
-          text, len, next, 1, 2, [&](int32_t start) { return run.has(text[start]); });
+      int64_t scale = 1;
+      const int64_t run_stops =
+          for_each_sampled(text, len, next, 1, 2, kRunStarts, scale,
+                           [&](int32_t start) { return run.has(text[start]); }) *
+          scale;
       if (search_ == Search::kEvery || run_stops * 2 < stops) {
         transition_ = true;
         search_ = Search::kVector;

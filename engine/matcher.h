@@ -128,13 +128,14 @@ class Matcher {
   void plan_search(const uint8_t* text, int32_t len);
   // Counts the bytes of stretches spread over the text into count_.
   void take_sample(const uint8_t* text, int32_t len);
-  // Calls f(s) for each start s in the sampled stretches (or in some of
-  // them, for a common set), with width bytes from s in the text, whose
-  // byte at s + offset is in set; returns about how many times f would
-  // have returned true in all of them.
+  // Calls f(s) for each start s in the sampled stretches, with width bytes
+  // from s in the text, whose byte at s + offset is in set; returns how
+  // many times f returned true. A set common in the sample is looked for
+  // in every scale-th stretch only, for about most starts: the counts are
+  // then scale times too small.
   template <typename F>
   int64_t for_each_sampled(const uint8_t* text, int32_t len, const ByteClass& set, int32_t offset,
-                           int32_t width, F f) const;
+                           int32_t width, int64_t most, int64_t& scale, F f) const;
   // The byte set of the k-th byte from element e on, when the elements up
   // to it take one byte each.
   bool one_byte_set(int32_t e, int32_t k, ByteClass& set) const;
