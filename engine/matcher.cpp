@@ -539,14 +539,23 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     to_nibbles(second, confirm_nibbles_);
   }
   plan_prefix();
+  auto few = [](const Ranges& r) { return r.n >= 1 && r.n <= 2; };
+  few_ranges_ = !single_bytes() && ranges_ok_ && few(ranges_) &&
+                (confirm_offset_ < 0 || (confirm_ok_ && few(confirm_ranges_)));
+  if (few_ranges_) {
+    // A set of one range tests it twice; without a confirming set the
+    // searched one stands in for it.
+    const Ranges& rb = confirm_offset_ < 0 ? ranges_ : confirm_ranges_;
+    range_bytes_ = {
+        ranges_.lo[0], ranges_.span[0], ranges_.lo[ranges_.n - 1], ranges_.span[ranges_.n - 1],
+        rb.lo[0],      rb.span[0],      rb.lo[rb.n - 1],           rb.span[rb.n - 1]};
+  }
   wide_ = Wide::kNone;
 #if defined(SUITE_AVX2_SCAN)
   if (vector_width >= 64 && have_avx512bw()) {
-    auto few = [](const Ranges& r) { return r.n >= 1 && r.n <= 2; };
     if (single_bytes()) {
       wide_ = Wide::kBytes;
-    } else if (ranges_ok_ && few(ranges_) &&
-               (confirm_offset_ < 0 || (confirm_ok_ && few(confirm_ranges_)))) {
+    } else if (few_ranges_) {
       wide_ = Wide::kRanges;
     } else if (have_avx512vbmi()) {
       wide_ = Wide::kSets;
@@ -867,30 +876,17 @@ __attribute__((always_inline)) inline bool Matcher::blocks64(const uint8_t* text
 
 __attribute__((target("avx512bw"))) bool Matcher::scan64_ranges(const uint8_t* text, int32_t len,
                                                                 int32_t& p, int32_t limit) const {
-  // Two sets of one or two ranges each, 64 starts a block: x - lo,
-  // unsigned, is at most span exactly for x in lo..lo+span. A set of one
-  // range tests it twice; without a confirming set the searched one
-  // stands in for it.
-  const Ranges& ra = ranges_;
-  const Ranges& rb = confirm_offset_ < 0 ? ranges_ : confirm_ranges_;
-  const int qa = ra.n - 1;
-  const int qb = rb.n - 1;
-  const __m512i alo0 = _mm512_set1_epi8(static_cast<char>(ra.lo[0]));
-  const __m512i aspan0 = _mm512_set1_epi8(static_cast<char>(ra.span[0]));
-  const __m512i alo1 = _mm512_set1_epi8(static_cast<char>(ra.lo[qa]));
-  const __m512i aspan1 = _mm512_set1_epi8(static_cast<char>(ra.span[qa]));
-  const __m512i blo0 = _mm512_set1_epi8(static_cast<char>(rb.lo[0]));
-  const __m512i bspan0 = _mm512_set1_epi8(static_cast<char>(rb.span[0]));
-  const __m512i blo1 = _mm512_set1_epi8(static_cast<char>(rb.lo[qb]));
-  const __m512i bspan1 = _mm512_set1_epi8(static_cast<char>(rb.span[qb]));
+  // Two sets of one or two ranges each (range_bytes_), 64 starts a
+  // block: x - lo, unsigned, is at most span exactly for x in lo..lo+span.
+  __m512i r[8];
+  for (int k = 0; k < 8; ++k) r[k] = _mm512_set1_epi8(static_cast<char>(range_bytes_[k]));
   auto fits = [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx512bw"))) {
     const __m512i x = _mm512_loadu_si512(at);
     const __m512i y = _mm512_loadu_si512(bt);
-    const __mmask64 in_a = _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, alo0), aspan0) |
-                           _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, alo1), aspan1);
-    return static_cast<uint64_t>(
-        _mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, blo0), bspan0) |
-        _mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, blo1), bspan1));
+    const __mmask64 in_a = _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, r[0]), r[1]) |
+                           _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, r[2]), r[3]);
+    return static_cast<uint64_t>(_mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, r[4]), r[5]) |
+                                 _mm512_mask_cmple_epu8_mask(in_a, _mm512_sub_epi8(y, r[6]), r[7]));
   };
   return blocks64(text, len, p, limit, fits);
 }
@@ -926,6 +922,44 @@ __attribute__((target("avx512bw,avx512vbmi"))) bool Matcher::scan64_sets(const u
     return static_cast<uint64_t>(_mm512_mask_test_epi8_mask(_mm512_test_epi8_mask(u, u), v, v));
   };
   return blocks64(text, len, p, limit, fits);
+}
+
+__attribute__((target("avx2"))) bool Matcher::scan32_ranges(const uint8_t* text, int32_t len,
+                                                            int32_t& p, int32_t limit) const {
+  // Two sets of one or two ranges each (range_bytes_), 32 starts a block
+  // and 128 a round tested at once: x - lo, unsigned, is at most span
+  // where min(x - lo, span) is x - lo.
+  __m256i r[8];
+  for (int k = 0; k < 8; ++k) r[k] = _mm256_set1_epi8(static_cast<char>(range_bytes_[k]));
+  const uint8_t* a = text + offset_;
+  const uint8_t* b = text + second_offset();
+  auto in = [&](const __m256i x, const __m256i lo, const __m256i span)
+      __attribute__((target("avx2"))) {
+    const __m256i d = _mm256_sub_epi8(x, lo);
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d);
+  };
+  auto fits = [&](int32_t q) __attribute__((target("avx2"))) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + q));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + q));
+    return _mm256_and_si256(_mm256_or_si256(in(x, r[0], r[1]), in(x, r[2], r[3])),
+                            _mm256_or_si256(in(y, r[4], r[5]), in(y, r[6], r[7])));
+  };
+  auto find = [&](const __m256i z, int32_t q) __attribute__((target("avx2"))) {
+    return pick(text, len, static_cast<uint32_t>(_mm256_movemask_epi8(z)), q, p);
+  };
+  for (; p + 128 <= limit; p += 128) {
+    const __m256i z0 = fits(p);
+    const __m256i z1 = fits(p + 32);
+    const __m256i z2 = fits(p + 64);
+    const __m256i z3 = fits(p + 96);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(z0, z1), _mm256_or_si256(z2, z3));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (find(z0, p) || find(z1, p + 32) || find(z2, p + 64) || find(z3, p + 96)) return true;
+  }
+  for (; p + 32 <= limit; p += 32) {
+    if (find(fits(p), p)) return true;
+  }
+  return false;
 }
 
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t len, int32_t& p,
@@ -1002,7 +1036,10 @@ int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit
       case Wide::kNone:
         break;
     }
-    if (vector_width >= 32 && have_avx2() && scan32(text, len, p, limit)) return p;
+    if (vector_width >= 32 && have_avx2()) {
+      if (few_ranges_ && scan32_ranges(text, len, p, limit)) return p;
+      if (scan32(text, len, p, limit)) return p;
+    }
 #endif
     if (vector_width >= 16 && ranges_ok_ && scan16(text, len, p, limit)) return p;
   }

@@ -151,6 +151,7 @@ class Matcher {
   // start that passes; false with p where the whole blocks end.
   bool scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
+  bool scan32_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   template <typename F>
   bool blocks64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit, F fits) const;
@@ -222,6 +223,10 @@ class Matcher {
   // The 64-byte scan the search takes, if any: two single bytes, two sets
   // of at most two ranges, or any two sets through tables.
   enum class Wide : uint8_t { kNone, kBytes, kRanges, kSets };
+  // Not single bytes, but both sets (or the searched one alone) fit in two
+  // ranges each: lo and span of each, the searched set's first.
+  bool few_ranges_ = false;
+  std::array<uint8_t, 8> range_bytes_{};
   Wide wide_ = Wide::kNone;
   // The bits that the 8 bytes from where the search stops hold in every
   // occurrence (in memory order, as loaded from the text).
