@@ -94,8 +94,10 @@ constexpr int32_t kStretch = 128;
 constexpr int32_t kSampleUses = 32;
 // About how many starts of the sample a plan looks at for the searched set
 // of the leading elements (to count how often each other offset fits with
-// it) and for the byte after a run.
+// it; with fewer than kJointLeast it does not count) and for the byte
+// after a run.
 constexpr int64_t kJointStarts = 32;
+constexpr int64_t kJointLeast = 8;
 constexpr int64_t kRunStarts = 256;
 int32_t sample_stride(int32_t len) { return std::max(len / kStretches, kStretch); }
 
@@ -478,14 +480,19 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       best = sets[offset_];
       std::array<int64_t, kMaxOffsets> joint{};
       int64_t scale = 1;
-      stops = for_each_sampled(text, len, best, offset_, noffsets, kJointStarts, scale,
-                               [&](int32_t start) {
-                                 for (int32_t k = 0; k < noffsets; ++k) {
-                                   joint[k] += sets[k].has(text[start + k]);
-                                 }
-                                 return true;
-                               }) *
-              scale;
+      best.for_each([&](int b) { stops += count_[b]; });
+      // Too few of the searched set's bytes in the sample say nothing of
+      // how often the others fit with it: the weights alone choose.
+      if (stops >= kJointLeast) {
+        stops = for_each_sampled(text, len, best, offset_, noffsets, kJointStarts, scale,
+                                 [&](int32_t start) {
+                                   for (int32_t k = 0; k < noffsets; ++k) {
+                                     joint[k] += sets[k].has(text[start + k]);
+                                   }
+                                   return true;
+                                 }) *
+                scale;
+      }
       int second_weight = 0;
       for (int32_t k = 0; k < noffsets; ++k) {
         if (k == offset_) continue;
