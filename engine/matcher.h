@@ -223,11 +223,11 @@ class Matcher {
   // The 64-byte scan the search takes, if any: two single bytes, two sets
   // of at most two ranges, or any two sets through tables.
   enum class Wide : uint8_t { kNone, kBytes, kRanges, kSets };
+  Wide wide_ = Wide::kNone;
   // Not single bytes, but both sets (or the searched one alone) fit in two
   // ranges each: lo and span of each, the searched set's first.
   bool few_ranges_ = false;
   std::array<uint8_t, 8> range_bytes_{};
-  Wide wide_ = Wide::kNone;
   // The bits that the 8 bytes from where the search stops hold in every
   // occurrence (in memory order, as loaded from the text).
   uint64_t prefix_mask_ = 0;
