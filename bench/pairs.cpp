@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/channels.h"
+#include "common/map_in.h"
 #include "common/program_exit.h"
 #include "engine/dopair.h"
 #include "engine/getsub.h"
@@ -28,15 +29,13 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kMaxPairs = 100000;
 
-// retext's capacities.
+// retext's capacities, and its text buffers on a large-page boundary.
 struct Store {
   static constexpr int32_t bufsiz = 900000;
   static constexpr int32_t orgsiz = 100000;
   static constexpr int32_t trnsiz = 100000;
   static constexpr int32_t memsiz = 100000;
 
-  uint8_t bufstr[bufsiz];
-  uint8_t bufst2[bufsiz];
   uint8_t orgstr[orgsiz];
   uint8_t orgmod[orgsiz];
   uint8_t trnstr[trnsiz];
@@ -44,6 +43,13 @@ struct Store {
 };
 
 Store store;
+
+struct alignas(suite::kLargePage) TextStore {
+  uint8_t bufstr[Store::bufsiz];
+  uint8_t bufst2[Store::bufsiz];
+};
+
+TextStore texts;
 
 struct PairTime {
   double best_us = 1e30;
@@ -64,7 +70,7 @@ int run(const char* subs, const char* text_name) {
   // Each round reads the file from its start, as a new run would.
   engine::getsub_reset_for_testing();
   engine::inibuf();
-  engine::TextBuffers text{Store::bufsiz, 0, store.bufstr, 0, store.bufst2, 0};
+  engine::TextBuffers text{Store::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
   engine::readfu(text_name, kInChannel, Store::bufsiz, text.lenstr, text.bufstr);
   engine::openru(subs, kSubsChannel);
   engine::CompiledPair pair{Store::orgsiz, 0, store.orgstr, store.orgmod,
@@ -114,6 +120,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 20;
+  // As retext does, so that the first round's times are a real run's.
+  suite::map_in(&texts, sizeof texts);
   int n = 0;
   try {
     for (int r = 0; r < rounds; ++r) n = run(argv[1], argv[2]);

@@ -26,8 +26,6 @@ struct RetextStore {
   static constexpr int32_t trnsiz = 100000;
   static constexpr int32_t memsiz = 100000;
 
-  uint8_t bufstr[bufsiz];
-  uint8_t bufst2[bufsiz];
   uint8_t orgstr[orgsiz];
   uint8_t orgmod[orgsiz];
   uint8_t trnstr[trnsiz];
@@ -35,6 +33,15 @@ struct RetextStore {
 };
 
 RetextStore store;
+
+// The two text buffers, which most runs write in full, on a large-page
+// boundary and in whole large pages, so that they can be mapped in at once.
+struct alignas(suite::kLargePage) TextStore {
+  uint8_t bufstr[RetextStore::bufsiz];
+  uint8_t bufst2[RetextStore::bufsiz];
+};
+
+TextStore texts;
 
 // One summary line: the 30-character label, the number in 10 columns.
 void add_line(std::string& out, const char* label, int32_t value) {
@@ -57,12 +64,9 @@ std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
             int32_t mode) {
   engine::inibuf();
-  // The text is read into one buffer and most runs write the other in
-  // full: both are mapped in at once rather than a page at a time.
-  suite::map_in(store.bufstr, sizeof store.bufstr);
-  suite::map_in(store.bufst2, sizeof store.bufst2);
+  suite::map_in(&texts, sizeof texts);
 
-  engine::TextBuffers text{RetextStore::bufsiz, 0, store.bufstr, 0, store.bufst2, 0};
+  engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
   engine::readfu(inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
   text.curbuf = 0;
 
