@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -380,6 +381,37 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
   }
   EXPECT_GT(tally.found, tally.cases / 10);
   EXPECT_GT(tally.program_errors, 100);
+}
+
+// Originals that begin with a repetition or a run, followed by a mix of
+// bytes, negations, the end of the text and more repetitions, on short
+// texts of a few letters where runs stop at every place, the last byte
+// included.
+TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
+  static constexpr std::array<std::string_view, 10> kFirst = {
+      R"(\?a)",  R"(\?\&ab\*)",  R"(\?\l)",  R"(\?\~b)",  R"(\?\5)",
+      R"(a\?a)", R"(\&ab\*\?a)", R"(ba\?a)", R"(\5\?\5)", R"(\-a\?\-a)"};
+  static constexpr std::array<std::string_view, 12> kNext = {
+      "a",          "b",      "c",     R"(\~a)", R"(\~b)", R"(\])",
+      R"(\&b\]\*)", R"(\-b)", R"(\5)", R"(\?b)", R"(\a)",  "1"};
+  static constexpr std::array<std::string_view, 4> kSubstitutions = {"", "Z", R"(\rb)", R"(\u)"};
+  Generator gen(4242);
+  Tally tally;
+  PairStore store;
+  for (int n = 0; n < 12000 && tally.failures < 5; ++n) {
+    std::string original(kFirst[static_cast<size_t>(gen.below(kFirst.size()))]);
+    for (int k = gen.below(4); k >= 0; --k) {
+      original += kNext[static_cast<size_t>(gen.below(kNext.size()))];
+    }
+    const std::string substitution(
+        kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+    if (!compile(store, original, substitution)) continue;
+    const int letters = 2 + gen.below(5);
+    std::string text(static_cast<size_t>(gen.chance(70) ? gen.below(20) : gen.below(400)), ' ');
+    for (char& c : text) c = "aabbc1B"[gen.below(letters)];
+    compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+  }
+  EXPECT_GT(tally.found, tally.cases / 5);
 }
 
 // The limit at a selection level can be below the length of the text: a

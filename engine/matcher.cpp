@@ -375,19 +375,21 @@ int64_t Matcher::for_each_sampled(const uint8_t* text, int32_t len, const ByteCl
   return n;
 }
 
-bool Matcher::one_byte_set(int32_t e, int32_t k, ByteClass& set) const {
+bool Matcher::one_byte_set(int32_t e, int32_t k, ByteClass& set, bool* eot) const {
   for (; e < nelements_; ++e) {
     const Element& el = elements_[e];
     if (el.op == Op::kLiteral) {
       if (k < el.length) {
         set.clear();
         set.add(literals_[el.first + k]);
+        if (eot != nullptr) *eot = false;
         return true;
       }
       k -= el.length;
     } else if (el.op == Op::kClass) {
       if (k == 0) {
         set = classes_[el.first];
+        if (eot != nullptr) *eot = el.eot;
         return true;
       }
       --k;
@@ -454,8 +456,10 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
       best.remove(run);
       transition_ = true;
       // The byte after that one is the next position's ("\?\5,\5": a
-      // digit after the comma).
-      if (one_byte_set(1, 1, second)) confirm_offset_ = 1;
+      // digit after the comma), unless the end of the text may take that
+      // position: a run that stops at the last byte must still be found.
+      bool eot = false;
+      if (one_byte_set(1, 1, second, &eot) && !eot) confirm_offset_ = 1;
     }
     search_ = Search::kVector;
   } else {

@@ -137,8 +137,9 @@ class Matcher {
   int64_t for_each_sampled(const uint8_t* text, int32_t len, const ByteClass& set, int32_t offset,
                            int32_t width, int64_t most, int64_t& scale, F f) const;
   // The byte set of the k-th byte from element e on, when the elements up
-  // to it take one byte each.
-  bool one_byte_set(int32_t e, int32_t k, ByteClass& set) const;
+  // to it take one byte each; with eot, whether the end of the text may
+  // stand in for that byte.
+  bool one_byte_set(int32_t e, int32_t k, ByteClass& set, bool* eot = nullptr) const;
   void plan_prefix();
   // For an original that begins with one-byte elements, the last of them
   // x, then "\?x" and an element of one byte: the run's set, and the set

@@ -139,5 +139,26 @@ TEST(MatcherTest, ByteSetSearchesSkipOnlyStartsThatFail) {
   Matcher::set_vector_width_for_testing(64);
 }
 
+// A leading repetition's search stops at the byte after the run; when the
+// element after that one may take the end of the text, a run that stops
+// at the last byte is an occurrence and must not be skipped.
+TEST(MatcherTest, RunsThatStopAtTheLastByteAreFound) {
+  const std::string random = all_bytes();
+  const struct {
+    const char* original;
+    std::string text;
+  } cases[] = {
+      {R"(\?ab\])", "aab"},   {R"(\?ab\])", random + "aab"},
+      {R"(\?ab\~c)", "xaab"}, {R"(\?ab\~c)", random + "xaab"},
+      {R"(\?\5,\])", "12,"},  {R"(\?\5,\&x\]\*)", random + "12,"},
+  };
+  for (int width : {64, 32, 16, 0}) {
+    SCOPED_TRACE(width);
+    Matcher::set_vector_width_for_testing(width);
+    for (const auto& c : cases) check_search(c.original, c.text);
+  }
+  Matcher::set_vector_width_for_testing(64);
+}
+
 }  // namespace
 }  // namespace engine
