@@ -20,7 +20,8 @@ enum class Applied : uint8_t {
 // mapping kinds, when an occurrence is found, builds the new text (at most
 // newsiz bytes, else "Out of storage.  Buffer size is " and newsiz). A pair
 // that can never make the text longer at any point of the scan writes it
-// over the old one in oldstr (kInPlace); any other writes it to newstr
+// over the old one in oldstr (kInPlace), where the old text fits in newsiz
+// and no attempt can end the program; any other writes it to newstr
 // (kNewText). Nothing found, or a pair that only locates (fndbeg/fndend),
 // leaves oldstr, newstr and newlen untouched (kUnchanged). The limit is
 // enforced as if every unmatched byte had been copied, so a text longer
