@@ -22,6 +22,7 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "programs/retext/store.h"
 
 namespace {
 
@@ -29,27 +30,10 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kMaxPairs = 100000;
 
-// retext's capacities, and its text buffers on a large-page boundary.
-struct Store {
-  static constexpr int32_t bufsiz = 900000;
-  static constexpr int32_t orgsiz = 100000;
-  static constexpr int32_t trnsiz = 100000;
-  static constexpr int32_t memsiz = 100000;
-
-  uint8_t orgstr[orgsiz];
-  uint8_t orgmod[orgsiz];
-  uint8_t trnstr[trnsiz];
-  uint8_t memstr[memsiz];
-};
-
-Store store;
-
-struct alignas(suite::kLargePage) TextStore {
-  uint8_t bufstr[Store::bufsiz];
-  uint8_t bufst2[Store::bufsiz];
-};
-
-TextStore texts;
+// retext's stores.
+using retext::RetextStore;
+RetextStore store;
+retext::TextStore texts;
 
 struct PairTime {
   double best_us = 1e30;
@@ -70,12 +54,12 @@ int run(const char* subs, const char* text_name) {
   // Each round reads the file from its start, as a new run would.
   engine::getsub_reset_for_testing();
   engine::inibuf();
-  engine::TextBuffers text{Store::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
-  engine::readfu(text_name, kInChannel, Store::bufsiz, text.lenstr, text.bufstr);
+  engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
+  engine::readfu(text_name, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
   engine::openru(subs, kSubsChannel);
-  engine::CompiledPair pair{Store::orgsiz, 0, store.orgstr, store.orgmod,
-                            Store::trnsiz, 0, store.trnstr};
-  engine::Memory mem{Store::memsiz, -1, store.memstr};
+  engine::CompiledPair pair{RetextStore::orgsiz, 0, store.orgstr, store.orgmod,
+                            RetextStore::trnsiz, 0, store.trnstr};
+  engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
   int n = 0;
   for (int32_t reset = 1; n < kMaxPairs; reset = 0) {
     int32_t pfound = 0;

@@ -79,6 +79,17 @@ void check_search(const std::string& original, const std::string& text) {
   }
 }
 
+// Runs the checks with each vector scan the processor has, and with none.
+template <typename F>
+void at_every_width(F checks) {
+  for (int width : {64, 32, 16, 0}) {
+    SCOPED_TRACE(width);
+    Matcher::set_vector_width_for_testing(width);
+    checks();
+  }
+  Matcher::set_vector_width_for_testing(64);
+}
+
 TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
   // Every original occurs in the markup, which ends the text.
   const std::string text = all_bytes() + markup();
@@ -113,13 +124,9 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
       R"(\-AMP;NBSP)",
       R"(</p>\J)",
   };
-  // Each vector scan the processor has, and none.
-  for (int width : {64, 32, 16, 0}) {
-    SCOPED_TRACE(width);
-    Matcher::set_vector_width_for_testing(width);
+  at_every_width([&] {
     for (const char* original : originals) check_search(original, text);
-  }
-  Matcher::set_vector_width_for_testing(64);
+  });
 }
 
 TEST(MatcherTest, ByteSetSearchesSkipOnlyStartsThatFail) {
@@ -131,12 +138,9 @@ TEST(MatcherTest, ByteSetSearchesSkipOnlyStartsThatFail) {
       random.substr(0, 1500) + " Zq 77% x9,123 <Br/> zQ xy\n" + random.substr(1500);
   const char* originals[] = {R"(\-zq)", R"(\-<br)", R"(\&qxz\*\&jvy\*)", R"(\5\?\5%)",
                              R"(\?\5,\5\5\5)"};
-  for (int width : {64, 32, 16, 0}) {
-    SCOPED_TRACE(width);
-    Matcher::set_vector_width_for_testing(width);
+  at_every_width([&] {
     for (const char* original : originals) check_search(original, text);
-  }
-  Matcher::set_vector_width_for_testing(64);
+  });
 }
 
 // A leading repetition's search stops at the byte after the run; when the
@@ -152,12 +156,9 @@ TEST(MatcherTest, RunsThatStopAtTheLastByteAreFound) {
       {R"(\?ab\~c)", "xaab"}, {R"(\?ab\~c)", random + "xaab"},
       {R"(\?\5,\])", "12,"},  {R"(\?\5,\&x\]\*)", random + "12,"},
   };
-  for (int width : {64, 32, 16, 0}) {
-    SCOPED_TRACE(width);
-    Matcher::set_vector_width_for_testing(width);
+  at_every_width([&] {
     for (const auto& c : cases) check_search(c.original, c.text);
-  }
-  Matcher::set_vector_width_for_testing(64);
+  });
 }
 
 }  // namespace

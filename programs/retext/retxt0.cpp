@@ -10,6 +10,7 @@
 #include "engine/fatal.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "programs/retext/store.h"
 
 namespace retext {
 namespace {
@@ -18,29 +19,7 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kOutChannel = 3;
 
-// retext's build constants and the storage they size. It lives for the
-// whole run; nothing grows.
-struct RetextStore {
-  static constexpr int32_t bufsiz = 900000;
-  static constexpr int32_t orgsiz = 100000;
-  static constexpr int32_t trnsiz = 100000;
-  static constexpr int32_t memsiz = 100000;
-
-  uint8_t orgstr[orgsiz];
-  uint8_t orgmod[orgsiz];
-  uint8_t trnstr[trnsiz];
-  uint8_t memstr[memsiz];
-};
-
 RetextStore store;
-
-// The two text buffers, which most runs write in full, on a large-page
-// boundary and in whole large pages, so that they can be mapped in at once.
-struct alignas(suite::kLargePage) TextStore {
-  uint8_t bufstr[RetextStore::bufsiz];
-  uint8_t bufst2[RetextStore::bufsiz];
-};
-
 TextStore texts;
 
 // One summary line: the 30-character label, the number in 10 columns.

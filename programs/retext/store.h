@@ -1,0 +1,31 @@
+// retext's build constants and the storage they size. A run keeps one of
+// each for its whole length; nothing grows. bench_pairs sizes its stores
+// by the same types, so that its times are retext's.
+#pragma once
+
+#include <cstdint>
+
+#include "common/map_in.h"
+
+namespace retext {
+
+struct RetextStore {
+  static constexpr int32_t bufsiz = 900000;
+  static constexpr int32_t orgsiz = 100000;
+  static constexpr int32_t trnsiz = 100000;
+  static constexpr int32_t memsiz = 100000;
+
+  uint8_t orgstr[orgsiz];
+  uint8_t orgmod[orgsiz];
+  uint8_t trnstr[trnsiz];
+  uint8_t memstr[memsiz];
+};
+
+// The two text buffers, which most runs write in full, on a large-page
+// boundary and in whole large pages, so that they can be mapped in at once.
+struct alignas(suite::kLargePage) TextStore {
+  uint8_t bufstr[RetextStore::bufsiz];
+  uint8_t bufst2[RetextStore::bufsiz];
+};
+
+}  // namespace retext
