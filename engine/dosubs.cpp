@@ -184,7 +184,7 @@ bool substitute(const CompiledPair& pair, const uint8_t* oldstr, int32_t i, int3
 bool never_longer(const CompiledPair& pair, Kind kind) {
   if (kind == Kind::kOrdinary) return pair.trnmax <= matcher.min_length();
   switch (pair.trnstr[0]) {
-    case 'r':  // each mapped byte becomes the bytes after the letter and it
+    case 'r':  // each mapped byte becomes the bytes that follow it in the special
       return -pair.trnmax - 2 <= 1;
     default:  // "e" keeps or shortens, "l", "u" and "x" keep the length
       return true;

@@ -997,13 +997,7 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p + k));
         const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second))));
-        for (uint32_t rest = m; rest != 0; rest &= rest - 1) {
-          const int32_t q = p + k + __builtin_ctz(rest);
-          if (passes(text, len, q)) {
-            p = q;
-            return true;
-          }
-        }
+        if (pick(text, len, m, p + k, p)) return true;
       }
     }
   }
@@ -1015,13 +1009,8 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
   const int32_t second = both ? confirm_offset_ : offset_;
   const Set32& other = both ? confirm : primary;
   for (; p + 32 <= limit; p += 32) {
-    unsigned m = primary.mask(text + p + offset_) & other.mask(text + p + second);
-    for (; m != 0; m &= m - 1) {
-      const int32_t q = p + __builtin_ctz(m);
-      if (passes(text, len, q)) {
-        p = q;
-        return true;
-      }
+    if (pick(text, len, primary.mask(text + p + offset_) & other.mask(text + p + second), p, p)) {
+      return true;
     }
   }
   return false;
