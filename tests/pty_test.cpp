@@ -37,7 +37,7 @@ struct Case {
 void run_case(const Case& c) {
   SCOPED_TRACE(c.what);
   PtyRun run(CHOOSE_BIN, c.args);
-  const struct termios before = run.settings();
+  const struct termios& before = run.settings_before();
   ASSERT_TRUE(run.wait_for_key_mode()) << "no key mode; screen: " << run.screen();
   run.type(c.keys);
   ASSERT_TRUE(run.wait_exit()) << "still running; screen: " << run.screen();
@@ -74,7 +74,7 @@ TEST(ChooseOnTerminal, SignalWhileWaitingRestoresSettings) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     PtyRun run(CHOOSE_BIN, {"abc", "Pick"});
-    const struct termios before = run.settings();
+    const struct termios& before = run.settings_before();
     ASSERT_TRUE(run.wait_for_key_mode());
     EXPECT_FALSE(same_settings(run.settings(), before));
     // Key mode comes on just before the prompt is drawn: the signal is sent

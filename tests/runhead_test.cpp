@@ -394,7 +394,7 @@ std::vector<std::string> in_folder(const TempDir& dir, const Build& b) {
 TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
   TempDir dir;
   PtyRun run("/bin/sh", in_folder(dir, kRunhead));
-  const struct termios before = run.settings();
+  const struct termios& before = run.settings_before();
   ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
   std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
   ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
@@ -416,7 +416,7 @@ TEST(RunheadOnTerminal, LineModeLeavesTheEchoToTheTerminal) {
   TempDir dir;
   write_file(dir.file("kvxtitle.rht"), "Old\n");
   PtyRun run("/bin/sh", in_folder(dir, kRunheadw));
-  const struct termios before = run.settings();
+  const struct termios& before = run.settings_before();
   const std::string screen = on_terminal(kWithTitle) + question(kRunheadw, "Old");
   ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
   EXPECT_TRUE(testsupport::same_settings(run.settings(), before));

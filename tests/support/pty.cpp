@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/run.h"
 
@@ -26,7 +25,12 @@ Clock::time_point deadline_after(int timeout_ms) {
   return Clock::now() + std::chrono::milliseconds(timeout_ms);
 }
 
-void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+// Waits until the program writes to the terminal, or 5 ms at most: the
+// mode words change without any output, so they are read again after it.
+void wait_for_output(int master) {
+  struct pollfd fd = {master, POLLIN, 0};
+  poll(&fd, 1, 5);
+}
 
 }  // namespace
 
@@ -39,6 +43,7 @@ PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  before_ = settings();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -84,7 +89,7 @@ bool PtyRun::wait_for_key_mode(int timeout_ms) {
     drain();
     const struct termios t = settings();
     if ((t.c_lflag & (ICANON | ECHO)) == 0) return true;
-    pause_briefly();
+    wait_for_output(master_);
   }
   return false;
 }
@@ -94,7 +99,7 @@ bool PtyRun::wait_for_screen(const std::string& bytes, int timeout_ms) {
   while (Clock::now() < deadline) {
     drain();
     if (screen_ == bytes) return true;
-    pause_briefly();
+    wait_for_output(master_);
   }
   return false;
 }
@@ -126,8 +131,7 @@ bool PtyRun::wait_exit(int timeout_ms) {
       if (WIFSIGNALED(status)) term_signal_ = WTERMSIG(status);
       return true;
     }
-    struct pollfd fd = {master_, POLLIN, 0};
-    poll(&fd, 1, 5);
+    wait_for_output(master_);
   }
   return false;
 }

@@ -30,6 +30,10 @@ class PtyRun {
 
   // The terminal's current settings.
   struct termios settings() const;
+  // The settings the terminal had before the program started: read once
+  // the terminal is open and before the program is forked, so a program
+  // that switches modes at once can never be seen as "before".
+  const struct termios& settings_before() const { return before_; }
 
   // Waits until the terminal hands over keys at once and without echo
   // (ICANON and ECHO both cleared); false when the deadline passed.
@@ -59,6 +63,7 @@ class PtyRun {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  struct termios before_ {};
   std::string screen_;
   int exit_code_ = -1;
   int term_signal_ = 0;
