@@ -1,13 +1,14 @@
 #include "console/terminal.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "tests/support/openpty.h"
 
 namespace console {
 namespace {
