@@ -194,7 +194,7 @@ class Tour : public ::testing::Test {
     options.cwd = tour();
     options.input = c.keys;
     const RunResult r = testsupport::run_program(
-        "/bin/sh", {"-c", "PATH=" + bin_.path() + "/bin:$PATH; " + c.line}, options);
+        "/bin/sh", {"-c", "PATH='" + bin_.path() + "/bin':\"$PATH\"; " + c.line}, options);
     EXPECT_EQ(r.exit_code, 0) << c.line;
     EXPECT_EQ(as_seen(r.out), c.seen) << c.line;
     EXPECT_EQ(r.err, "") << c.line;
