@@ -139,8 +139,8 @@ std::string readme_block(const Step& step) {
   return block;
 }
 
-// The example text with every gif name that follows SRC=" at the start of a
-// line put as the jpeg of that name.
+// The example text with the gif of each stem, where it follows ` SRC="` at
+// the start of a line, put as the jpeg of that stem.
 std::string swapped(std::string text, const std::vector<std::string>& stems) {
   for (const std::string& stem : stems) {
     const std::string gif = "\n SRC=\"" + stem + ".gif\"";
@@ -228,6 +228,7 @@ TEST_F(Tour, PicswapThenItsMoveScript) {
   EXPECT_EQ(file("img4.jpd"), example("savjpegs/img3.jpd"));
   EXPECT_FALSE(has("savjpegs"));
   EXPECT_FALSE(has("node2.newh"));
+  EXPECT_FALSE(has("node3.newh"));
   EXPECT_EQ(file("node1.html"), example("node1.html"));
   EXPECT_EQ(file("node2.html"), swapped(example("node2.html"), {"img1"}));
   EXPECT_EQ(file("node3.html"), swapped(example("node3.html"), {"img4"}));
