@@ -5,12 +5,12 @@
 // writes is run with a real csh where one is installed.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/csh.h"
 #include "tests/support/key_screen.h"
 #include "tests/support/run.h"
 
@@ -199,20 +199,12 @@ TEST(Picswap, WorkedExampleByteForByte) {
   EXPECT_TRUE(f.has("savjpegs/img3.jpg"));
 }
 
-// The csh of this machine, or empty when there is none.
-std::string find_csh() {
-  for (const char *path : {"/bin/csh", "/usr/bin/csh", "/bin/tcsh", "/usr/bin/tcsh"}) {
-    if (::access(path, X_OK) == 0) return path;
-  }
-  return "";
-}
-
 // The worked example after its picswap run, and its csh script run in a
 // copy of the folder; skipped where no csh is installed.
 class CshScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    csh_ = find_csh();
+    csh_ = testsupport::find_csh();
     if (csh_.empty()) GTEST_SKIP() << "no csh or tcsh installed";
     make_example(run_);
     ASSERT_EQ(run_.run("yn").exit_code, 0);
