@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/key_screen.h"
@@ -180,18 +180,26 @@ TEST(HostileFiles, SpecialOutputsAreWrittenThroughLinksReplaced) {
     TempDir dir;
     retext_fixture(dir);
     ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
-    std::string got;
-    std::thread reader([&] {
-      const int fd = ::open(dir.file("out.fifo").c_str(), O_RDONLY);
+    // The reader, as cat would be: it waits for a writer, then copies.
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      const int in = ::open(dir.file("out.fifo").c_str(), O_RDONLY);
+      const int out = ::open(dir.file("got").c_str(), O_WRONLY | O_CREAT, 0600);
       char buf[256];
-      for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, n);
-      if (fd >= 0) ::close(fd);
-    });
+      for (ssize_t n; in >= 0 && (n = ::read(in, buf, sizeof buf)) > 0;) {
+        if (::write(out, buf, n) != n) _exit(1);
+      }
+      _exit(0);
+    }
     const RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.fifo"});
-    reader.join();
+    const bool still_fifo = type_of(dir.file("out.fifo")) == S_IFIFO;
+    if (!still_fifo) ::kill(reader, SIGKILL);  // its FIFO is gone: it would wait forever
+    ::waitpid(reader, nullptr, 0);
+    EXPECT_TRUE(still_fifo);
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(got, kOutput);
-    EXPECT_EQ(type_of(dir.file("out.fifo")), S_IFIFO);
+    EXPECT_EQ(read_file(dir.file("got")), kOutput);
+    ::unlink(dir.file("got").c_str());
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "in.txt", "out.fifo"}));
   }
   {
