@@ -11,9 +11,8 @@
 
 namespace suite {
 
-inline constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE,
-                                         SIGALRM, SIGTERM,   SIGUSR1, SIGUSR2,
-                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+inline constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
+                                         SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 inline constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 // Installs handler for every ending signal that is not ignored now (and

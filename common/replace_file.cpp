@@ -72,8 +72,7 @@ class TempFileWatch {
 bool is_special(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
-         S_ISSOCK(st.st_mode);
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 ReplaceResult write_through(const std::string& name, int32_t channel, std::string_view content) {

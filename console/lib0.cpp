@@ -169,8 +169,8 @@ void opennw(int32_t channel, std::string_view name) {
     fail_twice("*** Unable to delete file ", shown, kCheckPermissions);
   }
 
-  const int flags = special ? O_WRONLY | O_NOCTTY
-                            : O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY;
+  const int flags =
+      special ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY;
   const int fd = ::open(path.c_str(), flags, 0666);
   std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w");
   if (file == nullptr) {

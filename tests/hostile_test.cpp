@@ -97,8 +97,8 @@ void wait_for_key(PtyRun& run, const Waiting& w) {
 }
 
 TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
-  const int signals[] = {SIGQUIT, SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                         SIGPROF, SIGXCPU,   SIGXFSZ, SIGINT,  SIGTERM, SIGHUP};
+  const int signals[] = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGINT,  SIGTERM, SIGHUP};
   TempDir dir;
   PtyOptions options;
   options.cwd = dir.path();  // picswap and runhead work in their folder
@@ -304,7 +304,8 @@ TEST(HostileFiles, ClosedStandardDescriptorsNeverReceiveFiles) {
 TEST(HostileFiles, NamesAreNeverChangedIntoOthers) {
   TempDir dir;
   retext_fixture(dir);
-  const std::string long_name = "important_backup_copy_of_the_page" + std::string(100, 'x') + ".html";
+  const std::string long_name =
+      "important_backup_copy_of_the_page" + std::string(100, 'x') + ".html";
   RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", long_name});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "\a*** Argument longer than 132 characters: " + long_name + ".\n");

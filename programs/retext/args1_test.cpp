@@ -40,12 +40,12 @@ TEST(Args1, UsedLengthEndsAtTheLastVisibleCharacter) {
     std::string used;
   } cases[] = {
       {"fix.subs", "fix.subs"},
-      {"a b  ", "a b"},                     // inner blank kept, trailing dropped
-      {"name\t\x7f \r", "name"},            // control bytes and DEL at the end
+      {"a b  ", "a b"},                                    // inner blank kept, trailing dropped
+      {"name\t\x7f \r", "name"},                           // control bytes and DEL at the end
       {"r\xc3\xa9sum\xc3\xa9\r", "r\xc3\xa9sum\xc3\xa9"},  // bytes of 128 and above kept
-      {"\x01x\x01", "\x01x"},               // but kept before the last visible one
-      {" lead", " lead"},                   // leading blanks stay
-      {long_arg, long_arg.substr(0, 132)},  // 132 characters and what trails them
+      {"\x01x\x01", "\x01x"},                              // but kept before the last visible one
+      {" lead", " lead"},                                  // leading blanks stay
+      {long_arg, long_arg.substr(0, 132)},                 // 132 characters and what trails them
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);

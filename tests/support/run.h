@@ -24,7 +24,7 @@ struct RunOptions {
   // With a limit: SIGXFSZ ignored (a write past it fails with EFBIG), or
   // left to its default action, which ends the program.
   bool ignore_file_size_signal = true;
-  int timeout_seconds = 30;   // killed with SIGKILL after this
+  int timeout_seconds = 30;  // killed with SIGKILL after this
 };
 
 RunResult run_program(const std::string& exe, const std::vector<std::string>& args,
