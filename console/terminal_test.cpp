@@ -1,7 +1,6 @@
 #include "console/terminal.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +12,8 @@
 #include "common/ending_signals.h"
 #include "common/output.h"
 #include "console/congnu.h"
+
+#include "tests/support/openpty.h"
 
 namespace console {
 namespace {
