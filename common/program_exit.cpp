@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/standard_descriptors.h"
+
 namespace suite {
 
 void program_exit(int code) {
@@ -10,6 +12,8 @@ void program_exit(int code) {
 }
 
 int run_main(int (*body)(int argc, char** argv), int argc, char** argv) {
+  // Nothing the program writes may land in a file it opened itself.
+  if (!open_closed_standard_descriptors()) return 1;
   try {
     return body(argc, argv);
   } catch (const ProgramExit& e) {

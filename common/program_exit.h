@@ -15,7 +15,9 @@ struct ProgramExit {
 [[noreturn]] void program_exit(int code);
 
 // Runs a program's body and returns its result, or the code of the
-// ProgramExit that ended it: the whole of each program's main.
+// ProgramExit that ended it: the whole of each program's main. A closed
+// standard input, output or error is opened on /dev/null first (exit
+// code 1 when that fails).
 int run_main(int (*body)(int argc, char** argv), int argc, char** argv);
 
 }  // namespace suite

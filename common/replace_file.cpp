@@ -1,12 +1,17 @@
 #include "common/replace_file.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/channels.h"
+#include "common/ending_signals.h"
 
 namespace suite {
 namespace {
@@ -18,15 +23,95 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+// The temporary file being written, where a signal handler can reach it;
+// empty when there is none.
+char temp_being_written[PATH_MAX + 1] = "";
+
+extern "C" void remove_temp_and_end(int sig) {
+  if (temp_being_written[0] != '\0') ::unlink(temp_being_written);
+  end_by_signal(sig);
+}
+
+// While the temporary file exists: a signal that ends the program removes
+// it first, and a write past the file-size limit fails as a write error
+// instead of ending the program, so that the clean-up below runs.
+class TempFileWatch {
+ public:
+  TempFileWatch() : handlers_(remove_temp_and_end, SIGXFSZ) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &old_xfsz_);
+  }
+  ~TempFileWatch() {
+    forget();
+    sigaction(SIGXFSZ, &old_xfsz_, nullptr);
+  }
+  TempFileWatch(const TempFileWatch&) = delete;
+  TempFileWatch& operator=(const TempFileWatch&) = delete;
+
+  // Records the name; false when it is too long to record.
+  bool watch(const std::string& temp) {
+    if (temp.size() > PATH_MAX) return false;
+    EndingSignalsBlocked blocked;
+    std::memcpy(temp_being_written, temp.c_str(), temp.size() + 1);
+    return true;
+  }
+  void forget() {
+    EndingSignalsBlocked blocked;
+    temp_being_written[0] = '\0';
+  }
+
+ private:
+  EndingSignalHandlers handlers_;
+  struct sigaction old_xfsz_;
+};
+
+// A device, FIFO or socket: a node that is written through, never
+// replaced nor deleted.
+bool is_special(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return false;
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+ReplaceResult write_through(const std::string& name, int32_t channel, std::string_view content) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (file == nullptr || !channel_attach(channel, file, name)) {
+    if (file != nullptr) {
+      std::fclose(file);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+    return ReplaceResult::kCannotCreate;
+  }
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  return channel_close(channel) && written ? ReplaceResult::kDone : ReplaceResult::kWriteFailed;
+}
+
 }  // namespace
 
 ReplaceResult replace_file(const std::string& name, int32_t channel, std::string_view content) {
+  if (is_special(name)) return write_through(name, channel, content);
+
   // Beside the name, so that the rename stays within one file system.
   const size_t slash = name.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   std::string temp = dir + "." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  TempFileWatch watch;
+  int fd = -1;
+  {
+    // The file and the record of its name come into being together.
+    EndingSignalsBlocked blocked;
+    fd = ::mkstemp(temp.data());
+    if (fd >= 0 && !watch.watch(temp)) {
+      ::close(fd);
+      std::remove(temp.c_str());
+      fd = -1;
+    }
+  }
   if (fd < 0) return ReplaceResult::kCannotCreate;
   std::FILE* file = nullptr;
   if (::fchmod(fd, new_file_mode()) != 0 || (file = ::fdopen(fd, "wb")) == nullptr ||
@@ -45,9 +130,19 @@ ReplaceResult replace_file(const std::string& name, int32_t channel, std::string
     channel_close_delete(channel);  // a failure here changes nothing
     return ReplaceResult::kWriteFailed;
   }
-  if (!channel_close(channel) || std::rename(temp.c_str(), name.c_str()) != 0) {
+  if (!channel_close(channel)) {
     std::remove(temp.c_str());
     return ReplaceResult::kWriteFailed;
+  }
+  {
+    // Once renamed, the temporary name is no longer ours to remove.
+    EndingSignalsBlocked blocked;
+    const bool renamed = std::rename(temp.c_str(), name.c_str()) == 0;
+    watch.forget();
+    if (!renamed) {
+      std::remove(temp.c_str());
+      return ReplaceResult::kWriteFailed;
+    }
   }
   return ReplaceResult::kDone;
 }

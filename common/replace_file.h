@@ -1,7 +1,13 @@
 // Replacing a file's whole content without risking the old one: the new
 // content goes to a temporary file in the same folder, which is renamed
 // over the name only once it has been written and closed in full. On any
-// failure the temporary file is removed and the old file stays as it was.
+// failure the temporary file is removed and the old file stays as it was;
+// a write past the file-size limit is such a failure, and a signal that
+// ends the program meanwhile removes the temporary file first.
+// A name that is a device, FIFO or socket (also through a symbolic link,
+// as /dev/stdout is) is opened and written through instead: such a node
+// is never replaced nor deleted. A symbolic link to anything else is
+// itself replaced; its target is not written.
 #pragma once
 
 #include <cstdint>

@@ -38,15 +38,11 @@ int32_t entry_length(const HistorySlot& slot) {
 int32_t next_slot(int32_t slot, int32_t nslots) { return slot % nslots + 1; }
 int32_t previous_slot(int32_t slot, int32_t nslots) { return slot == 1 ? nslots : slot - 1; }
 
-// The next key byte; end of input or a read error ends the program.
-int read_key() {
-  const int byte = terminal().read_byte();
-  if (byte < 0) {
-    outcon(0, 1, "*** error reading keyboard");
-    errxit();
-  }
-  return byte;
-}
+class Editor;
+
+// The next key byte; end of input or a read error ends the program. After
+// a stop and continue the line is drawn again first.
+int read_key(Editor& editor);
 
 // The line being edited: columns p0 to 79 of the line, with the cursor,
 // the end column and the default-shown flag. Every change is echoed.
@@ -63,6 +59,13 @@ class Editor {
       }
       shown_ = true;
     }
+  }
+
+  // After a stop: the whole line again from column 1, cursor where it was.
+  void redraw() {
+    suite::write_out('\r');
+    suite::write_out(std::string_view(line_.data(), 79));
+    write_backspaces(kFieldWidth - cursor_);
   }
 
   // Columns 1 to 79, then back to p0.
@@ -181,6 +184,16 @@ class Editor {
   bool shown_ = false;
 };
 
+int read_key(Editor& editor) {
+  int byte;
+  while ((byte = terminal().read_byte()) == Terminal::kRedrawLine) editor.redraw();
+  if (byte < 0) {
+    outcon(0, 1, "*** error reading keyboard");
+    errxit();
+  }
+  return byte;
+}
+
 }  // namespace
 
 void incon(PromptField& field) {
@@ -230,12 +243,12 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
   int32_t bad_keys = 0;
   for (;;) {
     bool bad = false;
-    const int byte = read_key();
+    const int byte = read_key(editor);
     if (byte == 3) errxit();
     if (byte == 27) {
-      int final_byte = read_key();
+      int final_byte = read_key(editor);
       if (final_byte == 27) errxit();
-      if (final_byte == '[' || final_byte == 'O') final_byte = read_key();
+      if (final_byte == '[' || final_byte == 'O') final_byte = read_key(editor);
       switch (final_byte) {
         case 'A':  // Up: an older reply
           if (!history || single_key) break;

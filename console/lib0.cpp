@@ -1,6 +1,8 @@
 #include "console/lib0.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -145,36 +147,39 @@ void opennw(int32_t channel, std::string_view name) {
   const std::string path(name);
 
   // A byte 0 cannot stand in a file name: the question cannot be asked.
+  // The name itself is looked at, not what a symbolic link points to.
   struct stat st;
   bool exists = false;
   if (path.find('\0') != std::string::npos) {
     fail_twice("*** Unable to look for file ", shown, "    check disk!");
-  } else if (::stat(path.c_str(), &st) == 0) {
+  } else if (::lstat(path.c_str(), &st) == 0) {
     exists = true;
   } else if (errno != ENOENT && errno != ENOTDIR) {
     fail_twice("*** Unable to look for file ", shown, "    check disk!");
   }
 
   constexpr std::string_view kCheckPermissions = "    check file permissions and quota!";
-  if (exists) {
-    // A folder of that name is left alone: it is no file to replace.
-    std::FILE* old = S_ISDIR(st.st_mode) ? nullptr : std::fopen(path.c_str(), "rb");
-    bool deleted = false;
-    if (old != nullptr) {
-      if (suite::channel_attach(channel, old, path)) {
-        deleted = suite::channel_close_delete(channel);
-      } else {
-        std::fclose(old);
-      }
-    }
-    if (!deleted) fail_twice("*** Unable to delete file ", shown, kCheckPermissions);
+  // A device or FIFO of that name is written through, never deleted.
+  const bool special = exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
+                                  S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  // A folder of that name is left alone: it is no file to replace. A file
+  // or a symbolic link is removed, so that the new file is made in its
+  // place and never where a link points.
+  if (exists && !special && (S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0)) {
+    fail_twice("*** Unable to delete file ", shown, kCheckPermissions);
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) fail_twice("*** Unable to open file ", shown, kCheckPermissions);
+  const int flags =
+      special ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY;
+  const int fd = ::open(path.c_str(), flags, 0666);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w");
+  if (file == nullptr) {
+    if (fd >= 0) ::close(fd);
+    fail_twice("*** Unable to open file ", shown, kCheckPermissions);
+  }
   if (!suite::channel_attach(channel, file, path)) {
     std::fclose(file);
-    std::remove(path.c_str());
+    if (!special) std::remove(path.c_str());
     fail_twice("*** Unable to open file ", shown, kCheckPermissions);
   }
 }

@@ -60,8 +60,10 @@ void in2(PromptField& field, int32_t& length);
 void inkey(int32_t klass, std::string_view good, PromptField& field, char& key);
 
 // Leaves the channel open on a new, empty file of that name (an old file
-// of that name is deleted first). Every failure ends the program with two
-// message lines.
+// or symbolic link of that name is deleted first, and the new file is
+// created only where none exists, so a link is never followed; a device
+// or FIFO of that name is opened and written through instead). Every
+// failure ends the program with two message lines.
 void opennw(int32_t channel, std::string_view name);
 
 }  // namespace console

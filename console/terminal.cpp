@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+
+#include "common/ending_signals.h"
 
 namespace console {
 
@@ -12,45 +15,93 @@ namespace {
 
 Terminal* current = nullptr;
 
-// The settings to put back and the descriptor they belong to, kept where
-// the signal handler can reach them. Only one terminal is in key mode at
-// a time.
+// The settings to put back, the key-mode settings to enter again after a
+// stop, and the descriptor they belong to, kept where the signal handlers
+// can reach them. Only one terminal is in key mode at a time.
 struct termios saved_settings;
+struct termios key_settings;
 volatile sig_atomic_t raw_fd = -1;
+// Set when the program was stopped and continued in key mode: the line
+// on the screen is to be drawn again.
+volatile sig_atomic_t continued = 0;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction old_actions[3];
-bool handled[3] = {false, false, false};
+// Puts the terminal back, then lets the signal end the program.
+extern "C" void restore_and_end(int sig) {
+  if (raw_fd >= 0) tcsetattr(raw_fd, TCSANOW, &saved_settings);
+  suite::end_by_signal(sig);
+}
 
-// Puts the terminal back, then lets the signal take its default course
-// (the handler was installed to reset itself on entry).
-extern "C" void restore_and_reraise(int sig) {
+// Key mode again after a stop; the read in progress is interrupted and
+// the line redrawn.
+void enter_again() {
+  if (raw_fd < 0) return;
+  tcsetattr(raw_fd, TCSANOW, &key_settings);
+  continued = 1;
+}
+
+// Ctrl-Z from the job control of a shell (SIGTSTP): the user gets the
+// terminal back as it was while the program is stopped.
+extern "C" void stop_in_original_mode(int sig) {
   const int saved_errno = errno;
   if (raw_fd >= 0) tcsetattr(raw_fd, TCSANOW, &saved_settings);
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine;
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
   raise(sig);
+  sigset_t old;
+  sigprocmask(SIG_UNBLOCK, &set, &old);  // the program stops here
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(sig, &mine, nullptr);
+  enter_again();
   errno = saved_errno;
 }
 
-// A signal that the program was started to ignore stays ignored.
-void install_handlers() {
-  for (int i = 0; i < 3; ++i) {
-    struct sigaction action = {};
-    action.sa_handler = restore_and_reraise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    handled[i] = false;
-    if (sigaction(kSignals[i], nullptr, &old_actions[i]) != 0) continue;
-    if (old_actions[i].sa_handler == SIG_IGN) continue;
-    handled[i] = sigaction(kSignals[i], &action, nullptr) == 0;
-  }
+// Continued after any stop, also one that could not be handled (SIGSTOP).
+extern "C" void on_continue(int) {
+  const int saved_errno = errno;
+  enter_again();
+  errno = saved_errno;
 }
 
-void remove_handlers() {
-  for (int i = 0; i < 3; ++i) {
-    if (handled[i]) sigaction(kSignals[i], &old_actions[i], nullptr);
-    handled[i] = false;
+// The handlers of key mode: the ending signals, Ctrl-Z and continuing.
+// Signals the program was started to ignore stay ignored.
+class KeyModeSignals {
+ public:
+  KeyModeSignals() : ending_(restore_and_end) {
+    install(SIGTSTP, stop_in_original_mode, tstp_);
+    install(SIGCONT, on_continue, cont_);
   }
-}
+  ~KeyModeSignals() {
+    if (tstp_.installed) sigaction(SIGTSTP, &tstp_.old, nullptr);
+    if (cont_.installed) sigaction(SIGCONT, &cont_.old, nullptr);
+  }
+  KeyModeSignals(const KeyModeSignals&) = delete;
+  KeyModeSignals& operator=(const KeyModeSignals&) = delete;
+
+ private:
+  struct Saved {
+    struct sigaction old;
+    bool installed = false;
+  };
+  static void install(int sig, void (*handler)(int), Saved& saved) {
+    if (sigaction(sig, nullptr, &saved.old) != 0 || saved.old.sa_handler == SIG_IGN) return;
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    saved.installed = sigaction(sig, &action, nullptr) == 0;
+  }
+
+  suite::EndingSignalHandlers ending_;
+  Saved tstp_;
+  Saved cont_;
+};
+
+std::optional<KeyModeSignals> key_mode_signals;
 
 }  // namespace
 
@@ -71,6 +122,10 @@ FdTerminal::~FdTerminal() {
 int FdTerminal::read_byte() {
   unsigned char byte = 0;
   for (;;) {
+    if (continued != 0) {
+      continued = 0;
+      return kRedrawLine;
+    }
     const ssize_t n = ::read(fd_, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
@@ -83,16 +138,18 @@ void FdTerminal::enter_key_mode() {
   struct termios settings;
   if (!isatty(fd_) || tcgetattr(fd_, &settings) != 0) return;
   saved_settings = settings;
-  raw_fd = fd_;
-  install_handlers();
   settings.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   settings.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
+  key_settings = settings;
+  continued = 0;
+  raw_fd = fd_;
+  key_mode_signals.emplace();
   // TCSANOW: keys typed ahead stay in the input queue.
   if (tcsetattr(fd_, TCSANOW, &settings) != 0) {
     raw_fd = -1;
-    remove_handlers();
+    key_mode_signals.reset();
     return;
   }
   raw_ = true;
@@ -104,10 +161,15 @@ void FdTerminal::leave_key_mode() {
   tcsetattr(fd_, TCSANOW, &saved_settings);
   raw_ = false;
   raw_fd = -1;
-  remove_handlers();
+  key_mode_signals.reset();
+  continued = 0;
 }
 
 int ScriptedTerminal::read_byte() {
+  if (pos_ == redraw_at_ && !redrawn_) {
+    redrawn_ = true;
+    return kRedrawLine;
+  }
   if (pos_ >= bytes_.size()) return -1;
   return static_cast<unsigned char>(bytes_[pos_++]);
 }

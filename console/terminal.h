@@ -1,7 +1,9 @@
 // Where the console module reads its keys: one byte at a time from
 // standard input, or from a script in tests. On a real terminal, key mode
 // hands over each key at once without echo while keys are read, and the
-// original settings come back on every way out.
+// original settings come back on every way out: on return, on a program
+// exit, on every signal that ends the program, and while the program is
+// stopped by Ctrl-Z from the shell.
 #pragma once
 
 #include <string>
@@ -12,7 +14,10 @@ namespace console {
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  // The next byte (0 to 255), or -1 at end of input or on a read error.
+  // The next byte (0 to 255), -1 at end of input or on a read error, or
+  // kRedrawLine when the program was stopped and continued meanwhile:
+  // the screen may have changed, so the line is to be drawn again.
+  static constexpr int kRedrawLine = -2;
   virtual int read_byte() = 0;
   // Entered before keys are read and left after; nesting is counted.
   virtual void enter_key_mode() {}
@@ -27,8 +32,12 @@ void set_terminal_for_testing(Terminal* t);
 
 // Standard input (or another descriptor). When it is a terminal, key mode
 // clears canonical input, echo, signal keys and input translations, and
-// restores the saved settings on leaving, also when SIGINT, SIGTERM or
-// SIGHUP end the program meanwhile. Otherwise no setting is touched.
+// restores the saved settings on leaving. While in key mode, every signal
+// that ends the program (common/ending_signals.h) restores them first and
+// then ends the program by that signal; SIGTSTP restores them, stops the
+// program, and on SIGCONT key mode comes back and read_byte asks for the
+// line to be redrawn. Signals the program was started to ignore stay
+// ignored. When it is not a terminal no setting is touched.
 class FdTerminal : public Terminal {
  public:
   explicit FdTerminal(int fd = 0) : fd_(fd) {}
@@ -44,10 +53,12 @@ class FdTerminal : public Terminal {
 };
 
 // Feeds the given bytes, then end of input. Records whether key mode was
-// entered and left in pairs.
+// entered and left in pairs. With redraw_at, kRedrawLine comes once
+// before the byte at that offset, as after a stop and continue.
 class ScriptedTerminal : public Terminal {
  public:
-  explicit ScriptedTerminal(std::string_view bytes) : bytes_(bytes) {}
+  explicit ScriptedTerminal(std::string_view bytes, std::size_t redraw_at = std::string::npos)
+      : bytes_(bytes), redraw_at_(redraw_at) {}
   int read_byte() override;
   void enter_key_mode() override { ++depth_; }
   void leave_key_mode() override { --depth_; }
@@ -58,6 +69,8 @@ class ScriptedTerminal : public Terminal {
  private:
   std::string bytes_;
   std::size_t pos_ = 0;
+  std::size_t redraw_at_;
+  bool redrawn_ = false;
   int depth_ = 0;
 };
 

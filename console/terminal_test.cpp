@@ -7,6 +7,11 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
+
+#include "common/ending_signals.h"
+#include "common/output.h"
+#include "console/congnu.h"
 
 #include "tests/support/openpty.h"
 
@@ -79,7 +84,7 @@ TEST_F(PtyTest, ProgramExitUnwindingRestores) {
 }
 
 TEST_F(PtyTest, SignalRestoresThenEndsTheProgram) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : suite::kEndingSignals) {
     SCOPED_TRACE(sig);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -113,6 +118,58 @@ TEST_F(PtyTest, IgnoredSignalStaysIgnored) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
   expect_original();
+}
+
+// Ctrl-Z from the shell: the terminal is as it was while the program is
+// stopped; on continuing key mode is back and the line is to be redrawn.
+TEST_F(PtyTest, StopLeavesKeyModeAndContinueEntersItAgain) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A group of its own whose parent is in the same session: the stop
+    // is not discarded as it would be for an orphaned group.
+    setpgid(0, 0);
+    signal(SIGTSTP, SIG_DFL);
+    FdTerminal term(slave_);
+    term.enter_key_mode();
+    kill(getpid(), SIGTSTP);
+    struct termios t;
+    tcgetattr(slave_, &t);
+    const bool raw_again = (t.c_lflag & (ICANON | ECHO)) == 0;
+    const bool redraw = term.read_byte() == Terminal::kRedrawLine;
+    term.leave_key_mode();
+    _exit(raw_again && redraw ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  expect_original();
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expect_original();
+}
+
+// The line editor draws the whole line again after a stop, with the
+// cursor where it was, and goes on editing.
+TEST(ScriptedTerminalTest, RedrawAfterContinueShowsTheLineAgain) {
+  ScriptedTerminal script("ab\x02\r", 3);  // continued after "ab", Ctrl-B
+  set_terminal_for_testing(&script);
+  PromptField line = make_field("Name: ");
+  int32_t length = 0;
+  suite::CaptureOutputForTesting capture;
+  incone(1, &line, line, 7, length);
+  set_terminal_for_testing(nullptr);
+  std::string drawn = "Name: ab";
+  drawn.resize(79, ' ');
+  const std::string before = capture.text().substr(0, capture.text().find('\r'));
+  const std::string redraw = "\r" + drawn + std::string(80 - 8, '\b');
+  EXPECT_NE(capture.text().find(redraw, before.size()), std::string::npos) << capture.text();
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(std::string(line.data(), 2), "ab");
+  EXPECT_EQ(script.key_mode_depth(), 0);
 }
 
 TEST(FdTerminalTest, PipeIsReadAsItComesWithoutTerminalSettings) {

@@ -73,7 +73,7 @@ TEST(Agecheck, Errors) {
   TempDir dir;
   make_file(dir, "here", 1'000'000'000);
   // A name part longer than the system allows: the existence question fails.
-  const std::string overlong(300, 'n');
+  const std::string overlong(256, 'n');
   run_cases(dir,
             {
                 {"no arguments", {}, kUsage, 2},
@@ -89,17 +89,24 @@ TEST(Agecheck, Errors) {
             });
 }
 
-// Names are cut after 256 characters: the part after that is never seen.
-TEST(Agecheck, NamesCutAfter256Characters) {
+// A name fills at most 256 characters; a longer one is refused rather
+// than cut into the name of another file.
+TEST(Agecheck, NamesLongerThan256CharactersAreRefused) {
   TempDir dir;
   make_file(dir, "here", 1'000'000'000);
   std::string name;
   while (name.size() < 252) name += "./";
   name += "here";
   ASSERT_EQ(name.size(), 256u);
-  const RunResult r = agecheck(dir, {name + "-not-seen", "gone"});
+  RunResult r = agecheck(dir, {name, "gone"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exit_code, 1);
+  for (const auto& args : {std::vector<std::string>{name + "-not-seen", "gone"},
+                           std::vector<std::string>{"here", name + "x"}}) {
+    r = agecheck(dir, args);
+    EXPECT_EQ(r.out, " *** agecheck: file specification longer than 256 characters\n");
+    EXPECT_EQ(r.exit_code, 2);
+  }
 }
 
 }  // namespace

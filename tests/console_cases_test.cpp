@@ -210,11 +210,11 @@ TEST(ConsoleCases, SayitAndAgecheckArguments) {
   run_cases({
       {"sayit: a leading and an inner CR are kept", SAYIT_BIN, {"\ra\rb "}, "", "\ra\rb", 0},
       {"sayit: byte 127 at the end is left out", SAYIT_BIN, {"ab\x7f"}, "", "ab", 0},
-      {"agecheck: name of 256 blanks",
+      {"agecheck: a name of 256 blanks and one more character does not fit",
        AGECHECK_BIN,
        {std::string(256, ' ') + "x", "y"},
        "",
-       " *** agecheck: blank file specification\n",
+       " *** agecheck: file specification longer than 256 characters\n",
        2},
       {"agecheck: a missing file1 is named without its trailing blanks and CR",
        AGECHECK_BIN,

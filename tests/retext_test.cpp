@@ -73,7 +73,7 @@ struct UsageCase {
 };
 
 TEST(RetextUsage, WrongArgumentsGiveTheUsageLineAndOpenNothing) {
-  const std::string long_flag(140, 'v');
+  const std::string long_flag(132, 'v');
   const UsageCase cases[] = {
       {"no arguments", {}},
       {"one argument", {"fix.subs"}},
@@ -87,7 +87,7 @@ TEST(RetextUsage, WrongArgumentsGiveTheUsageLineAndOpenNothing) {
       {"letter without dash", {"fix.subs", "in.txt", "out.txt", "v"}},
       {"leading blank", {"fix.subs", "in.txt", "out.txt", " -v"}},
       {"blank fourth argument", {"fix.subs", "in.txt", "out.txt", " "}},
-      {"long fourth argument", {"fix.subs", "in.txt", "out.txt", long_flag}},
+      {"fourth argument of 132 characters", {"fix.subs", "in.txt", "out.txt", long_flag}},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,10 +155,13 @@ TEST(RetextFiles, MissingFilesAreNamedWithTheBell) {
       {"both missing",
        {"nosuch.subs", "nosuch.txt", "out.txt", "-v"},
        "File not found: nosuch.txt"},
-      // A name is cut to its first 132 characters.
-      {"long name cut",
+      // A name is never cut into another one.
+      {"name longer than its field",
        {"fix.subs", long_name, "out.txt"},
-       "File not found: " + long_name.substr(0, 132)},
+       "Argument longer than 132 characters: " + long_name},
+      {"long fourth argument",
+       {"fix.subs", "in.txt", "out.txt", long_name},
+       "Argument longer than 132 characters: " + long_name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -338,10 +338,11 @@ TEST(Runhead, ReadErrors) {
     TempDir dir;
     RunOptions options;
     options.cwd = dir.path();
+    // A closed standard input is opened on /dev/null: the keyboard is lost.
     options.close_stdin = true;
     RunResult r = run_program(b.bin, {}, options);
     EXPECT_EQ(r.out, kWithoutTitle + question(b, "") +
-                         (b.line_mode ? bell_line("*** INCON: error during read!")
+                         (b.line_mode ? bell_line("*** INCON: lost keyboard!")
                                       : bell_line("*** error reading keyboard")));
     EXPECT_EQ(r.exit_code, 1);
 

@@ -5,17 +5,15 @@
 // does not exist; 2: usage error or any other error, with a message line
 // that begins with one blank.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/standard_descriptors.h"
 
 namespace {
 
@@ -36,70 +34,55 @@ int fail(std::string_view text) {
   return kError;
 }
 
-// The argument as a file name: cut after 256 characters, without the
-// blanks and control bytes after its last character above a blank. Empty
-// when it holds no such character.
-std::string file_name(const char* arg) {
-  std::array<char, kNameSize> field;
-  field.fill(' ');
-  const std::size_t n = std::min(std::strlen(arg), kNameSize);
-  std::copy_n(arg, n, field.begin());
-  std::size_t len = kNameSize;
-  while (len > 0 && static_cast<unsigned char>(field[len - 1]) <= ' ') --len;
-  return std::string(field.data(), len);
+// The argument as a file name, without the blanks and control bytes after
+// its last character above a blank. Empty when it holds no such
+// character. A name longer than the 256-character field is refused rather
+// than cut into the name of another file: the result is then nullopt.
+std::optional<std::string> file_name(const char* arg) {
+  std::string_view name(arg);
+  while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
+  if (name.size() > kNameSize) return std::nullopt;
+  return std::string(name);
 }
 
 enum class Presence { kPresent, kMissing, kUnknown };
 
-// Whether a file of that name exists; kUnknown when the question itself
-// failed (no permission to search a folder, a name too long, ...).
-Presence presence(const std::string& name) {
+// Whether a file of that name exists, and its modification time in whole
+// seconds; kUnknown when the question itself failed (no permission to
+// search a folder, a name too long, ...). The file is never opened, so a
+// FIFO or a device is looked at without waiting for it.
+Presence presence(const std::string& name, long long& modified) {
   struct stat st;
-  if (::stat(name.c_str(), &st) == 0) return Presence::kPresent;
+  if (::stat(name.c_str(), &st) == 0) {
+    modified = static_cast<long long>(st.st_mtime);
+    return Presence::kPresent;
+  }
   if (errno == ENOENT || errno == ENOTDIR) return Presence::kMissing;
   return Presence::kUnknown;
 }
 
-// An existing file, open for reading for the life of the object.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool is_open() const { return fd_ >= 0; }
-  // The modification time in whole seconds; false when the status of the
-  // open file cannot be read.
-  bool modified(long long& seconds) const {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return false;
-    seconds = static_cast<long long>(st.st_mtime);
-    return true;
-  }
-
- private:
-  int fd_;
-};
-
 int run(int argc, char** argv) {
   if (argc != 3) return fail("Usage: agecheck file1 file2");
-  const std::string name1 = file_name(argv[1]);
-  if (name1.empty()) return fail("*** agecheck: blank file specification");
-  const std::string name2 = file_name(argv[2]);
-  if (name2.empty()) return fail("*** agecheck: blank file specification");
+  std::string names[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::string> name = file_name(argv[i + 1]);
+    if (!name) return fail("*** agecheck: file specification longer than 256 characters");
+    if (name->empty()) return fail("*** agecheck: blank file specification");
+    names[i] = *name;
+  }
 
-  switch (presence(name1)) {
+  long long time1 = 0;
+  long long time2 = 0;
+  switch (presence(names[0], time1)) {
     case Presence::kUnknown:
       return fail(kCrashed);
     case Presence::kMissing:
-      return fail("*** agecheck: " + name1 + " does not exist");
+      return fail("*** agecheck: " + names[0] + " does not exist");
     case Presence::kPresent:
       break;
   }
   // A file2 that cannot be looked for is an error, not a missing file.
-  switch (presence(name2)) {
+  switch (presence(names[1], time2)) {
     case Presence::kUnknown:
       return fail(kCrashed);
     case Presence::kMissing:
@@ -107,17 +90,12 @@ int run(int argc, char** argv) {
     case Presence::kPresent:
       break;
   }
-
-  const OpenFile file1(name1);
-  const OpenFile file2(name2);
-  if (!file1.is_open() || !file2.is_open()) return fail(kCrashed);
-  long long time1 = 0;
-  long long time2 = 0;
-  if (!file1.modified(time1)) return fail("*** agecheck: unable to get data on file1");
-  if (!file2.modified(time2)) return fail("*** agecheck: unable to get data on file2");
   return time1 > time2 ? kNewer : kNotNewer;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) {
+  if (!suite::open_closed_standard_descriptors()) return kError;
+  return run(argc, argv);
+}

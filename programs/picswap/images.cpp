@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/channels.h"
+#include "common/shown_text.h"
 #include "console/lib0.h"
 #include "engine/getchr.h"
 #include "engine/io.h"
@@ -68,15 +69,16 @@ struct GifName {
 }
 
 // Ends the run with the message head, the first characters of the record
-// as it stands (at most limit of them) and "...!".
+// as it stands (at most limit of them, control bytes shown as "?") and
+// "...!".
 [[noreturn]] void stop_with_excerpt(std::string_view head, int32_t limit) {
   const std::string_view excerpt = rec.text().substr(0, static_cast<size_t>(limit));
-  stop(std::string(head) + std::string(excerpt) + "...!");
+  stop(std::string(head) + suite::shown_text(excerpt) + "...!");
 }
 
 [[noreturn]] void stop_with_gif_name(std::string_view head, const GifName& gif,
                                      std::string_view tail) {
-  stop(std::string(head) + std::string(gif.name()) + std::string(tail));
+  stop(std::string(head) + suite::shown_text(gif.name()) + std::string(tail));
 }
 
 // Equal after the shorter one is padded with blanks.

@@ -10,9 +10,11 @@
 namespace retext {
 namespace {
 
+// A character that ends an argument: anything but a blank, a control
+// byte or DEL. Bytes of 128 and above belong to names such as "résumé".
 bool visible(char c) {
   const auto code = static_cast<unsigned char>(c);
-  return code >= 33 && code <= 126;
+  return code >= 33 && code != 127;
 }
 
 }  // namespace
@@ -33,9 +35,14 @@ void args(int32_t maxcnt, std::string_view usage, int argc, const char* const* a
   for (int32_t i = 0; i < count; ++i) {
     ArgField& field = fields[i];
     field.text.fill(' ');
-    const char* arg = argv[i + 1];
-    const size_t n = std::min(std::strlen(arg), static_cast<size_t>(kArgFieldSize));
-    std::memcpy(field.text.data(), arg, n);
+    std::string_view arg(argv[i + 1]);
+    std::string_view name = arg;
+    while (!name.empty() && !visible(name.back())) name.remove_suffix(1);
+    // Cut, it would name another file.
+    if (name.size() > static_cast<size_t>(kArgFieldSize)) {
+      engine::fatal2("Argument longer than 132 characters: ", name);
+    }
+    std::memcpy(field.text.data(), arg.data(), std::min(arg.size(), field.text.size()));
     field.len = kArgFieldSize;
     while (field.len > 0 && !visible(field.text[field.len - 1])) --field.len;
     if (field.len == 0) usage_exit(usage);

@@ -1,6 +1,7 @@
 // The argument collector of retext: copies the command line into fields of
 // 132 characters with a used length each, and ends the program with the
-// usage line when there are too many arguments or one holds nothing visible.
+// usage line when there are too many arguments or one holds nothing visible,
+// and with a message when one does not fit its field.
 #pragma once
 
 #include <array>
@@ -11,9 +12,9 @@ namespace retext {
 
 constexpr int32_t kArgFieldSize = 132;
 
-// One argument, blank-filled; len is the position of its last character in
-// '!'..'~' (blanks, control bytes and bytes of 127 and above after it are
-// not part of the argument).
+// One argument, blank-filled; len is the position of its last character
+// that is neither a blank, a control byte nor DEL (those after it are not
+// part of the argument; bytes of 128 and above are).
 struct ArgField {
   std::array<char, kArgFieldSize> text;
   int32_t len;
@@ -24,7 +25,10 @@ struct ArgField {
 // Collects argv[1..argc-1] into fields[0..count-1]. With no arguments
 // count is 0 and nothing else happens. More than maxcnt arguments, or an
 // argument without a visible character, writes usage as one line and ends
-// the program with exit code 1. fields must hold maxcnt elements.
+// the program with exit code 1. An argument longer than 132 characters
+// (without its trailing blanks and control bytes) ends the program with
+// "Argument longer than 132 characters: " and the argument. fields must
+// hold maxcnt elements.
 void args(int32_t maxcnt, std::string_view usage, int argc, const char* const* argv, int32_t& count,
           ArgField* fields);
 

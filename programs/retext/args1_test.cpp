@@ -34,17 +34,18 @@ Collected collect(const std::vector<std::string>& arguments) {
 }
 
 TEST(Args1, UsedLengthEndsAtTheLastVisibleCharacter) {
-  const std::string long_arg = std::string(131, 'a') + "bc";
+  const std::string long_arg = std::string(131, 'a') + "b \t";
   struct Case {
     std::string arg;
     std::string used;
   } cases[] = {
       {"fix.subs", "fix.subs"},
-      {"a b  ", "a b"},                     // inner blank kept, trailing dropped
-      {"name\t\x7f\x80\xff", "name"},       // control and high bytes at the end
-      {"\x01x\x01", "\x01x"},               // but kept before the last visible one
-      {" lead", " lead"},                   // leading blanks stay
-      {long_arg, long_arg.substr(0, 132)},  // cut to 132 characters
+      {"a b  ", "a b"},                                    // inner blank kept, trailing dropped
+      {"name\t\x7f \r", "name"},                           // control bytes and DEL at the end
+      {"r\xc3\xa9sum\xc3\xa9\r", "r\xc3\xa9sum\xc3\xa9"},  // bytes of 128 and above kept
+      {"\x01x\x01", "\x01x"},                              // but kept before the last visible one
+      {" lead", " lead"},                                  // leading blanks stay
+      {long_arg, long_arg.substr(0, 132)},                 // 132 characters and what trails them
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -72,12 +73,21 @@ TEST(Args1, TooManyOrInvisibleArgumentsEndWithTheUsageLine) {
       {"a", "b", "c", "d", "e"},
       {"a", "", "c"},
       {"a", " \t\x7f", "c"},
-      {std::string(132, ' ') + "x"},  // its only visible character is cut off
   };
   for (const auto& arguments : cases) {
     const Collected got = collect(arguments);
     EXPECT_EQ(got.exit_code, 1);
     EXPECT_EQ(got.out, "Usage: test a b\n");
+  }
+}
+
+// Cut to its field, an argument would name another file.
+TEST(Args1, ArgumentLongerThanItsFieldIsRefused) {
+  for (const std::string& arg : {std::string(132, 'a') + "b", std::string(132, ' ') + "x",
+                                 std::string(132, 'a') + "\xc3\xa9"}) {
+    const Collected got = collect({"a", arg, "c"});
+    EXPECT_EQ(got.exit_code, 1);
+    EXPECT_EQ(got.out, "\a*** Argument longer than 132 characters: " + arg + ".\n");
   }
 }
 

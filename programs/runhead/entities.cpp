@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/shown_text.h"
+
 namespace runhead {
 
 namespace {
@@ -46,7 +48,7 @@ int32_t decode_prompt(std::string_view title, console::PromptField& field) {
         }
       }
     }
-    field[col] = shown;  // column col + 1
+    field[col] = suite::shown_byte(shown);  // column col + 1
     ++col;
     i += used;
   }

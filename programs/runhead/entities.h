@@ -23,8 +23,8 @@ constexpr std::array<std::string_view, 5> codstr = {"&amp;  ", "&lt;   ", "&gt; 
 
 // Builds the prompt field "Title:" with the encoded title decoded from
 // column 8 on; a title that does not fit ends in "..." in columns 77 to
-// 79. Other entity references stay as they are. Returns the last column
-// used (7 for no title).
+// 79. Other entity references stay as they are; control bytes and DEL
+// are shown as "?". Returns the last column used (7 for no title).
 int32_t decode_prompt(std::string_view title, console::PromptField& field);
 
 // Encodes the reply into title, setting length. An "&" that starts an

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +39,8 @@ bool same_settings(const struct termios& a, const struct termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args) {
+PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args,
+               const PtyOptions& options) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
   }
@@ -48,6 +50,22 @@ PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args) {
   if (pid_ == 0) {
     close(master_);
     if (login_tty(slave_) != 0) _exit(126);
+    // The test process may ignore some (SIGPIPE); the program must not
+    // inherit that unless asked to.
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    for (int sig : options.ignored) signal(sig, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.stdout_to_closed_pipe) {
+      int fds[2];
+      if (pipe(fds) != 0 || dup2(fds[1], 1) != 1) _exit(126);
+      close(fds[0]);
+      close(fds[1]);
+    }
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);  // signals that dump core leave none
     exec_program(exe, args);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -17,12 +17,21 @@ namespace testsupport {
 // control characters.
 bool same_settings(const struct termios& a, const struct termios& b);
 
+// How the program is started beyond its arguments. Every signal starts
+// with its default action unless it is listed as ignored.
+struct PtyOptions {
+  std::vector<int> ignored;            // signals the program starts ignoring
+  bool stdout_to_closed_pipe = false;  // standard output a pipe nobody reads
+  std::string cwd;                     // empty: the test's own folder
+};
+
 class PtyRun {
  public:
   // Starts exe with the arguments; the terminal is its standard input,
   // output and error and its controlling terminal. The test keeps the
   // terminal's own side open so that its settings can be read at any time.
-  PtyRun(const std::string& exe, const std::vector<std::string>& args);
+  PtyRun(const std::string& exe, const std::vector<std::string>& args,
+         const PtyOptions& options = {});
   // Kills the program if it still runs.
   ~PtyRun();
   PtyRun(const PtyRun&) = delete;

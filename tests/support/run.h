@@ -19,8 +19,12 @@ struct RunOptions {
   std::string cwd;            // empty: the current folder
   std::string input;          // bytes piped to standard input
   bool close_stdin = false;   // run with standard input closed
+  bool close_stdout = false;  // run with standard output closed
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
-  int timeout_seconds = 30;   // killed with SIGKILL after this
+  // With a limit: SIGXFSZ ignored (a write past it fails with EFBIG), or
+  // left to its default action, which ends the program.
+  bool ignore_file_size_signal = true;
+  int timeout_seconds = 30;  // killed with SIGKILL after this
 };
 
 RunResult run_program(const std::string& exe, const std::vector<std::string>& args,

@@ -1,0 +1,54 @@
+#include "common/ending_signals.h"
+
+namespace suite {
+namespace {
+
+sigset_t ending_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  return set;
+}
+
+}  // namespace
+
+EndingSignalHandlers::EndingSignalHandlers(void (*handler)(int), int except) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_mask = ending_set();
+  action.sa_flags = 0;  // no restart: a waiting read sees EINTR
+  for (int i = 0; i < kEndingSignalCount; ++i) {
+    const int sig = kEndingSignals[i];
+    if (sig == except || sigaction(sig, nullptr, &old_[i]) != 0) continue;
+    if (old_[i].sa_handler == SIG_IGN) continue;
+    installed_[i] = sigaction(sig, &action, nullptr) == 0;
+  }
+}
+
+EndingSignalHandlers::~EndingSignalHandlers() {
+  for (int i = 0; i < kEndingSignalCount; ++i) {
+    if (installed_[i]) sigaction(kEndingSignals[i], &old_[i], nullptr);
+  }
+}
+
+void end_by_signal(int sig) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  raise(sig);
+  // Blocked while its handler runs: unblocked here, it takes its course.
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+EndingSignalsBlocked::EndingSignalsBlocked() {
+  const sigset_t set = ending_set();
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+EndingSignalsBlocked::~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+}  // namespace suite

@@ -1,0 +1,355 @@
+// The programs under hostile conditions, as a hostile user or a full disc
+// would meet them: signals from outside while the terminal is in key mode,
+// standard descriptors closed, symbolic links and special files where
+// output goes, file-size limits, names longer than their fields, and
+// control bytes in the files whose text reaches the screen. Each case
+// makes its own small fixture.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/key_screen.h"
+#include "tests/support/pty.h"
+#include "tests/support/run.h"
+
+namespace {
+
+using testsupport::file_exists;
+using testsupport::PtyOptions;
+using testsupport::PtyRun;
+using testsupport::read_file;
+using testsupport::run_program;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::same_settings;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+// The names in a folder, sorted.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t type_of(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+RunResult run_in(const TempDir& dir, const char* exe, const std::vector<std::string>& args,
+                 RunOptions options = {}) {
+  options.cwd = dir.path();
+  return run_program(exe, args, options);
+}
+
+// retext's fixture: a pair that turns every "a" into "b".
+const std::string kInput = "banana\n";
+const std::string kOutput = "bbnbnb\n";
+void retext_fixture(const TempDir& dir) {
+  write_file(dir.file("fix.subs"), "a\nb\n");
+  write_file(dir.file("in.txt"), kInput);
+}
+
+// picswap's fixture: an empty image list and the given lists and pages.
+void picswap_fixture(const TempDir& dir, const std::string& control) {
+  write_file(dir.file("picswap.ind"), control);
+  write_file(dir.file("images.pl"), "# image list\n$dir = \".\";\n\n1;\n");
+}
+
+// ---------------------------------------------------------------------------
+// Signals while a program waits for a key on the terminal
+
+struct Waiting {
+  const char* what;
+  const char* exe;
+  std::vector<std::string> args;
+  std::string prompt;  // the screen once the program waits; empty: not compared
+};
+
+std::vector<Waiting> waiting_programs(const TempDir& dir) {
+  picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+  return {
+      {"choose", CHOOSE_BIN, {"abc", "Pick"}, testsupport::key_prompt("Pick:")},
+      {"runhead", RUNHEAD_BIN, {}, ""},
+      {"picswap", PICSWAP_BIN, {}, ""},
+  };
+}
+
+// Starts the program in dir and waits until it reads keys.
+void wait_for_key(PtyRun& run, const Waiting& w) {
+  ASSERT_TRUE(run.wait_for_key_mode()) << "no key mode; screen: " << run.screen();
+  if (!w.prompt.empty()) {
+    ASSERT_TRUE(run.wait_for_screen(w.prompt)) << run.screen();
+  }
+}
+
+TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
+  const int signals[] = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGINT,  SIGTERM, SIGHUP};
+  TempDir dir;
+  PtyOptions options;
+  options.cwd = dir.path();  // picswap and runhead work in their folder
+  for (const Waiting& w : waiting_programs(dir)) {
+    for (int sig : signals) {
+      SCOPED_TRACE(std::string(w.what) + " " + strsignal(sig));
+      PtyRun run(w.exe, w.args, options);
+      const struct termios& before = run.settings_before();
+      wait_for_key(run, w);
+      run.send_signal(sig);
+      ASSERT_TRUE(run.wait_exit());
+      EXPECT_EQ(run.term_signal(), sig);
+      EXPECT_TRUE(same_settings(run.settings(), before));
+      if (!w.prompt.empty()) {
+        EXPECT_EQ(run.screen(), w.prompt);
+      }
+    }
+  }
+  EXPECT_FALSE(file_exists(dir.file("kvxtitle.rht")));
+}
+
+// Signals the program was started to ignore, Ctrl-Z from the shell among
+// them, change nothing: the key still chooses.
+TEST(HostileSignals, IgnoredSignalsStayIgnored) {
+  PtyOptions options;
+  options.ignored = {SIGUSR1, SIGHUP, SIGTERM, SIGQUIT, SIGTSTP};
+  PtyRun run(CHOOSE_BIN, {"abc", "Pick"}, options);
+  const struct termios& before = run.settings_before();
+  const std::string prompt = testsupport::key_prompt("Pick:");
+  ASSERT_TRUE(run.wait_for_key_mode());
+  ASSERT_TRUE(run.wait_for_screen(prompt)) << run.screen();
+  for (int sig : options.ignored) run.send_signal(sig);
+  run.type("c");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.term_signal(), 0);
+  EXPECT_EQ(run.exit_code(), 3);
+  EXPECT_EQ(run.screen(), prompt + "c\r\r\n");
+  EXPECT_TRUE(same_settings(run.settings(), before));
+}
+
+// Standard output a pipe whose reader is gone: writing the prompt raises
+// SIGPIPE after key mode was entered on the terminal.
+TEST(HostileSignals, BrokenPipeWhileThePromptIsWrittenRestoresTheTerminal) {
+  PtyOptions options;
+  options.stdout_to_closed_pipe = true;
+  PtyRun run(CHOOSE_BIN, {"yn", "Go"}, options);
+  const struct termios& before = run.settings_before();
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.term_signal(), SIGPIPE);
+  EXPECT_TRUE(same_settings(run.settings(), before));
+}
+
+// ---------------------------------------------------------------------------
+// Files: links, special files, limits, closed descriptors, long names
+
+// A dangling link or a link to a file under a script's name is removed;
+// the script is made in its place and nothing is written where it pointed.
+TEST(HostileFiles, ScriptsAreNeverWrittenThroughALink) {
+  TempDir dir;
+  picswap_fixture(dir, "*\n/\n\n\n");
+  write_file(dir.file("keep"), "precious\n");
+  ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("picswap2").c_str()), 0);
+  ASSERT_EQ(::symlink("keep", dir.file("picswap2.bat").c_str()), 0);
+  const RunResult r = run_in(dir, PICSWAP_BIN, {});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_FALSE(file_exists(dir.file("nowhere")));
+  EXPECT_EQ(read_file(dir.file("keep")), "precious\n");
+  EXPECT_EQ(type_of(dir.file("picswap2")), S_IFREG);
+  EXPECT_EQ(type_of(dir.file("picswap2.bat")), S_IFREG);
+  EXPECT_EQ(read_file(dir.file("picswap2")).substr(0, 14), "#!/bin/csh -f\n");
+  EXPECT_EQ(read_file(dir.file("picswap2.bat")).substr(0, 10), "@echo off\n");
+}
+
+// retext's output: a device or FIFO is written through and stays what it
+// was; a symbolic link to a file, or to nothing, is itself replaced.
+TEST(HostileFiles, SpecialOutputsAreWrittenThroughLinksReplaced) {
+  {
+    SCOPED_TRACE("FIFO");
+    TempDir dir;
+    retext_fixture(dir);
+    ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
+    // The reader, as cat would be: it waits for a writer, then copies.
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      const int in = ::open(dir.file("out.fifo").c_str(), O_RDONLY);
+      const int out = ::open(dir.file("got").c_str(), O_WRONLY | O_CREAT, 0600);
+      char buf[256];
+      for (ssize_t n; in >= 0 && (n = ::read(in, buf, sizeof buf)) > 0;) {
+        if (::write(out, buf, n) != n) _exit(1);
+      }
+      _exit(0);
+    }
+    const RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.fifo"});
+    const bool still_fifo = type_of(dir.file("out.fifo")) == S_IFIFO;
+    if (!still_fifo) ::kill(reader, SIGKILL);  // its FIFO is gone: it would wait forever
+    ::waitpid(reader, nullptr, 0);
+    EXPECT_TRUE(still_fifo);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(read_file(dir.file("got")), kOutput);
+    ::unlink(dir.file("got").c_str());
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "in.txt", "out.fifo"}));
+  }
+  {
+    SCOPED_TRACE("devices");
+    TempDir dir;
+    retext_fixture(dir);
+    RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "/dev/null"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(type_of("/dev/null"), S_IFCHR);
+    // Standard output through its link: the pipe the test reads.
+    r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "/dev/stdout"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, kOutput);
+  }
+  {
+    SCOPED_TRACE("links");
+    TempDir dir;
+    retext_fixture(dir);
+    write_file(dir.file("target"), "old\n");
+    ASSERT_EQ(::symlink("target", dir.file("out.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("nothing", dir.file("out2.txt").c_str()), 0);
+    EXPECT_EQ(run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.txt"}).exit_code, 0);
+    EXPECT_EQ(run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out2.txt"}).exit_code, 0);
+    EXPECT_EQ(type_of(dir.file("out.txt")), S_IFREG);
+    EXPECT_EQ(type_of(dir.file("out2.txt")), S_IFREG);
+    EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+    EXPECT_EQ(read_file(dir.file("target")), "old\n");
+    EXPECT_FALSE(file_exists(dir.file("nothing")));
+  }
+}
+
+// agecheck needs only the modification times: a FIFO is never opened, so
+// nothing waits for a writer.
+TEST(HostileFiles, AgecheckDoesNotOpenAFifo) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("ff").c_str(), 0600), 0);
+  write_file(dir.file("old"), "x");
+  struct timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("old").c_str(), times, 0), 0);
+  RunOptions options;
+  options.timeout_seconds = 20;
+  const RunResult r = run_in(dir, AGECHECK_BIN, {"ff", "old"}, options);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+// A write past the file-size limit, with SIGXFSZ at its default action,
+// fails as a write error: the old file stays and no temporary file is left.
+TEST(HostileFiles, FileSizeLimitLeavesNoTemporaryFile) {
+  {
+    SCOPED_TRACE("retext");
+    TempDir dir;
+    write_file(dir.file("fix.subs"), "a\nb\n");
+    write_file(dir.file("in.txt"), std::string(5000, 'a'));
+    write_file(dir.file("out.txt"), "old\n");
+    RunOptions options;
+    options.file_size_limit = 1000;
+    options.ignore_file_size_signal = false;
+    const RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.txt"}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "\a*** Error writing to file out.txt.\n");
+    EXPECT_EQ(read_file(dir.file("out.txt")), "old\n");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "in.txt", "out.txt"}));
+  }
+  for (const char* exe : {RUNHEAD_BIN, RUNHEADW_BIN}) {
+    SCOPED_TRACE(exe);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), "Old\n");
+    RunOptions options;
+    options.input = "New title\n";
+    options.file_size_limit = 0;
+    options.ignore_file_size_signal = false;
+    const RunResult r = run_in(dir, exe, {}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string last =
+        "\a*** Unable to write to kvxtitle.rht; check disc space, file attributes!\n";
+    EXPECT_TRUE(r.out.ends_with(last)) << r.out;
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Old\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kvxtitle.rht"});
+  }
+}
+
+// With standard input and output closed, the files the program opens must
+// not become its console: the scripts hold nothing but script lines.
+TEST(HostileFiles, ClosedStandardDescriptorsNeverReceiveFiles) {
+  TempDir dir;
+  picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+  RunOptions options;
+  options.close_stdin = true;
+  options.close_stdout = true;
+  const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+  // Standard input reads as empty: the question about img1.jpg ends the run.
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(read_file(dir.file("picswap2.bat")), "@echo off\n");
+  EXPECT_EQ(read_file(dir.file("picswap2")), "#!/bin/csh -f\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// A name is used as given or refused: never cut into another name.
+TEST(HostileFiles, NamesAreNeverChangedIntoOthers) {
+  TempDir dir;
+  retext_fixture(dir);
+  const std::string long_name =
+      "important_backup_copy_of_the_page" + std::string(100, 'x') + ".html";
+  RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", long_name});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\a*** Argument longer than 132 characters: " + long_name + ".\n");
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "in.txt"}));
+
+  // Bytes of 128 and above end a name; a CR from a DOS script does not.
+  r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "r\xc3\xa9sum\xc3\xa9\r"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(read_file(dir.file("r\xc3\xa9sum\xc3\xa9")), kOutput);
+  EXPECT_EQ(entries(dir.path()),
+            (std::vector<std::string>{"fix.subs", "in.txt", "r\xc3\xa9sum\xc3\xa9"}));
+}
+
+// ---------------------------------------------------------------------------
+// Control bytes from files never reach the screen
+
+TEST(HostileText, StoredTitleIsShownWithoutItsControlBytes) {
+  const std::string stored = "A\x1b]0;owned\x07\x1b[2J B\x7f\n";
+  for (const char* exe : {RUNHEAD_BIN, RUNHEADW_BIN}) {
+    SCOPED_TRACE(exe);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), stored);
+    RunOptions options;
+    options.input = "\n";
+    const RunResult r = run_in(dir, exe, {}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("A?]0;owned??[2J B?"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find_first_of("\x1b\x07\x7f"), std::string::npos) << r.out;
+    // Enter on the shown default leaves the stored title as it was.
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), stored);
+  }
+}
+
+TEST(HostileText, ImageListExcerptIsShownWithoutItsControlBytes) {
+  TempDir dir;
+  picswap_fixture(dir, "*\n/\n\n\n");
+  write_file(dir.file("images.pl"),
+             "# image list\n$dir = \".\";\n\n"
+             "$KEY = q/\x1b[2J\x1b]0;x\x07/;\n$cached_env_img{$key} = q|<IMG\n"
+             " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
+  const RunResult r = run_in(dir, PICSWAP_BIN, {});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            "\a*** picswap: unrecognized record in images.pl: $KEY = q/?[2J?]0;x?/;\n$cache...!\n");
+}
+
+}  // namespace
