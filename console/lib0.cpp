@@ -35,8 +35,7 @@ bool key_of_class(int32_t klass, std::string_view good, char& key) {
     case 4:
       return good.find(key) != std::string_view::npos;
     default:
-      out("*** INKEY: Program error: invalid good!");
-      errxit();
+      fail("*** INKEY: Program error: invalid good!");
   }
 }
 
@@ -53,8 +52,7 @@ std::string shown_name(std::string_view name) {
 [[noreturn]] void fail_twice(std::string_view first, const std::string& shown,
                              std::string_view second) {
   out(std::string(first) + shown);
-  out(second);
-  errxit();  // not reached: the second line holds "!"
+  fail(second);
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ void libini(int32_t channel) {
   lib_cm.lunit = channel > 0 ? channel : 7;
   lib_cm.lstate = -1;
   std::fill(std::begin(lib_cm.lwork), std::end(lib_cm.lwork), 0);
-  if (channel <= 0) out("*** PROGRAM ERROR: invalid I/O unit!");
+  if (channel <= 0) fail("*** PROGRAM ERROR: invalid I/O unit!");
 }
 
 void errset(int32_t code) { lib_cm.lerrc = code; }
@@ -88,18 +86,23 @@ void out(std::string_view text) {
   if (text.find('!') != std::string_view::npos) errxit();
 }
 
+void fail(std::string_view text) {
+  out2(text);
+  errxit();
+}
+
 void in(PromptField& field) {
   const int32_t c = first_colon(field);
-  if (c == 0) out("*** IN: colon missing after prompt!");
-  if (c > 77) out("*** IN: prompt too long!");
+  if (c == 0) fail("*** IN: colon missing after prompt!");
+  if (c > 77) fail("*** IN: prompt too long!");
   if (field[c] != ' ' && field[c] != '?') {
-    out("*** IN: colon must be followed by a space or question mark!");
+    fail("*** IN: colon must be followed by a space or question mark!");
   }
   const bool had_default = !all_blank(field, c + 2, kFieldWidth);
   const bool blank_allowed = field[c] == '?';
   incon(field);
   if (had_default && !blank_allowed && all_blank(field, 1, kFieldWidth)) {
-    out("*** IN: lost default!");
+    fail("*** IN: lost default!");
   }
 }
 

@@ -54,6 +54,10 @@ TEST_F(Lib0Test, MessageLines) {
     o = run("", [&] { out2(c.text); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_FALSE(o.exit_code.has_value());
+    // fail writes the same line and always ends it.
+    o = run("", [&] { fail(c.text); });
+    EXPECT_EQ(o.screen, c.screen);
+    EXPECT_EQ(o.exit_code, 3);
   }
 }
 

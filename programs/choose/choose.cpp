@@ -79,35 +79,35 @@ void put(console::PromptField& field, int32_t col, std::string_view s) {
 // letter written right after the colon becomes the default key.
 console::PromptField prompt_field(std::string_view text, bool yes_no) {
   const int32_t len = static_cast<int32_t>(text.size());
-  if (len > 79) console::out(kTooLong);
+  if (len > 79) console::fail(kTooLong);
   console::PromptField field = console::make_field(text);
   const std::size_t colon = text.find(':');
 
   if (colon == std::string_view::npos) {
     if (yes_no) {
-      if (len > 69) console::out(kTooLong);
+      if (len > 69) console::fail(kTooLong);
       put(field, len + 1, kYesNo);
     } else {
-      if (len > 76) console::out(kTooLong);
+      if (len > 76) console::fail(kTooLong);
       put(field, len + 1, ":");
     }
     return field;
   }
 
   if (yes_no) {
-    if (len > 71) console::out(kTooLong);
+    if (len > 71) console::fail(kTooLong);
     const char def = text.back();
-    if (def != 'y' && def != 'n') console::out("*** choose: invalid y/n default!");
+    if (def != 'y' && def != 'n') console::fail("*** choose: invalid y/n default!");
     field[len + 7] = def;  // column len + 8
     put(field, len - 1, kYesNo);
     return field;
   }
 
   const int32_t c = static_cast<int32_t>(colon) + 1;
-  if (c > 77) console::out(kTooLong);
-  if (field[c] != ' ') console::out("*** choose: colon must be followed by space!");
+  if (c > 77) console::fail(kTooLong);
+  if (field[c] != ' ') console::fail("*** choose: colon must be followed by space!");
   for (int32_t col = c + 3; col <= console::kFieldWidth; ++col) {
-    if (field[col - 1] != ' ') console::out("*** choose: default must be a single character!");
+    if (field[col - 1] != ' ') console::fail("*** choose: default must be a single character!");
   }
   return field;
 }

@@ -25,7 +25,7 @@ picswap::Run run_state;  // the run's table: fixed size, set up once
 char header_line() {
   char field = ' ';
   if (!picswap::read_control_line(1, &field)) {
-    console::out("*** picswap: premature end to picswap.ind!");
+    console::fail("*** picswap: premature end to picswap.ind!");
   }
   return field;
 }
@@ -37,15 +37,15 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
 
   std::FILE* control = std::fopen("picswap.ind", "rb");
   if (control == nullptr || !suite::channel_attach(kControlChannel, control, "picswap.ind")) {
-    console::out("*** picswap: Unable to open input file picswap.ind?!");
+    console::fail("*** picswap: Unable to open input file picswap.ind?!");
   }
   run.imgpfx = header_line();
   if (run.imgpfx != '_' && run.imgpfx != '*') {
-    console::out("*** picswap: invalid prefix in input file picswap.ind!");
+    console::fail("*** picswap: invalid prefix in input file picswap.ind!");
   }
   run.dirdel = header_line();
   if (run.dirdel != '/' && run.dirdel != '\\') {
-    console::out("*** picswap: invalid directory delimiter in input file picswap.ind !");
+    console::fail("*** picswap: invalid directory delimiter in input file picswap.ind !");
   }
 
   scripts_start();
@@ -62,8 +62,8 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
     if (jpeg.jpglst == kSavedList) {
       scripts_saved(jpeg);
     } else if (jpeg.jpgsta == kNoGifYet) {
-      console::out("*** picswap: created \"" + std::string(jpeg.name()) +
-                   "\" with no matching gif?!");
+      console::fail("*** picswap: created \"" + std::string(jpeg.name()) +
+                    "\" with no matching gif?!");
     }
   }
   scripts_end();
