@@ -32,10 +32,6 @@ int run(int argc, char** argv) {
   } else if (count != 3) {
     retext::usage_exit(kUsage);
   }
-
-  if (fields[0].len <= 0 || fields[1].len <= 0 || fields[2].len <= 0) {
-    retext::usage_exit(kUsage);
-  }
   retext::retxt0(fields[0].used(), fields[1].used(), fields[2].used(), mode);
   return 0;
 }
