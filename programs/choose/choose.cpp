@@ -10,7 +10,7 @@
 
 #include "common/program_exit.h"
 #include "console/lib0.h"
-#include "programs/choose/argssun.h"
+#include "programs/argssun/argssun.h"
 
 namespace {
 
