@@ -10,6 +10,7 @@
 #include "common/channels.h"
 #include "common/program_exit.h"
 #include "console/field.h"
+#include "console/keys.h"
 #include "console/module.h"
 
 namespace console {
@@ -26,9 +27,9 @@ bool key_of_class(int32_t klass, std::string_view good, char& key) {
     case 1:
       return true;
     case 2:
-      return (k >= 32 && k <= 126) || k == 9;
+      return (k >= kFirstPrinting && k <= kLastPrinting) || k == kTab;
     case 3:
-      return k >= 33 && k <= 126;
+      return k > kFirstPrinting && k <= kLastPrinting;
     case 5:
       if (k >= 'A' && k <= 'Z') key = static_cast<char>(k - 'A' + 'a');
       [[fallthrough]];
@@ -94,7 +95,7 @@ void fail(std::string_view text) {
 void in(PromptField& field) {
   const int32_t c = first_colon(field);
   if (c == 0) fail("*** IN: colon missing after prompt!");
-  if (c > 77) fail("*** IN: prompt too long!");
+  if (c > kLastColon) fail("*** IN: prompt too long!");
   if (field[c] != ' ' && field[c] != '?') {
     fail("*** IN: colon must be followed by a space or question mark!");
   }
@@ -129,7 +130,7 @@ void in2(PromptField& field, int32_t& length) {
 void inkey(int32_t klass, std::string_view good, PromptField& field, char& key) {
   const PromptField copy = field;
   const int32_t c = first_colon(field);
-  if (c == 0 || c > 77) out("*** INKEY: Program error: invalid prompt");
+  if (c == 0 || c > kLastColon) out("*** INKEY: Program error: invalid prompt");
   const bool marker_bad = c + 1 <= kFieldWidth && field[c] != ' ';
   if (marker_bad || !all_blank(field, c + 3, kFieldWidth)) {
     out("*** INKEY: Program error: invalid prompt");

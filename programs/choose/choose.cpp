@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/program_exit.h"
+#include "console/keys.h"
 #include "console/lib0.h"
 #include "programs/argssun/argssun.h"
 
@@ -17,6 +18,15 @@ namespace {
 constexpr std::string_view kUsage = "Usage: choose choices \"Prompt\"";
 constexpr std::string_view kTooLong = "*** choose: prompt too long!";
 constexpr std::string_view kYesNo = "? [y/n]:";
+constexpr int32_t kYesNoWidth = static_cast<int32_t>(kYesNo.size());
+
+// The longest prompt texts that leave the colon in a column inkey takes:
+// with a colon added, with "? [y/n]:" added, and with "? [y/n]:" written
+// over the text's last two columns (its colon and default key).
+constexpr int32_t kLongestText = console::kLastColumn;
+constexpr int32_t kLongestWithColon = console::kLastColon - 1;
+constexpr int32_t kLongestWithYesNo = console::kLastColon - kYesNoWidth;
+constexpr int32_t kLongestOverYesNo = console::kLastColon - kYesNoWidth + 2;
 
 [[noreturn]] void usage_exit() {
   console::out2(kUsage);
@@ -79,23 +89,23 @@ void put(console::PromptField& field, int32_t col, std::string_view s) {
 // letter written right after the colon becomes the default key.
 console::PromptField prompt_field(std::string_view text, bool yes_no) {
   const int32_t len = static_cast<int32_t>(text.size());
-  if (len > 79) console::fail(kTooLong);
+  if (len > kLongestText) console::fail(kTooLong);
   console::PromptField field = console::make_field(text);
   const std::size_t colon = text.find(':');
 
   if (colon == std::string_view::npos) {
     if (yes_no) {
-      if (len > 69) console::fail(kTooLong);
+      if (len > kLongestWithYesNo) console::fail(kTooLong);
       put(field, len + 1, kYesNo);
     } else {
-      if (len > 76) console::fail(kTooLong);
+      if (len > kLongestWithColon) console::fail(kTooLong);
       put(field, len + 1, ":");
     }
     return field;
   }
 
   if (yes_no) {
-    if (len > 71) console::fail(kTooLong);
+    if (len > kLongestOverYesNo) console::fail(kTooLong);
     const char def = text.back();
     if (def != 'y' && def != 'n') console::fail("*** choose: invalid y/n default!");
     field[len + 7] = def;  // column len + 8
@@ -104,7 +114,7 @@ console::PromptField prompt_field(std::string_view text, bool yes_no) {
   }
 
   const int32_t c = static_cast<int32_t>(colon) + 1;
-  if (c > 77) console::fail(kTooLong);
+  if (c > console::kLastColon) console::fail(kTooLong);
   if (field[c] != ' ') console::fail("*** choose: colon must be followed by space!");
   for (int32_t col = c + 3; col <= console::kFieldWidth; ++col) {
     if (field[col - 1] != ' ') console::fail("*** choose: default must be a single character!");

@@ -43,7 +43,8 @@ int32_t read_title(TitleField& line) {
 
   int32_t length = 0;
   if (got_line) {
-    if (std::any_of(line.begin() + 973, line.end(), [](char ch) { return ch != ' '; })) {
+    if (std::any_of(line.begin() + (kTitleWarnColumn - 1), line.end(),
+                    [](char ch) { return ch != ' '; })) {
       console::out("** Warning: title too long in kvxtitle.rht");
     }
     for (int32_t col = kTitleWidth; col >= 1; --col) {
