@@ -6,6 +6,10 @@
 // six); the file "s"; the file "i". A file "o" holding "old" is there
 // before each run, so the usual command line is "s", "i", "o" and a flag.
 //
+// A substitutions file with the rewind command "\r" is skipped: without a
+// stop test that ends it, a rewind reads the file again for ever, as its
+// writer asked (getsub_fuzz covers the rewind with a limit on reopens).
+//
 // Every error exit is an orderly end with exit code 1. A fault is a crash
 // or sanitizer report, another exit code, or a run that ends with 1 and
 // has replaced "o".
@@ -31,6 +35,10 @@ constexpr size_t kMaxArgs = 6;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto part = fuzz::parts(data, size, 3);
+  if (part[1].find("\\r") != std::string_view::npos ||
+      part[1].find("\\R") != std::string_view::npos) {
+    return 0;
+  }
   fuzz::InScratch in_scratch(scratch);
   fuzz::write_file("s", part[1]);
   fuzz::write_file("i", part[2]);
