@@ -51,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
 
   // What the program saw as the key set: the first argument cut at a
-  // byte 0 and after 80 bytes, up to its last byte from '!' to '~'.
+  // byte 0 and after 80 bytes, up to its last byte from '!' to '~', or
+  // one blank when it has none.
   std::string choices = args.empty() ? "" : args[0].substr(0, args[0].find('\0')).substr(0, 80);
   while (!choices.empty() && (choices.back() <= ' ' || choices.back() > '~')) choices.pop_back();
+  if (choices.empty()) choices = " ";  // nothing visible: one blank
   if (ended) {
     if (code != 0 && !(code == 1 && choices == "akey")) fuzz::broken("error exit code");
     return 0;

@@ -22,58 +22,20 @@
 #include "console/congnuw.h"
 #include "console/keys.h"
 #include "console/lib0.h"
+#include "fuzz/questions.h"
 #include "fuzz/support.h"
 
 namespace {
 
 using console::kFieldWidth;
 using console::PromptField;
+using fuzz::Ask;
+using fuzz::in_class;
+using fuzz::kQuestionCount;
+using fuzz::kQuestions;
+using fuzz::Question;
 
 fuzz::ScratchFolder scratch("inconw_fuzz");
-
-enum class Ask { kIn, kIn2, kInkey };
-
-struct Question {
-  Ask ask;
-  std::string_view prompt;
-  int32_t klass = 0;  // inkey only
-  std::string_view good;
-};
-
-constexpr Question kQuestions[] = {
-    {Ask::kIn, "Running title: Old title", 0, ""},
-    {Ask::kIn, "Name:?default", 0, ""},
-    {Ask::kIn, "Name: ", 0, ""},
-    {Ask::kIn, "Q: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0, ""},
-    {Ask::kIn2, "   Title:?  spaced value  ", 0, ""},
-    {Ask::kIn2, "Title: x", 0, ""},
-    {Ask::kIn2, "No colon x", 0, ""},
-    {Ask::kInkey, "Swap it (y/n/a/q): y", 5, "ynaq"},
-    {Ask::kInkey, "Press a key: ", 1, ""},
-    {Ask::kInkey, "Key: ", 2, ""},
-    {Ask::kInkey, "Key: A", 3, ""},
-    {Ask::kInkey, "Yes or no: n", 4, "Yn"},
-    {Ask::kInkey, "Odd class: ", 9, "x"},
-};
-constexpr size_t kQuestionCount = std::size(kQuestions);
-
-bool in_class(int32_t klass, std::string_view good, char key) {
-  const unsigned char k = static_cast<unsigned char>(key);
-  switch (klass) {
-    case 1:
-      return true;
-    case 2:
-      return (k >= console::kFirstPrinting && k <= console::kLastPrinting) || k == console::kTab;
-    case 3:
-      return k > console::kFirstPrinting && k <= console::kLastPrinting;
-    case 4:
-      return good.find(key) != good.npos;
-    case 5:
-      return !(k >= 'A' && k <= 'Z') && good.find(key) != good.npos;
-    default:
-      return false;
-  }
-}
 
 void ask(const Question& q, PromptField field, const suite::CaptureOutputForTesting& capture) {
   try {
@@ -107,11 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t options = data[0];
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::optional<PromptField> raw_prompt;
-  if ((options & 0x80) != 0) {
-    if (rest.size() < static_cast<size_t>(kFieldWidth)) return 0;
-    raw_prompt = console::make_field(rest.substr(0, kFieldWidth));
-    rest.remove_prefix(kFieldWidth);
-  }
+  if (!fuzz::take_prompt(options, rest, raw_prompt)) return 0;
 
   fuzz::InScratch in_scratch(scratch);
   fuzz::write_file("lines", rest);
