@@ -8,7 +8,8 @@
 // field of every question instead of the table's. The rest are the lines.
 //
 // A fault is a crash or sanitizer report, a key outside its class, an in2
-// length outside 1 to 80, or a lost default.
+// length outside 1 to 80, or a lost default that reached before column
+// 80 (the module does not look at column 80).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "console/congnuw.h"
+#include "console/field.h"
 #include "console/keys.h"
 #include "console/lib0.h"
 #include "fuzz/questions.h"
@@ -38,6 +40,7 @@ using fuzz::Question;
 fuzz::ScratchFolder scratch("inconw_fuzz");
 
 void ask(const Question& q, PromptField field, const suite::CaptureOutputForTesting& capture) {
+  const PromptField field_asked = field;
   try {
     switch (q.ask) {
       case Ask::kIn:
@@ -57,7 +60,13 @@ void ask(const Question& q, PromptField field, const suite::CaptureOutputForTest
       }
     }
   } catch (const suite::ProgramExit&) {
-    if (capture.text().ends_with("\a*** IN: lost default!\n")) fuzz::broken("lost default");
+    // The module does not look at column 80, so a default there alone is
+    // rightly reported lost; one that reaches before it must never be.
+    const int32_t c = console::first_colon(field_asked);
+    if (capture.text().ends_with("\a*** IN: lost default!\n") &&
+        !console::all_blank(field_asked, c + 2, console::kLastColumn)) {
+      fuzz::broken("lost default");
+    }
     throw;
   }
 }
