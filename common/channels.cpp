@@ -1,6 +1,7 @@
 #include "common/channels.h"
 
 #include <array>
+#include <string>
 
 namespace suite {
 namespace {
@@ -35,18 +36,11 @@ ChannelTable& table() {
   return t;
 }
 
-const std::string kNoName;
-
 }  // namespace
 
 std::FILE* channel_file(int channel) {
   Channel* c = table().at(channel);
   return c == nullptr ? nullptr : c->file;
-}
-
-const std::string& channel_name(int channel) {
-  Channel* c = table().at(channel);
-  return c == nullptr ? kNoName : c->name;
 }
 
 bool channel_attach(int channel, std::FILE* file, std::string_view name) {

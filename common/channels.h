@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 namespace suite {
@@ -16,9 +15,6 @@ constexpr int kMaxChannel = 99;
 // The open stream of a channel, or nullptr. Channels outside 1..kMaxChannel
 // are never open.
 std::FILE* channel_file(int channel);
-
-// The name the channel was opened with (empty when closed).
-const std::string& channel_name(int channel);
 
 // Records an open stream on a free channel; a stream already there is
 // closed first. Returns false for a channel outside 1..kMaxChannel.

@@ -6,6 +6,7 @@
 
 #include "common/output.h"
 #include "console/field.h"
+#include "console/keys.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -16,7 +17,7 @@ int32_t bufloc = 0;
 namespace {
 
 constexpr char kBel = 7;
-constexpr char kBs = 8;
+constexpr char kBs = kBackspace;
 const std::string kBlanks(kFieldWidth, ' ');
 const std::string kBackspaces(kFieldWidth, kBs);
 
@@ -44,14 +45,14 @@ class Editor;
 // a stop and continue the line is drawn again first.
 int read_key(Editor& editor);
 
-// The line being edited: columns p0 to 79 of the line, with the cursor,
+// The line being edited: columns p0 to kLastColumn of the line, with the cursor,
 // the end column and the default-shown flag. Every change is echoed.
 class Editor {
  public:
   Editor(PromptField& line, int32_t p0) : line_(line), p0_(p0), cursor_(p0), end_(p0 - 1) {
     if (!all_blank(line, p0, kFieldWidth)) {
       end_ = p0;
-      for (int32_t col = 79; col >= p0; --col) {
+      for (int32_t col = kLastColumn; col >= p0; --col) {
         if (at(col) != ' ') {
           end_ = col;
           break;
@@ -64,13 +65,13 @@ class Editor {
   // After a stop: the whole line again from column 1, cursor where it was.
   void redraw() {
     suite::write_out('\r');
-    suite::write_out(std::string_view(line_.data(), 79));
+    suite::write_out(std::string_view(line_.data(), kLastColumn));
     write_backspaces(kFieldWidth - cursor_);
   }
 
-  // Columns 1 to 79, then back to p0.
+  // Columns 1 to the last, then back to p0.
   void display() {
-    suite::write_out(std::string_view(line_.data(), 79));
+    suite::write_out(std::string_view(line_.data(), kLastColumn));
     write_backspaces(kFieldWidth - p0_);
   }
 
@@ -109,7 +110,7 @@ class Editor {
       end_ = p0_ - 1;
       shown_ = false;
     }
-    if (cursor_ > 79 || end_ > 78) return false;
+    if (cursor_ > kLastColumn || end_ >= kLastColumn) return false;
     for (int32_t col = end_; col >= cursor_; --col) at(col + 1) = at(col);
     at(cursor_) = x;
     ++end_;
@@ -220,7 +221,7 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
     bufloc = nslots;
   }
   const int64_t pos = start < 0 ? -static_cast<int64_t>(start) : start;
-  if (start == 0 || pos > 79) {
+  if (start == 0 || pos > kLastColumn) {
     char number[16];
     std::snprintf(number, sizeof number, "%10lld", static_cast<long long>(pos));
     std::copy_n(number, 10, line.begin());
@@ -244,10 +245,10 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
   for (;;) {
     bool bad = false;
     const int byte = read_key(editor);
-    if (byte == 3) errxit();
-    if (byte == 27) {
+    if (byte == kCtrlC) errxit();
+    if (byte == kEscape) {
       int final_byte = read_key(editor);
-      if (final_byte == 27) errxit();
+      if (final_byte == kEscape) errxit();
       if (final_byte == '[' || final_byte == 'O') final_byte = read_key(editor);
       switch (final_byte) {
         case 'A':  // Up: an older reply
@@ -278,17 +279,17 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
       line[0] = static_cast<char>(byte);
       length = 1;
       return;
-    } else if (byte == 1) {
+    } else if (byte == kCtrlA) {
       editor.to_start();
-    } else if (byte == 2) {
+    } else if (byte == kCtrlB) {
       editor.left();
-    } else if (byte == 5) {
+    } else if (byte == kCtrlE) {
       editor.to_end();
-    } else if (byte == 6) {
+    } else if (byte == kCtrlF) {
       editor.right();
-    } else if (byte == 8 || byte == 127) {
+    } else if (byte == kBackspace || byte == kDelete) {
       editor.delete_left();
-    } else if (byte == 10 || byte == 13) {
+    } else if (byte == kLineFeed || byte == kReturn) {
       length = editor.finish();
       if (length == 0) {
         length = 1;
@@ -298,8 +299,8 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
         ring[bufloc - 1][length] = '\0';
       }
       return;
-    } else if (byte == 9 || (byte >= 32 && byte <= 126)) {
-      bad = !editor.insert(byte == 9 ? ' ' : static_cast<char>(byte));
+    } else if (byte == kTab || (byte >= kFirstPrinting && byte <= kLastPrinting)) {
+      bad = !editor.insert(byte == kTab ? ' ' : static_cast<char>(byte));
     } else {
       bad = true;
     }

@@ -9,6 +9,7 @@
 
 #include "common/output.h"
 #include "console/field.h"
+#include "console/keys.h"
 
 namespace console {
 
@@ -57,7 +58,7 @@ void incon(PromptField& field) {
   // The last column of the default, c + 1 when there is none; column 80
   // is not looked at.
   int32_t e = c + 1;
-  for (int32_t col = 79; col >= c + 2; --col) {
+  for (int32_t col = kLastColumn; col >= c + 2; --col) {
     if (copy[col - 1] != ' ') {
       e = col;
       break;
@@ -97,10 +98,11 @@ void incon(PromptField& field) {
 
     // The first Ctrl-C, BS or DEL byte decides: Ctrl-C ends the program,
     // an editing key that the terminal passed on unprocessed asks again.
-    const auto control = std::find_if(field.begin(), field.end(),
-                                      [](char ch) { return ch == 3 || ch == 8 || ch == 127; });
+    const auto control = std::find_if(field.begin(), field.end(), [](char ch) {
+      return ch == kCtrlC || ch == kBackspace || ch == kDelete;
+    });
     if (control == field.end()) break;
-    if (*control == 3) errxit();
+    if (*control == kCtrlC) errxit();
     out("** Try deleting characters with Backspace, Delete, or Ctrl-H");
     field = copy;
   }

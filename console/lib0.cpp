@@ -12,6 +12,7 @@
 #include "common/channels.h"
 #include "common/program_exit.h"
 #include "console/field.h"
+#include "console/keys.h"
 #include "console/module.h"
 
 namespace console {
@@ -28,17 +29,16 @@ bool key_of_class(int32_t klass, std::string_view good, char& key) {
     case 1:
       return true;
     case 2:
-      return (k >= 32 && k <= 126) || k == 9;
+      return (k >= kFirstPrinting && k <= kLastPrinting) || k == kTab;
     case 3:
-      return k >= 33 && k <= 126;
+      return k > kFirstPrinting && k <= kLastPrinting;
     case 5:
       if (k >= 'A' && k <= 'Z') key = static_cast<char>(k - 'A' + 'a');
       [[fallthrough]];
     case 4:
       return good.find(key) != std::string_view::npos;
     default:
-      out("*** INKEY: Program error: invalid good!");
-      errxit();
+      fail("*** INKEY: Program error: invalid good!");
   }
 }
 
@@ -55,8 +55,7 @@ std::string shown_name(std::string_view name) {
 [[noreturn]] void fail_twice(std::string_view first, const std::string& shown,
                              std::string_view second) {
   out(std::string(first) + shown);
-  out(second);
-  errxit();  // not reached: the second line holds "!"
+  fail(second);
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ void libini(int32_t channel) {
   lib_cm.lunit = channel > 0 ? channel : 7;
   lib_cm.lstate = -1;
   std::fill(std::begin(lib_cm.lwork), std::end(lib_cm.lwork), 0);
-  if (channel <= 0) out("*** PROGRAM ERROR: invalid I/O unit!");
+  if (channel <= 0) fail("*** PROGRAM ERROR: invalid I/O unit!");
 }
 
 void errset(int32_t code) { lib_cm.lerrc = code; }
@@ -90,18 +89,23 @@ void out(std::string_view text) {
   if (text.find('!') != std::string_view::npos) errxit();
 }
 
+void fail(std::string_view text) {
+  out2(text);
+  errxit();
+}
+
 void in(PromptField& field) {
   const int32_t c = first_colon(field);
-  if (c == 0) out("*** IN: colon missing after prompt!");
-  if (c > 77) out("*** IN: prompt too long!");
+  if (c == 0) fail("*** IN: colon missing after prompt!");
+  if (c > kLastColon) fail("*** IN: prompt too long!");
   if (field[c] != ' ' && field[c] != '?') {
-    out("*** IN: colon must be followed by a space or question mark!");
+    fail("*** IN: colon must be followed by a space or question mark!");
   }
   const bool had_default = !all_blank(field, c + 2, kFieldWidth);
   const bool blank_allowed = field[c] == '?';
   incon(field);
   if (had_default && !blank_allowed && all_blank(field, 1, kFieldWidth)) {
-    out("*** IN: lost default!");
+    fail("*** IN: lost default!");
   }
 }
 
@@ -128,7 +132,7 @@ void in2(PromptField& field, int32_t& length) {
 void inkey(int32_t klass, std::string_view good, PromptField& field, char& key) {
   const PromptField copy = field;
   const int32_t c = first_colon(field);
-  if (c == 0 || c > 77) out("*** INKEY: Program error: invalid prompt");
+  if (c == 0 || c > kLastColon) out("*** INKEY: Program error: invalid prompt");
   const bool marker_bad = c + 1 <= kFieldWidth && field[c] != ' ';
   if (marker_bad || !all_blank(field, c + 3, kFieldWidth)) {
     out("*** INKEY: Program error: invalid prompt");

@@ -39,8 +39,13 @@ void errset(int32_t code);
 [[noreturn]] void errxit();
 
 // One message line, with a bell first when it begins with "*"; ends the
-// program through errxit when the text holds "!".
+// program through errxit when the text holds "!". Messages that must end
+// the program go through fail, so that the end shows in the code.
 void out(std::string_view text);
+
+// A fatal message: the line as out writes it, then errxit, whatever the
+// text holds.
+[[noreturn]] void fail(std::string_view text);
 
 // One message line, with a bell first when it begins with "*".
 void out2(std::string_view text);

@@ -54,6 +54,10 @@ TEST_F(Lib0Test, MessageLines) {
     o = run("", [&] { out2(c.text); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_FALSE(o.exit_code.has_value());
+    // fail writes the same line and always ends it.
+    o = run("", [&] { fail(c.text); });
+    EXPECT_EQ(o.screen, c.screen);
+    EXPECT_EQ(o.exit_code, 3);
   }
 }
 
@@ -227,18 +231,11 @@ TEST_F(Lib0Test, InkeyBadPromptsAndClass) {
 // Runs in a fresh folder so that file names are short and known.
 class OpennwTest : public Lib0Test {
  protected:
-  void SetUp() override {
-    Lib0Test::SetUp();
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-  }
   void TearDown() override {
     suite::channel_close_all();
-    std::filesystem::current_path(old_cwd_);
     Lib0Test::TearDown();
   }
-  testsupport::TempDir dir_;
-  std::filesystem::path old_cwd_;
+  testsupport::InTempDir dir_;
 };
 
 TEST_F(OpennwTest, CreatesAFreshFileOnTheChannel) {

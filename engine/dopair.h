@@ -36,4 +36,9 @@ int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view s
                CompiledPair& pair, Memory& mem, TextBuffers& text, int32_t& pfound,
                int32_t& pchang);
 
+// Makes the next dopair call the first of a run again, as at program
+// start. For tests and fuzz targets that run several programs in one
+// process.
+void dopair_reset_for_testing();
+
 }  // namespace engine

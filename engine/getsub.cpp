@@ -29,6 +29,10 @@ constexpr std::string_view kNotran = "drx";     // original specials without a s
 constexpr std::string_view kTrnspc = "elmrux";  // substitution specials without a count
 constexpr std::string_view kTrnspn = "cfsv^";   // substitution specials with a count
 
+// A count read so far that is above this passes kMaxCount with its next
+// digit.
+constexpr int32_t kLastCountBeforeDigit = kMaxCount / 10;
+
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 std::string letter(uint8_t c) { return std::string(1, static_cast<char>(c)); }
@@ -288,7 +292,7 @@ int32_t substitution_count(const CompiledPair& pair, int32_t n) {
   for (int32_t i = 1; i < n; ++i) {
     const uint8_t d = pair.trnstr[i];
     if (!is_digit(d)) fatal2("Invalid number behind substitution special ", letter(c));
-    if (count > 12345678) fatal(too_large);
+    if (count > kLastCountBeforeDigit) fatal(too_large);
     count = count * 10 + (d - '0');
   }
   if (count > kMaxCount) fatal(too_large);

@@ -1,7 +1,8 @@
 // Fuzz target for picswap's image-list reader. The input is the whole
 // image list; it is read against a fixed jpeg table of new (accepted and
 // declined) and saved jpegs, thumbnails included, in a scratch folder where
-// the description files are written.
+// the description files are written (entered for each input, removed at
+// the process's end).
 //
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
 // end of the run; a crash, a sanitizer report or a broken table invariant
@@ -10,7 +11,6 @@
 // file of at most one record's size, and a saved jpeg's state is 0 or a
 // gif number.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +22,12 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
+#include "fuzz/support.h"
 #include "programs/picswap/images.h"
 
 namespace {
 
+fuzz::ScratchFolder scratch("images_fuzz");
 picswap::Run run;
 
 struct Jpeg {
@@ -44,11 +46,6 @@ constexpr Jpeg kTable[] = {
     {"img3.jpg", picswap::kSavedList, picswap::kNoGifYet, "/x/;\n|<IMG\n >|;\n"},
     {"img9.jpg", picswap::kSavedList, picswap::kNoGifYet, "/t/;\n| >|;\n"},
 };
-
-[[noreturn]] void broken(const char* what) {
-  std::fprintf(stderr, "broken invariant: %s\n", what);
-  std::abort();
-}
 
 std::string jpd_name(const picswap::JpegEntry& e) {
   std::string name(e.name());
@@ -84,32 +81,23 @@ void check_table() {
   for (int32_t i = 1; i <= t.count; ++i) {
     const picswap::JpegEntry& e = t.entry[i];
     const Jpeg& j = kTable[i - 1];
-    if (j.sta == picswap::kDeclined && e.jpgsta != picswap::kDeclined) broken("declined matched");
-    if (e.jpgsta < j.sta) broken("state went back");
+    if (j.sta == picswap::kDeclined && e.jpgsta != picswap::kDeclined)
+      fuzz::broken("declined matched");
+    if (e.jpgsta < j.sta) fuzz::broken("state went back");
     if (e.jpglst == picswap::kNewList && e.jpgsta > 0) {
-      if (e.jpgsta != e.jpgnum) broken("new jpeg matched to another number");
+      if (e.jpgsta != e.jpgnum) fuzz::broken("new jpeg matched to another number");
       struct stat st;
-      if (stat(jpd_name(e).c_str(), &st) != 0) broken("matched new jpeg without description");
-      if (st.st_size > picswap::kRecordCapacity) broken("description longer than a record");
+      if (stat(jpd_name(e).c_str(), &st) != 0) fuzz::broken("matched new jpeg without description");
+      if (st.st_size > picswap::kRecordCapacity) fuzz::broken("description longer than a record");
     }
   }
-}
-
-bool enter_scratch_folder() {
-  char dir[] = "/tmp/images_fuzz.XXXXXX";
-  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
-  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = enter_scratch_folder();
-  (void)ready;
-  std::FILE* list = std::fopen("images.pl", "wb");
-  if (list == nullptr || std::fwrite(data, 1, size, list) != size || std::fclose(list) != 0) {
-    std::abort();
-  }
+  fuzz::InScratch in_scratch(scratch);
+  fuzz::write_file("images.pl", std::string_view(reinterpret_cast<const char*>(data), size));
   console::libini(picswap::kConsoleChannel);
   run.imgpfx = '*';
   fill_table();

@@ -26,65 +26,18 @@
 #include "console/field.h"
 #include "console/lib0.h"
 #include "console/terminal.h"
+#include "fuzz/questions.h"
+#include "fuzz/support.h"
 
 namespace {
 
 using console::kFieldWidth;
 using console::PromptField;
-
-enum class Ask { kIn, kIn2, kInkey };
-
-struct Question {
-  Ask ask;
-  std::string_view prompt;
-  int32_t klass = 0;  // inkey only
-  std::string_view good;
-};
-
-// A default that fills the field to column 80.
-constexpr std::string_view kFullDefault =
-    "Q: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
-
-constexpr Question kQuestions[] = {
-    {Ask::kIn, "Running title: Old title", 0, ""},
-    {Ask::kIn, "Name:?default", 0, ""},
-    {Ask::kIn, "Name: ", 0, ""},
-    {Ask::kIn, kFullDefault, 0, ""},
-    {Ask::kIn2, "   Title:?  spaced value  ", 0, ""},
-    {Ask::kIn2, "Title: x", 0, ""},
-    {Ask::kInkey, "Swap it (y/n/a/q): y", 5, "ynaq"},
-    {Ask::kInkey, "Press a key: ", 1, ""},
-    {Ask::kInkey, "Key: ", 2, ""},
-    {Ask::kInkey, "Key: A", 3, ""},
-    {Ask::kInkey, "Yes or no: n", 4, "Yn"},
-    {Ask::kInkey, "No colon here", 5, "ynaq"},
-    {Ask::kInkey, "Marker:x", 4, "abc"},
-    {Ask::kInkey, "Odd class: ", 9, "x"},
-};
-constexpr size_t kQuestionCount = std::size(kQuestions);
-
-[[noreturn]] void broken(const char* what) {
-  std::fprintf(stderr, "broken invariant: %s\n", what);
-  std::abort();
-}
-
-bool in_class(int32_t klass, std::string_view good, char key) {
-  const unsigned char k = static_cast<unsigned char>(key);
-  switch (klass) {
-    case 1:
-      return true;
-    case 2:
-      return (k >= 32 && k <= 126) || k == 9;
-    case 3:
-      return k >= 33 && k <= 126;
-    case 4:
-      return good.find(key) != good.npos;
-    case 5:
-      return !(k >= 'A' && k <= 'Z') && good.find(key) != good.npos;
-    default:
-      return false;
-  }
-}
+using fuzz::Ask;
+using fuzz::in_class;
+using fuzz::kQuestionCount;
+using fuzz::kQuestions;
+using fuzz::Question;
 
 // A one-line terminal: bytes land at the cursor, BS steps back, CR and LF
 // go to column 1 (LF also to a new line). line() is the line being drawn.
@@ -96,7 +49,7 @@ class Screen {
         case '\a':
           break;
         case '\b':
-          if (col_ == 1) broken("backspace before column 1");
+          if (col_ == 1) fuzz::broken("backspace before column 1");
           --col_;
           break;
         case '\r':
@@ -108,7 +61,7 @@ class Screen {
           col_ = 1;
           break;
         default:
-          if (col_ > kFieldWidth) broken("write past column 80");
+          if (col_ > kFieldWidth) fuzz::broken("write past column 80");
           line_[col_ - 1] = ch;
           ++col_;
       }
@@ -141,7 +94,7 @@ void ask(const Question& q, const PromptField& prompt, bool table_prompt,
         const int32_t p0 = c + 2;
         if (table_prompt && std::string_view(screen.last().data() + p0 - 1, kFieldWidth - p0) !=
                                 std::string_view(field.data(), kFieldWidth - p0)) {
-          broken("reply on the screen differs from the reply returned");
+          fuzz::broken("reply on the screen differs from the reply returned");
         }
         break;
       }
@@ -149,20 +102,20 @@ void ask(const Question& q, const PromptField& prompt, bool table_prompt,
         int32_t length = 0;
         console::in2(field, length);
         check_screen();
-        if (length < 1 || length > kFieldWidth) broken("in2 length");
+        if (length < 1 || length > kFieldWidth) fuzz::broken("in2 length");
         break;
       }
       case Ask::kInkey: {
         char key = 0;
         console::inkey(q.klass, q.good, field, key);
         check_screen();
-        if (!in_class(q.klass, q.good, key)) broken("key outside its class");
+        if (!in_class(q.klass, q.good, key)) fuzz::broken("key outside its class");
         break;
       }
     }
   } catch (const suite::ProgramExit&) {
     // The exit's message is the last thing written.
-    if (capture.text().ends_with("\a*** IN: lost default!\n")) broken("lost default");
+    if (capture.text().ends_with("\a*** IN: lost default!\n")) fuzz::broken("lost default");
     // The exit's message may follow the editor's cursor anywhere on the
     // line; the screen is not checked past it.
     throw;
@@ -176,11 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t options = data[0];
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::optional<PromptField> raw_prompt;
-  if ((options & 0x80) != 0) {
-    if (rest.size() < static_cast<size_t>(kFieldWidth)) return 0;
-    raw_prompt = console::make_field(rest.substr(0, kFieldWidth));
-    rest.remove_prefix(kFieldWidth);
-  }
+  if (!fuzz::take_prompt(options, rest, raw_prompt)) return 0;
 
   console::reset_history_for_testing();
   console::libini(7);
@@ -202,6 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   console::set_terminal_for_testing(nullptr);
-  if (script.key_mode_depth() != 0) broken("key mode not left");
+  if (script.key_mode_depth() != 0) fuzz::broken("key mode not left");
   return 0;
 }

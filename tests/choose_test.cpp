@@ -24,6 +24,19 @@ std::string again(const std::string& field) { return "\a\r" + ask(field); }
 
 // The accepted key echoed on the default column, and the line ended.
 std::string took(char key) { return std::string(1, key) + "\r\n"; }
+std::string took(const std::string& key) { return key + "\r\n"; }
+
+// The prompt as drawn: the text blank-filled to 79 columns, then BS back
+// to column key_col.
+std::string drawn(const std::string& text, int key_col) {
+  std::string screen = text;
+  screen.resize(79, ' ');
+  return screen + std::string(80 - key_col, '\b');
+}
+
+const std::string kBell = "\a";
+const std::string kRefused = "\a\r";  // bell, back to column 1
+const std::string kBadPrompt = "\a*** INKEY: Program error: invalid prompt\n";
 
 // A message through the library: bell for a leading "*", one line.
 std::string message(const std::string& text) { return "\a" + text + "\n"; }
@@ -194,6 +207,124 @@ TEST(Choose, ErrorMessages) {
        ask("Pick:") + again("Pick:") + kNoKeys,
        0},
       {"end of input with akey", {"akey", "Pick"}, "", ask("Pick:") + kNoKeys, 1},
+  });
+}
+
+// Escape sequences while a key is asked for: arrows move over the default
+// key or do nothing; anything else after ESC is one bad key.
+TEST(Choose, EscapeSequencesInTheKeyQuestion) {
+  // "Pick: b": key column 7, the default b in it.
+  const std::string pick_b = drawn("Pick: b", 7);
+  const std::string pick = drawn("Pick:", 7);
+  run_cases({
+      {"Right shows the default and moves past it, a second Right does nothing, "
+       "Left comes back, Up and Down do nothing; Enter takes the default",
+       {"abc", "Pick: b"},
+       "\x1b[C\x1b[C\x1bOD\x1bOA\x1b[B\r",
+       pick_b + "b" + "\b" + took("b"),
+       2},
+      {"ESC [ ESC is one bad key; the next key is read on its own",
+       {"ab", "Pick"},
+       "\x1b[\x1b"
+       "b",
+       pick + kBell + took("b"),
+       2},
+      {"ESC O then a letter that is no arrow is a bad key",
+       {"ab", "Pick"},
+       "\x1bOZa",
+       pick + kBell + took("a"),
+       1},
+      {"ESC ESC after a bad ESC [ ESC ends the question, akey code",
+       {"akey", "Pick"},
+       "\x1b[\x1b\x1b\x1b",
+       pick + kBell,
+       1},
+      {"end of input inside an escape sequence", {"ab", "Pick"}, "\x1b[", pick + kNoKeys, 0},
+  });
+}
+
+// Bad keys ring twice, then stay silent until a good key; a good key that
+// does nothing (Right with no default) and a refused key both start the
+// count again.
+TEST(Choose, BellLimitOnBadKeys) {
+  const std::string pick = drawn("Pick:", 7);
+  run_cases({
+      {"third bad key in a row is silent, count starts again after Right",
+       {"abc", "Pick"},
+       "\x1bx\x1bx\x1bx\x1b[C\x1bx"
+       "c",
+       pick + kBell + kBell + kBell + took("c"),
+       3},
+      {"a refused key asks again with a fresh count",
+       {"ab", "Pick"},
+       "\x1bq\x1bq\x1bqz\x1bq\x1bq\x1bq"
+       "b",
+       pick + kBell + kBell + kRefused + pick + kBell + kBell + took("b"),
+       2},
+  });
+}
+
+// Keys that class 1 takes as they are, and sets that are not letters.
+TEST(Choose, KeysTakenAsTheyAre) {
+  run_cases({
+      {"anykey: a byte above 127", {"anykey", "Go"}, "\xe9", drawn("Go:", 5) + took("\xe9"), 0},
+      {"anykey: BS is a key", {"anykey", "Go"}, "\b", drawn("Go:", 5) + took("\b"), 0},
+      {"anykey: LF with no default is the key",
+       {"anykey", "Go"},
+       "\n",
+       drawn("Go:", 5) + took("\n"),
+       0},
+      {"a set of one blank: letters refused, the blank chosen",
+       {" ", "Go"},
+       "a ",
+       drawn("Go:", 5) + kRefused + drawn("Go:", 5) + took(" "),
+       1},
+      {"mixed set with a digit is matched exactly",
+       {"a1B", "Go"},
+       "b1",
+       drawn("Go:", 5) + kRefused + drawn("Go:", 5) + took("1"),
+       2},
+  });
+}
+
+// How the prompt field is built from the second argument.
+TEST(Choose, PromptBuilding) {
+  const std::string p76(76, 'p');
+  run_cases({
+      {"81 characters with quotes: cut after 80, leading quote removed, colon in column 77",
+       {"ab", "\"" + p76 + ": b\""},
+       "\r",
+       drawn(p76 + ": b", 79) + took("b"),
+       2},
+      {"quoted 76 characters fit with the colon added",
+       {"ab", "\"" + p76 + "\""},
+       "a",
+       drawn(p76 + ":", 79) + took("a"),
+       1},
+      {"quoted 77 characters are too long",
+       {"ab", "\"" + p76 + "p\""},
+       "",
+       "\a*** choose: prompt too long!\n",
+       0},
+      {"trailing CR of prompt and choices left out",
+       {"ab\r", "Pick: b\r"},
+       "\r",
+       drawn("Pick: b", 7) + took("b"),
+       2},
+      {"prompt of blanks only is one blank", {"ab", "   "}, "a", drawn(" :", 4) + took("a"), 1},
+      {"colon given last: no default, Enter refused",
+       {"ab", "Pick:"},
+       "\rb",
+       drawn("Pick:", 7) + kRefused + drawn("Pick:", 7) + took("b"),
+       2},
+      {"yn: colon and default alone", {"yn", ":n"}, "\r", drawn("? [y/n]: n", 10) + took("n"), 2},
+      // "a:b:y": "? [y/n]:" lands on columns 4 to 11 behind the first colon
+      // and b, the default y in column 13. The key column is 4, holding "?".
+      {"yn: an earlier colon stays first",
+       {"yn", "a:b:y"},
+       "\ry",
+       kBadPrompt + drawn("a:b? [y/n]: y", 4) + kRefused + drawn("a:b? [y/n]: y", 4) + took("y"),
+       1},
   });
 }
 

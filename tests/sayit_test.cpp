@@ -25,6 +25,8 @@ TEST(Sayit, WritesItsArgumentWithoutLineEnd) {
        {"Title of  the page:   "},
        "Title of  the page:"},
       {"trailing CR dropped", {"next\r"}, "next"},
+      {"a leading and an inner CR are kept", {"\ra\rb "}, "\ra\rb"},
+      {"byte 127 at the end is left out", {"ab\x7f"}, "ab"},
       {"trailing tab and high byte dropped", {"ab\t\xe9"}, "ab"},
       {"leading blanks and inner high byte kept", {"  \xe9t\xe9"}, "  \xe9t"},
       {"cut after 80 characters", {ninety}, ninety.substr(0, 80)},

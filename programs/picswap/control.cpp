@@ -12,13 +12,13 @@ namespace picswap {
 bool read_control_line(int32_t width, char* field) {
   std::fill(field, field + width, ' ');
   std::FILE* file = suite::channel_file(kControlChannel);
-  if (file == nullptr) console::out("*** picswap: Unable to read input file picswap.ind?!");
+  if (file == nullptr) console::fail("*** picswap: Unable to read input file picswap.ind?!");
   int32_t column = 0;
   bool any = false;
   for (;;) {
     const int byte = std::fgetc(file);
     if (byte == EOF) {
-      if (std::ferror(file)) console::out("*** picswap: Unable to read input file picswap.ind?!");
+      if (std::ferror(file)) console::fail("*** picswap: Unable to read input file picswap.ind?!");
       return any;  // a last line without its line feed still counts
     }
     any = true;

@@ -62,23 +62,17 @@ struct GifName {
   std::string_view prefix() const { return {gifnam, static_cast<size_t>(gifpre)}; }
 };
 
-[[noreturn]] void stop(std::string_view message) {
-  console::out(message);
-  // out ends the run for every text holding "!"; this line is not reached.
-  console::errxit();
-}
-
 // Ends the run with the message head, the first characters of the record
 // as it stands (at most limit of them, control bytes shown as "?") and
 // "...!".
-[[noreturn]] void stop_with_excerpt(std::string_view head, int32_t limit) {
+[[noreturn]] void fail_with_excerpt(std::string_view head, int32_t limit) {
   const std::string_view excerpt = rec.text().substr(0, static_cast<size_t>(limit));
-  stop(std::string(head) + suite::shown_text(excerpt) + "...!");
+  console::fail(std::string(head) + suite::shown_text(excerpt) + "...!");
 }
 
-[[noreturn]] void stop_with_gif_name(std::string_view head, const GifName& gif,
+[[noreturn]] void fail_with_gif_name(std::string_view head, const GifName& gif,
                                      std::string_view tail) {
-  stop(std::string(head) + suite::shown_text(gif.name()) + std::string(tail));
+  console::fail(std::string(head) + suite::shown_text(gif.name()) + std::string(tail));
 }
 
 // Equal after the shorter one is padded with blanks.
@@ -95,15 +89,15 @@ bool same_prefix(std::string_view a, std::string_view b) {
 // Checks the record's key and value markers and removes them.
 void reduce_markers() {
   if (rec.reclen < kShortestRecord) {
-    stop_with_excerpt("*** picswap: corrupt record in images.pl: ", 33);
+    fail_with_excerpt("*** picswap: corrupt record in images.pl: ", 33);
   }
   if (!rec.text().starts_with(kKeyMark)) {
-    stop_with_excerpt("*** picswap: unrecognized record in images.pl: ", 28);
+    fail_with_excerpt("*** picswap: unrecognized record in images.pl: ", 28);
   }
   const std::string value_line = '\n' + std::string(kValueMark);
   const size_t value = rec.text().find(value_line, kFirstValueLineFeed - 1);
   if (value == std::string_view::npos) {
-    stop_with_excerpt("*** picswap: bad record in images.pl: ", 37);
+    fail_with_excerpt("*** picswap: bad record in images.pl: ", 37);
   }
   rec.remove(0, kKeyMark.size());
   rec.remove(value - kKeyMark.size() + 1, kValueMark.size());
@@ -115,20 +109,20 @@ GifName take_gif_name() {
   const std::string src_line = '\n' + std::string(kSrcMark);
   const size_t src = rec.text().find(src_line);
   if (src == std::string_view::npos) {
-    stop_with_excerpt("*** picswap: missing SRC in images.pl: ", 36);
+    fail_with_excerpt("*** picswap: missing SRC in images.pl: ", 36);
   }
   const size_t name_at = src + src_line.size();
   const size_t quote = rec.text().find('"', name_at);
   const size_t length = quote == std::string_view::npos ? 0 : quote - name_at;
   if (length < kShortestGifName) {
-    stop_with_excerpt("*** picswap: missing image in images.pl: ", 34);
+    fail_with_excerpt("*** picswap: missing image in images.pl: ", 34);
   }
   if (length > kLongestGifName) {
-    stop_with_excerpt("*** picswap: image name too long in images.pl: ", 28);
+    fail_with_excerpt("*** picswap: image name too long in images.pl: ", 28);
   }
   const std::string_view name = rec.text().substr(name_at, length);
   if (!name.ends_with(".gif")) {
-    stop_with_excerpt("*** picswap: image name corrupt in images.pl: ", 29);
+    fail_with_excerpt("*** picswap: image name corrupt in images.pl: ", 29);
   }
   GifName gif{};
   std::copy(name.begin(), name.end(), gif.gifnam);
@@ -142,16 +136,16 @@ void split_gif_name(GifName& gif) {
   const NumberedStem split = split_stem(gif.name().substr(0, static_cast<size_t>(gif.giflen) - 4));
   switch (split.form) {
     case StemForm::kUnnumbered:
-      stop_with_gif_name("*** picswap: unnumbered gif file name \"", gif, "\" in images.pl!");
+      fail_with_gif_name("*** picswap: unnumbered gif file name \"", gif, "\" in images.pl!");
     case StemForm::kStartsWithDigit:
-      stop_with_gif_name("*** picswap: gif file name \"", gif, "\" may not start with a digit!");
+      fail_with_gif_name("*** picswap: gif file name \"", gif, "\" may not start with a digit!");
     case StemForm::kMisnumbered:
-      stop_with_gif_name("*** picswap: misnumbered gif file name \"", gif, "\" in images.pl!");
+      fail_with_gif_name("*** picswap: misnumbered gif file name \"", gif, "\" in images.pl!");
     case StemForm::kNumbered:
       break;
   }
   if (split.number > INT32_MAX) {
-    stop_with_gif_name("*** picswap: number too large in gif file name \"", gif,
+    fail_with_gif_name("*** picswap: number too large in gif file name \"", gif,
                        "\" in images.pl!");
   }
   gif.gifpre = split.prefix_length;
@@ -236,12 +230,13 @@ void read_image_list(Run& run) {
   for (;;) {
     uint8_t byte = 0;
     const int32_t status = engine::getchr(kFileChannel, byte);
-    if (status == 1) stop("*** picswap: premature end to images.pl!");
-    if (status != 0) stop("*** picswap: error reading images.pl!");
+    if (status == 1) console::fail("*** picswap: premature end to images.pl!");
+    if (status != 0) console::fail("*** picswap: error reading images.pl!");
     if (byte == '\r') continue;
     if (byte == '\n') {
       if (rec.text() == kListEnd) {
-        if (!suite::channel_close(kFileChannel)) stop("*** picswap: error reading images.pl!");
+        if (!suite::channel_close(kFileChannel))
+          console::fail("*** picswap: error reading images.pl!");
         return;
       }
       if (rec.reclen == 0) continue;
@@ -252,7 +247,7 @@ void read_image_list(Run& run) {
         continue;
       }
     }
-    if (rec.reclen >= kRecordCapacity) stop("*** picswap: record too long!");
+    if (rec.reclen >= kRecordCapacity) console::fail("*** picswap: record too long!");
     rec.record[rec.reclen++] = byte;
   }
 }

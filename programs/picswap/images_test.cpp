@@ -63,7 +63,7 @@ TEST_F(ImagesTest, CarriageReturnsAreDropped) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  crlf.insert(crlf.find("img3.gif"), "\r");
+  crlf.insert(crlf.find("img3.gif"), 1, '\r');
   EXPECT_EQ(read(crlf), "");
   EXPECT_EQ(img3.jpgsta, 3);
   EXPECT_EQ(file("img3.jpd"), description("/x/"));
@@ -221,7 +221,8 @@ TEST_F(ImagesTest, ListsThatEndTheRun) {
       {"", "premature end to images.pl!"},
       {"header\n\n" + image_record("/x/", "img3.gif"), "premature end to images.pl!"},
       {"header\n\n1;", "premature end to images.pl!"},
-      {"header\n\n" + image_record("/" + std::string(4097 - 76 + 3 - 2, 'k') + "/", "img3.gif"),
+      {"header\n\n" +
+           image_record(std::string(1, '/').append(4097 - 76 + 3 - 2, 'k').append("/"), "img3.gif"),
        "record too long!"},
   };
   for (const Case& c : cases) {

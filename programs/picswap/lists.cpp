@@ -11,15 +11,10 @@
 namespace picswap {
 namespace {
 
-[[noreturn]] void stop(const std::string& message) {
-  console::out(message);
-  console::errxit();  // not reached: every message here holds "!"
-}
-
 // The next list line; the lists must be closed before the file ends.
 void next_line(NameField& field) {
   if (!read_control_line(kNameField, field.data())) {
-    stop("*** picswap: premature end to picswap.ind!");
+    console::fail("*** picswap: premature end to picswap.ind!");
   }
 }
 
@@ -40,24 +35,29 @@ void read_saved_description(Run& run, int32_t i) {
 void check_jpeg_name(const NameField& field, JpegEntry& jpeg) {
   const std::string_view whole(field.data(), field.size());
   if (field[kNameField - 1] != ' ') {
-    stop("*** picswap: jpeg file name \"" + std::string(whole) + "\" too long in picswap.ind!");
+    console::fail("*** picswap: jpeg file name \"" + std::string(whole) +
+                  "\" too long in picswap.ind!");
   }
   if (static_cast<unsigned char>(field[0]) <= ' ') {
-    stop("*** picswap: invalid jpeg file name \"" + std::string(whole.substr(0, 14)) +
-         "\" in picswap.ind!");
+    console::fail("*** picswap: invalid jpeg file name \"" + std::string(whole.substr(0, 14)) +
+                  "\" in picswap.ind!");
   }
   const std::string_view name = whole.substr(0, whole.find(' '));
   if (!name.ends_with(".jpg")) {
-    stop("*** picswap: invalid jpeg file name \"" + std::string(whole) + "\" in picswap.ind!");
+    console::fail("*** picswap: invalid jpeg file name \"" + std::string(whole) +
+                  "\" in picswap.ind!");
   }
   const NumberedStem split = split_stem(name.substr(0, name.size() - 4));
   switch (split.form) {
     case StemForm::kUnnumbered:
-      stop("*** picswap: unnumbered jpeg file name \"" + std::string(name) + "\" in picswap.ind!");
+      console::fail("*** picswap: unnumbered jpeg file name \"" + std::string(name) +
+                    "\" in picswap.ind!");
     case StemForm::kStartsWithDigit:
-      stop("*** picswap: jpeg file name \"" + std::string(name) + "\" may not start with a digit!");
+      console::fail("*** picswap: jpeg file name \"" + std::string(name) +
+                    "\" may not start with a digit!");
     case StemForm::kMisnumbered:
-      stop("*** picswap: misnumbered jpeg file name \"" + std::string(name) + "\" in picswap.ind!");
+      console::fail("*** picswap: misnumbered jpeg file name \"" + std::string(name) +
+                    "\" in picswap.ind!");
     case StemForm::kNumbered:
       break;
   }
@@ -77,7 +77,7 @@ void read_jpeg_lists(Run& run) {
   int32_t list = kNewList;
   NameField field;
   for (int32_t i = 1;; ++i) {
-    if (i == kMaxJpegs + 1) stop("*** picswap: too many jpegs!");
+    if (i == kMaxJpegs + 1) console::fail("*** picswap: too many jpegs!");
     next_line(field);
     if (blank_field({field.data(), field.size()})) {
       if (list == kSavedList) return;

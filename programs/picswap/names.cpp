@@ -35,7 +35,7 @@ std::string description_name(std::string_view name) {
 
 void check_safe_name(std::string_view name) {
   if (safe_name(name)) return;
-  console::out("*** picswap: unsafe file name \"" + std::string(name) + "\" in picswap.ind!");
+  console::fail("*** picswap: unsafe file name \"" + std::string(name) + "\" in picswap.ind!");
 }
 
 }  // namespace picswap

@@ -64,4 +64,8 @@ struct Run {
   JpegTable table;
 };
 
+// The whole run in the current folder; the arguments are not looked at.
+// Returns 0; every error ends it through suite::ProgramExit.
+int picswap_run(int argc, char** argv);
+
 }  // namespace picswap

@@ -20,7 +20,7 @@ void put_line(int32_t channel, std::string_view line) {
   const bool ok = file != nullptr &&
                   std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
                   std::fputc('\n', file) == '\n' && std::fflush(file) == 0;
-  if (!ok) console::out(kWriteFailed);
+  if (!ok) console::fail(kWriteFailed);
 }
 
 // One event: its batch lines, then its csh lines.
@@ -83,7 +83,7 @@ void scripts_end() {
          "end:"});
   // The scripts are complete only once they are safely closed.
   if (!suite::channel_close(kBatchChannel) || !suite::channel_close(kCshChannel)) {
-    console::out(kWriteFailed);
+    console::fail(kWriteFailed);
   }
 }
 

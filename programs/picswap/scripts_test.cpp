@@ -1,48 +1,20 @@
 #include "programs/picswap/scripts.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "console/lib0.h"
+#include "programs/picswap/test_folder.h"
 
 namespace picswap {
 namespace {
 
 // Each test works in a fresh folder of its own, where the scripts are made.
-class ScriptsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    console::libini(kConsoleChannel);
-    old_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "scripts_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    suite::channel_close_all();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static std::string slurp(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path old_, dir_;
-};
+using ScriptsTest = FolderTest;
 
 JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta, int32_t chg) {
   JpegEntry e{};
@@ -65,7 +37,7 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
   scripts_saved(entry("a0b12.jpg", 3, kSavedList, 12, 1));  // same number kept
   scripts_end();
 
-  EXPECT_EQ(slurp("picswap2.bat"),
+  EXPECT_EQ(file("picswap2.bat"),
             "@echo off\n"
             "del a-b9.jpg\n"
             "if exist a-b9.jpg goto perr\n"
@@ -89,7 +61,7 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
             ":perr\n"
             "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n"
             ":end\n");
-  EXPECT_EQ(slurp("picswap2"),
+  EXPECT_EQ(file("picswap2"),
             "#!/bin/csh -f\n"
             "rm a-b9.jpg\n"
             "if (-f a-b9.jpg) goto perr\n"
@@ -116,11 +88,11 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
 }
 
 TEST_F(ScriptsTest, StartReplacesAnOldScript) {
-  { std::ofstream("picswap2") << "old text that must go\n"; }
+  write("picswap2", "old text that must go\n");
   scripts_start();
   suite::channel_close_all();
-  EXPECT_EQ(slurp("picswap2"), "#!/bin/csh -f\n");
-  EXPECT_EQ(slurp("picswap2.bat"), "@echo off\n");
+  EXPECT_EQ(file("picswap2"), "#!/bin/csh -f\n");
+  EXPECT_EQ(file("picswap2.bat"), "@echo off\n");
 }
 
 TEST_F(ScriptsTest, AFailedWriteEndsTheRun) {
@@ -138,7 +110,7 @@ TEST_F(ScriptsTest, AFailedWriteEndsTheRun) {
   }
   EXPECT_EQ(code, 1);
   EXPECT_EQ(capture.text(), "\a*** picswap: Unable to write to file?! Check disk!\n");
-  EXPECT_EQ(slurp("picswap2.bat"),
+  EXPECT_EQ(file("picswap2.bat"),
             "@echo off\nmove /y node2.newh node2.html\nif exist node2.newh goto perr\n");
 }
 

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "common/channels.h"
@@ -27,18 +25,11 @@ class FolderTest : public ::testing::Test {
     suite::channel_close_all();
     engine::getsub_reset_for_testing();
     engine::inibuf();
-    char* cwd = getcwd(nullptr, 0);
-    old_cwd_ = cwd;
-    std::free(cwd);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     run().imgpfx = '*';
     run().table.count = 0;
     run().table.jpgend[0] = 0;
   }
-  void TearDown() override {
-    suite::channel_close_all();
-    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-  }
+  void TearDown() override { suite::channel_close_all(); }
 
   // The one run of the test program, in static storage as in picswap.
   static picswap::Run& run() {
@@ -90,8 +81,7 @@ class FolderTest : public ::testing::Test {
   int32_t exit_code_ = -1;
 
  private:
-  testsupport::TempDir dir_;
-  std::string old_cwd_;
+  testsupport::InTempDir dir_;
 };
 
 }  // namespace picswap

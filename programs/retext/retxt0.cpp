@@ -47,7 +47,6 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
 
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
   engine::readfu(inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
-  text.curbuf = 0;
 
   engine::openru(sbname, kSubsChannel);
 

@@ -61,12 +61,12 @@ void encode_reply(std::string_view reply, TitleField& title, int32_t& length) {
     int k = code_of(reply[i]);
     if (k == 0 && starts_reference(reply, i)) k = -1;
     if (k < 0) {
-      if (length + 1 > kTitleWidth) console::out("*** Encoded title is too long!");
+      if (length + 1 > kTitleWidth) console::fail("*** Encoded title is too long!");
       title[length++] = reply[i];
     } else {
       const std::string_view text = entity(k);
       const int32_t n = static_cast<int32_t>(text.size());
-      if (length + n > kTitleWidth) console::out("*** Encoded string is too long!");
+      if (length + n > kTitleWidth) console::fail("*** Encoded string is too long!");
       std::copy(text.begin(), text.end(), title.begin() + length);
       length += n;
     }

@@ -17,11 +17,6 @@ namespace {
 
 const std::string kName(kTitleFile);
 
-[[noreturn]] void write_failed() {
-  console::out("*** Unable to write to kvxtitle.rht; check disc space, file attributes!");
-  console::errxit();  // not reached: the message holds "!"
-}
-
 }  // namespace
 
 int32_t read_title(TitleField& line) {
@@ -29,12 +24,12 @@ int32_t read_title(TitleField& line) {
   struct stat st;
   if (::stat(kName.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
-    console::out("*** Error looking for kvxtitle.rht?!");
+    console::fail("*** Error looking for kvxtitle.rht?!");
   }
   std::FILE* file = std::fopen(kName.c_str(), "rb");
   if (file == nullptr || !suite::channel_attach(kTitleChannel, file, kName)) {
     if (file != nullptr) std::fclose(file);
-    console::out("*** Error accessing kvxtitle.rht?!");
+    console::fail("*** Error accessing kvxtitle.rht?!");
   }
 
   int32_t used = 0;
@@ -44,11 +39,12 @@ int32_t read_title(TitleField& line) {
     if (ch == '\n') break;
     if (used < kTitleWidth) line[used++] = static_cast<char>(ch);
   }
-  if (std::ferror(file)) console::out("*** Error reading kvxtitle.rht?!");
+  if (std::ferror(file)) console::fail("*** Error reading kvxtitle.rht?!");
 
   int32_t length = 0;
   if (got_line) {
-    if (std::any_of(line.begin() + 973, line.end(), [](char ch) { return ch != ' '; })) {
+    if (std::any_of(line.begin() + (kTitleWarnColumn - 1), line.end(),
+                    [](char ch) { return ch != ' '; })) {
       console::out("** Warning: title too long in kvxtitle.rht");
     }
     for (int32_t col = kTitleWidth; col >= 1; --col) {
@@ -59,7 +55,7 @@ int32_t read_title(TitleField& line) {
     }
   }
   if (length == 0) console::out("** Warning: missing title in kvxtitle.rht");
-  if (!suite::channel_close(kTitleChannel)) console::out("*** Error closing kvxtitle.rht?!");
+  if (!suite::channel_close(kTitleChannel)) console::fail("*** Error closing kvxtitle.rht?!");
   return length;
 }
 
@@ -69,10 +65,9 @@ void write_title(std::string_view encoded) {
       return;
     case suite::ReplaceResult::kCannotCreate:
       console::out("*** Unable to open file kvxtitle.rht");
-      console::out("    check file permissions and quota!");
-      console::errxit();  // not reached: the message holds "!"
+      console::fail("    check file permissions and quota!");
     case suite::ReplaceResult::kWriteFailed:
-      write_failed();
+      console::fail("*** Unable to write to kvxtitle.rht; check disc space, file attributes!");
   }
 }
 

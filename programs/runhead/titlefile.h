@@ -12,10 +12,14 @@ namespace runhead {
 constexpr std::string_view kTitleFile = "kvxtitle.rht";
 constexpr int32_t kTitleChannel = 1;
 
+// A stored line with anything from this column on is warned about as too
+// long.
+constexpr int32_t kTitleWarnColumn = 974;
+
 // Reads the first line of kvxtitle.rht into line (blank-filled, at most
 // 1024 columns) and returns the title's length: up to its last byte above
 // a blank, 0 when there is no file or no title. An empty or blank line and
-// a line that reaches column 974 are warned about; a file that cannot be
+// a line that reaches kTitleWarnColumn are warned about; a file that cannot be
 // read ends the program.
 int32_t read_title(TitleField& line);
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "programs/choose/argssun.h"
+#include "programs/argssun/argssun.h"
 
 namespace {
 

@@ -141,6 +141,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+InTempDir::InTempDir() : old_cwd_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(path());
+}
+
+InTempDir::~InTempDir() {
+  std::error_code ec;
+  std::filesystem::current_path(old_cwd_, ec);
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

@@ -45,6 +45,18 @@ class TempDir {
   std::string path_;
 };
 
+// A TempDir that is the current folder for the life of the object: for
+// in-process tests of code that works in the current folder. The folder
+// the test was in comes back before the TempDir goes.
+class InTempDir : public TempDir {
+ public:
+  InTempDir();
+  ~InTempDir();
+
+ private:
+  std::string old_cwd_;
+};
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);

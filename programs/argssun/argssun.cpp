@@ -1,4 +1,4 @@
-#include "programs/choose/argssun.h"
+#include "programs/argssun/argssun.h"
 
 #include <algorithm>
 #include <cstring>

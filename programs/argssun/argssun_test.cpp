@@ -1,7 +1,7 @@
 // The argument collector: the count against the maximum, and what it
 // leaves alone when it fills nothing.
 
-#include "programs/choose/argssun.h"
+#include "programs/argssun/argssun.h"
 
 #include <gtest/gtest.h>
 

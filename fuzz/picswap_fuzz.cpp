@@ -1,0 +1,74 @@
+// Fuzz target for a whole picswap run in a scratch folder: the control
+// file, the keys the user types, the image list, one page and one saved
+// description.
+//
+// Input layout, parts cut at "@@@@": picswap.ind, the keys, the image list
+// (written as both images.pl and _images.pl), the page page.html, and the
+// saved description savjpegs/img9.jpd.
+//
+// Every "*** picswap: ..." stop and every engine error exit is an orderly
+// end with exit code 1. A fault is a crash or sanitizer report, another
+// exit code, key mode left on, or a run that ends with 0 whose scripts do
+// not end with their last lines.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/congnu.h"
+#include "console/terminal.h"
+#include "engine/dopair.h"
+#include "engine/getsub.h"
+#include "fuzz/support.h"
+#include "programs/picswap/picswap.h"
+
+namespace {
+
+fuzz::ScratchFolder scratch("picswap_fuzz");
+
+bool ends_with(const std::string& text, std::string_view tail) { return text.ends_with(tail); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto part = fuzz::parts(data, size, 5);
+  fuzz::InScratch in_scratch(scratch);
+  fuzz::write_file("picswap.ind", part[0]);
+  fuzz::write_file("images.pl", part[2]);
+  fuzz::write_file("_images.pl", part[2]);
+  fuzz::write_file("page.html", part[3]);
+  if (::mkdir("savjpegs", 0755) != 0) std::abort();
+  fuzz::write_file("savjpegs/img9.jpd", part[4]);
+
+  console::reset_history_for_testing();
+  engine::dopair_reset_for_testing();
+  engine::getsub_reset_for_testing();
+  console::ScriptedTerminal keys(part[1]);
+  console::set_terminal_for_testing(&keys);
+  int code = 0;
+  {
+    suite::CaptureOutputForTesting capture;
+    char name[] = "picswap";
+    char* argv[] = {name, nullptr};
+    try {
+      code = picswap::picswap_run(1, argv);
+    } catch (const suite::ProgramExit& e) {
+      code = e.code;
+      if (code != 1) fuzz::broken("error exit code other than 1");
+    }
+  }
+  suite::channel_close_all();
+  console::set_terminal_for_testing(nullptr);
+  if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
+  if (code == 0) {
+    if (!ends_with(fuzz::read_file("picswap2"), "\nend:\n")) fuzz::broken("csh script unfinished");
+    if (!ends_with(fuzz::read_file("picswap2.bat"), "\n:end\n")) {
+      fuzz::broken("batch script unfinished");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,115 @@
+// Fuzz target for the running-title editor: the stored kvxtitle.rht and
+// the reply typed at its question, the whole run in a scratch folder.
+// Built twice: runhead_fuzz over the key-by-key console module, and, with
+// RUNHEAD_FUZZ_LINE_MODE, runheadw_fuzz over the line-mode one.
+//
+// Input layout: byte 0 holds options (bit 0: no kvxtitle.rht at all); the
+// bytes after it are cut at "@@@@" into the stored file and the keys.
+//
+// A fault is a crash or sanitizer report, an exit code other than 0 or 1,
+// key mode left on, an error end that changed kvxtitle.rht, a stored file
+// that is not one line, or a reply that does not come back from its own
+// encoding: decode(encode(reply)) shows the reply, for the first line of
+// the keys (up to 72 bytes without ";", which could close a reference).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/channels.h"
+#include "common/output.h"
+#include "common/program_exit.h"
+#include "console/lib0.h"
+#include "fuzz/support.h"
+#include "programs/runhead/entities.h"
+#include "programs/runhead/runhead_run.h"
+
+#ifdef RUNHEAD_FUZZ_LINE_MODE
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console/congnuw.h"
+#else
+#include "console/congnu.h"
+#include "console/terminal.h"
+#endif
+
+namespace {
+
+#ifdef RUNHEAD_FUZZ_LINE_MODE
+fuzz::ScratchFolder scratch("runheadw_fuzz");
+#else
+fuzz::ScratchFolder scratch("runhead_fuzz");
+#endif
+
+constexpr size_t kShownReply = 72;  // columns 8 to 79 of the prompt field
+
+void check_round_trip(std::string_view keys) {
+  std::string_view reply = keys.substr(0, keys.find_first_of("\n\r"));
+  if (reply.size() > kShownReply || reply.find(';') != std::string_view::npos) return;
+  runhead::TitleField encoded;
+  int32_t length = 0;
+  runhead::encode_reply(reply, encoded, length);
+  console::PromptField shown;
+  runhead::decode_prompt(std::string_view(encoded.data(), length), shown);
+  const std::string_view back(shown.data() + 7, reply.size());
+  if (back != reply) fuzz::broken("decode(encode(reply)) is not the reply");
+  for (size_t col = 8 + reply.size(); col <= shown.size(); ++col) {
+    if (shown[col - 1] != ' ') fuzz::broken("decoded reply followed by more");
+  }
+}
+
+// Runs the program with the keys; returns its exit code.
+int run_with_keys(std::string_view keys) {
+  char name[] = "runhead";
+  char* argv[] = {name, nullptr};
+#ifdef RUNHEAD_FUZZ_LINE_MODE
+  fuzz::write_file(".keys", keys);
+  const int fd = ::open(".keys", O_RDONLY);
+  if (fd < 0) std::abort();
+  console::set_line_input_fd_for_testing(fd);
+#else
+  console::reset_history_for_testing();
+  console::ScriptedTerminal terminal(keys);
+  console::set_terminal_for_testing(&terminal);
+#endif
+  int code = 0;
+  {
+    suite::CaptureOutputForTesting capture;
+    try {
+      code = runhead::runhead_run(1, argv);
+    } catch (const suite::ProgramExit& e) {
+      code = e.code;
+    }
+  }
+  suite::channel_close_all();
+#ifdef RUNHEAD_FUZZ_LINE_MODE
+  console::set_line_input_fd_for_testing(-1);
+  ::close(fd);
+#else
+  console::set_terminal_for_testing(nullptr);
+  if (terminal.key_mode_depth() != 0) fuzz::broken("key mode left on");
+#endif
+  return code;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const bool no_file = (data[0] & 1) != 0;
+  const auto part = fuzz::parts(data + 1, size - 1, 2);
+  fuzz::InScratch in_scratch(scratch);
+  if (!no_file) fuzz::write_file("kvxtitle.rht", part[0]);
+  const std::string before = fuzz::read_file("kvxtitle.rht");
+
+  const int code = run_with_keys(part[1]);
+  const std::string after = fuzz::read_file("kvxtitle.rht");
+  if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
+  if (code != 0 && after != before) fuzz::broken("error end changed kvxtitle.rht");
+  if (code == 0 && after != before &&
+      (after.empty() || after.back() != '\n' || after.find('\n') != after.size() - 1)) {
+    fuzz::broken("stored title is not one line");
+  }
+  check_round_trip(part[1]);
+  return 0;
+}

@@ -1,0 +1,144 @@
+#include "programs/choose/choose_run.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/program_exit.h"
+#include "console/keys.h"
+#include "console/lib0.h"
+#include "programs/argssun/argssun.h"
+
+namespace choose {
+namespace {
+
+constexpr std::string_view kUsage = "Usage: choose choices \"Prompt\"";
+constexpr std::string_view kTooLong = "*** choose: prompt too long!";
+constexpr std::string_view kYesNo = "? [y/n]:";
+constexpr int32_t kYesNoWidth = static_cast<int32_t>(kYesNo.size());
+
+// The longest prompt texts that leave the colon in a column inkey takes:
+// with a colon added, with "? [y/n]:" added, and with "? [y/n]:" written
+// over the text's last two columns (its colon and default key).
+constexpr int32_t kLongestText = console::kLastColumn;
+constexpr int32_t kLongestWithColon = console::kLastColon - 1;
+constexpr int32_t kLongestWithYesNo = console::kLastColon - kYesNoWidth;
+constexpr int32_t kLongestOverYesNo = console::kLastColon - kYesNoWidth + 2;
+
+[[noreturn]] void usage_exit() {
+  console::out2(kUsage);
+  suite::program_exit(0);
+}
+
+bool is_lower(char ch) { return ch >= 'a' && ch <= 'z'; }
+bool is_upper(char ch) { return ch >= 'A' && ch <= 'Z'; }
+
+// The key class for inkey and the good keys it is given. A set with both
+// small and capital letters is matched exactly (class 4); any other set
+// gets class 5, which lowers a typed capital letter. A set of capital
+// letters is handed over lowered so that its letters can be chosen with
+// either case; the positions stay those of the set as given.
+struct KeyChoice {
+  int32_t klass;
+  std::string good;
+};
+
+KeyChoice key_choice(std::string_view choices) {
+  if (choices == "akey") {
+    console::errset(1);
+    return {1, std::string(choices)};
+  }
+  if (choices == "anykey") return {1, std::string(choices)};
+  int lower = 0;
+  int upper = 0;
+  for (char ch : choices) {
+    lower += is_lower(ch) ? 1 : 0;
+    upper += is_upper(ch) ? 1 : 0;
+  }
+  if (lower > 0 && upper > 0) return {4, std::string(choices)};
+  std::string good(choices);
+  for (char& ch : good) {
+    if (is_upper(ch)) ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return {5, good};
+}
+
+// The prompt text without the double quotes a batch file may wrap it in.
+// Nothing left is a usage error.
+std::string_view prompt_text(const argssun::ArgField& arg) {
+  std::string_view text = arg.used();
+  if (text.back() == '"') text.remove_suffix(1);
+  if (text.empty()) usage_exit();
+  if (text.front() == '"') {
+    text.remove_prefix(1);
+    if (text.empty()) usage_exit();
+  }
+  return text;
+}
+
+// Writes s into the field from column col on.
+void put(console::PromptField& field, int32_t col, std::string_view s) {
+  s.copy(field.data() + col - 1, s.size());
+}
+
+// The prompt field for inkey: the text with a colon and room for the
+// default key. For the choices "yn" the question gets "? [y/n]:", and a
+// letter written right after the colon becomes the default key.
+console::PromptField prompt_field(std::string_view text, bool yes_no) {
+  const int32_t len = static_cast<int32_t>(text.size());
+  if (len > kLongestText) console::fail(kTooLong);
+  console::PromptField field = console::make_field(text);
+  const std::size_t colon = text.find(':');
+
+  if (colon == std::string_view::npos) {
+    if (yes_no) {
+      if (len > kLongestWithYesNo) console::fail(kTooLong);
+      put(field, len + 1, kYesNo);
+    } else {
+      if (len > kLongestWithColon) console::fail(kTooLong);
+      put(field, len + 1, ":");
+    }
+    return field;
+  }
+
+  if (yes_no) {
+    if (len > kLongestOverYesNo) console::fail(kTooLong);
+    const char def = text.back();
+    if (def != 'y' && def != 'n') console::fail("*** choose: invalid y/n default!");
+    field[len + 7] = def;  // column len + 8
+    put(field, len - 1, kYesNo);
+    return field;
+  }
+
+  const int32_t c = static_cast<int32_t>(colon) + 1;
+  if (c > console::kLastColon) console::fail(kTooLong);
+  if (field[c] != ' ') console::fail("*** choose: colon must be followed by space!");
+  for (int32_t col = c + 3; col <= console::kFieldWidth; ++col) {
+    if (field[col - 1] != ' ') console::fail("*** choose: default must be a single character!");
+  }
+  return field;
+}
+
+}  // namespace
+
+int choose_run(int argc, char** argv) {
+  console::libini(7);
+  console::errset(0);
+
+  constexpr int32_t kMaxArgs = 2;
+  argssun::ArgField fields[kMaxArgs];
+  int32_t count = 0;
+  argssun::args(kMaxArgs, argc, argv, count, fields);
+  if (count != 2) usage_exit();
+
+  const std::string_view choices = fields[0].used();
+  const KeyChoice choice = key_choice(choices);
+  console::PromptField field = prompt_field(prompt_text(fields[1]), choices == "yn");
+
+  char key = ' ';
+  console::inkey(choice.klass, choice.good, field, key);
+  if (choice.klass == 1) return 0;
+  return static_cast<int>(choice.good.find(key)) + 1;
+}
+
+}  // namespace choose

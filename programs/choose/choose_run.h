@@ -1,0 +1,12 @@
+// choose's run: the key set and prompt from the command line, one key
+// asked for through inkey.
+#pragma once
+
+namespace choose {
+
+// Returns the chosen key's position in the set, or 0 for the sets
+// "anykey" and "akey"; a usage error and every other error end the run
+// through suite::ProgramExit (exit code 0, or 1 with "akey").
+int choose_run(int argc, char** argv);
+
+}  // namespace choose

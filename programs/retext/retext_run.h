@@ -1,0 +1,10 @@
+// retext's run: the command line, then retxt0 over the named files.
+#pragma once
+
+namespace retext {
+
+// Returns 0; a usage error and every other error end the run through
+// suite::ProgramExit with exit code 1.
+int retext_run(int argc, char** argv);
+
+}  // namespace retext

@@ -1,0 +1,12 @@
+// The running-title editor's run: asks for the title with the stored one
+// as the default and stores the reply in kvxtitle.rht. The console module
+// linked beside it decides how the reply is read.
+#pragma once
+
+namespace runhead {
+
+// Exit code 0 when the title was stored or left as it was; errors end the
+// run through suite::ProgramExit. The arguments are not looked at.
+int runhead_run(int argc, char** argv);
+
+}  // namespace runhead
