@@ -414,6 +414,68 @@ TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
   EXPECT_GT(tally.found, tally.cases / 5);
 }
 
+// Originals whose attempts are costly when each one walks on its own:
+// several repetitions, repetitions in the middle and at the end, negated
+// and grouped repetitions before the end of the text, and long stretches
+// of one-byte elements, on texts of few letters with long runs. The
+// attempts share what earlier ones walked, and a long stretch is followed
+// through the text for all starts at once once testing it byte by byte
+// grows costly: each must give what the plain scan gives.
+TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
+  static constexpr std::array<std::string_view, 12> kRepeated = {
+      "a",      "b",      R"(\a)",    R"(\l)",    R"(\~a)",      R"(\&ab\*)",
+      R"(\~\&ab\*)", R"(\-a)", R"(\5)", "<", R"(\~\&<a\*)", R"(\&\-b\]\*)"};
+  static constexpr std::array<std::string_view, 10> kOne = {
+      "a", "b", "c", R"(\a)", R"(\~b)", R"(\-A)", R"(\&ab\*)", R"(\])", "<", R"(\&b\]\*)"};
+  static constexpr std::array<std::string_view, 5> kSubstitutions = {"", "Z", "ZZZZ", R"(\u)",
+                                                                     R"(\f)"};
+  Generator gen(1107);
+  Tally tally;
+  PairStore store;
+  int long_stretches = 0;
+  for (int n = 0; n < 2500 && tally.failures < 5; ++n) {
+    std::string original;
+    int positions = 0;
+    for (int piece = 1 + gen.below(5); piece > 0; --piece) {
+      const int r = gen.below(10);
+      if (r < 4) {
+        original += "\\?";
+        original += kRepeated[static_cast<size_t>(gen.below(kRepeated.size()))];
+      } else if (r < 6 && positions < 100) {
+        // A long stretch of one-byte elements, mostly alike.
+        const int k = 40 + gen.below(120);
+        const std::string_view a = kOne[static_cast<size_t>(gen.below(4))];
+        for (int m = 0; m < k; ++m) {
+          original += gen.chance(95) ? a : kOne[static_cast<size_t>(gen.below(kOne.size()))];
+        }
+        positions += k;
+        if (k >= 64) ++long_stretches;
+      } else {
+        original += kOne[static_cast<size_t>(gen.below(kOne.size()))];
+      }
+      ++positions;
+    }
+    if (gen.chance(30)) original += gen.chance(50) ? R"(\?\~b\])" : R"(\?\&ab\*\])";
+    const std::string substitution(
+        kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+    if (!compile(store, original, substitution)) continue;
+    // Runs of one letter, long and short, now and then another byte.
+    std::string text;
+    const int len = gen.chance(20) ? gen.below(30) : 100 + gen.below(500);
+    const int letters = 1 + gen.below(3);
+    while (static_cast<int>(text.size()) < len) {
+      text.append(static_cast<size_t>(1 + gen.below(gen.chance(50) ? 4 : 200)),
+                  "ab<"[gen.below(letters)]);
+      if (gen.chance(10)) text += gen.pick("cB1 ");
+    }
+    text.resize(static_cast<size_t>(len));
+    compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+  }
+  EXPECT_GT(tally.found, tally.cases / 5);
+  EXPECT_GT(long_stretches, 200);
+  EXPECT_GT(tally.out_of_storage, 50);
+}
+
 // The limit at a selection level can be below the length of the text: a
 // pair that finds nothing fails there as a copy of the text would, and a
 // pair that deletes its last occurrence fails once the byte-by-byte copy

@@ -195,18 +195,18 @@ void Matcher::emit(ByteClass& set, bool eot, bool negate, bool repeat) {
       stop = static_cast<uint8_t>(rest.first());
     }
     elements_[nelements_++] = {Op::kRepeat, false, stop, one_stop ? uint8_t{1} : uint8_t{0},
-                               nclasses_,   0};
+                               nclasses_,   0,     -1};
     classes_[nclasses_++] = set;
   } else if (!eot && set.count() == 1) {
     const uint8_t b = static_cast<uint8_t>(set.first());
     if (nelements_ > 0 && elements_[nelements_ - 1].op == Op::kLiteral) {
       ++elements_[nelements_ - 1].length;
     } else {
-      elements_[nelements_++] = {Op::kLiteral, false, 0, 0, nliterals_, 1};
+      elements_[nelements_++] = {Op::kLiteral, false, 0, 0, nliterals_, 1, -1};
     }
     literals_[nliterals_++] = b;
   } else {
-    elements_[nelements_++] = {Op::kClass, eot, 0, 0, nclasses_, 0};
+    elements_[nelements_++] = {Op::kClass, eot, 0, 0, nclasses_, 0, -1};
     classes_[nclasses_++] = set;
   }
   set.clear();
@@ -291,8 +291,9 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
         default:
           // An attempt that gets this far ends the program; nothing after
           // it is ever matched.
-          elements_[nelements_++] = {Op::kError, false, c, code, 0, 0};
+          elements_[nelements_++] = {Op::kError, false, c, code, 0, 0, -1};
           has_error_ = true;
+          find_stretches();
           plan_search(text, len);
           return;
       }
@@ -302,6 +303,7 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
     emit(set, eot, negate, repeat);
     eot = negate = repeat = false;
   }
+  find_stretches();
   plan_search(text, len);
 }
 
@@ -621,51 +623,194 @@ void Matcher::to_nibbles(const ByteClass& set, Nibbles& nibbles) {
   });
 }
 
+void Matcher::find_stretches() {
+  nstretches_ = 0;
+  stretch_words_ = 0;
+  for (int32_t e = 0; e < nelements_;) {
+    const Op op = elements_[e].op;
+    if (op == Op::kRepeat) memo_[e] = {-1, -1, -1, -1};
+    if (op != Op::kLiteral && op != Op::kClass) {
+      ++e;
+      continue;
+    }
+    int32_t last = e;
+    int32_t width = 0;
+    int32_t need = 0;
+    for (; last < nelements_; ++last) {
+      const Element& el = elements_[last];
+      if (el.op == Op::kLiteral) {
+        width += el.length;
+        need = width;
+      } else if (el.op == Op::kClass) {
+        ++width;
+        if (!el.eot) need = width;
+      } else {
+        break;
+      }
+    }
+    if (width >= kLongStretch) {
+      const int32_t words = (width + 63) / 64;
+      elements_[e].seg = nstretches_;
+      stretches_[nstretches_++] = {e, last, width, need, words, stretch_words_ * 257, 0, false, 0, 0, 0};
+      stretch_words_ += words;
+    }
+    e = last;
+  }
+}
+
+bool Matcher::stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_t& pos) const {
+  int32_t p = pos;
+  bool fits = true;
+  for (int32_t e = st.first; e < st.last; ++e) {
+    const Element& el = elements_[e];
+    if (el.op == Op::kLiteral) {
+      if (len - p < el.length || !same_bytes(text + p, &literals_[el.first], el.length)) {
+        st.spent += el.length;
+        fits = false;
+        break;
+      }
+      p += el.length;
+    } else if (p < len) {
+      if (!classes_[el.first].has(text[p])) {
+        fits = false;
+        break;
+      }
+      ++p;
+    } else if (!el.eot) {
+      fits = false;
+      break;
+    }
+  }
+  st.spent += p - pos + 1;
+  if (fits) pos = p;
+  return fits;
+}
+
+void Matcher::stretch_start(Stretch& st, int32_t from) const {
+  uint64_t* table = &stretch_bits_[static_cast<size_t>(st.table)];
+  if (!st.streaming) {
+    std::fill(table, table + 256 * st.words, uint64_t{0});
+    int32_t k = 0;
+    for (int32_t e = st.first; e < st.last; ++e) {
+      const Element& el = elements_[e];
+      if (el.op == Op::kLiteral) {
+        for (int32_t n = 0; n < el.length; ++n, ++k) {
+          table[literals_[el.first + n] * st.words + k / 64] |= uint64_t{1} << (k % 64);
+        }
+      } else {
+        const uint64_t bit = uint64_t{1} << (k % 64);
+        const int32_t word = k / 64;
+        classes_[el.first].for_each([&](int c) { table[c * st.words + word] |= bit; });
+        ++k;
+      }
+    }
+    st.streaming = true;
+  }
+  uint64_t* state = table + 256 * st.words;
+  std::fill(state, state + st.words, uint64_t{0});
+  st.from = st.at = from;
+  st.top = 0;
+}
+
+bool Matcher::stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& pos) const {
+  Stretch& st = stretches_[s];
+  if (len - pos < st.need) return false;
+  // Bytes of the stretch inside the text; past them the end of the text
+  // stands in for the rest.
+  const int32_t inside = std::min(st.width, len - pos);
+  if (!st.streaming && st.spent > 4 * (int64_t{len} + st.width)) stretch_start(st, pos);
+  // A stretch streams for starts from st.from on, in order.
+  if (!st.streaming || pos < st.from || pos + inside < st.at) return stretch_walk(st, text, len, pos);
+  if (inside == 0) return true;
+  const uint64_t* table = &stretch_bits_[static_cast<size_t>(st.table)];
+  uint64_t* state = &stretch_bits_[static_cast<size_t>(st.table + 256 * st.words)];
+  const int32_t words = st.words;
+  int32_t top = st.top;
+  for (const int32_t target = pos + inside; st.at < target; ++st.at) {
+    // Bit k of the state: the stretch's first k + 1 bytes fit the text
+    // read so far, ending at its last byte.
+    const uint64_t* row = table + text[st.at] * words;
+    uint64_t carry = 1;
+    const int32_t n = std::min(words, top + 1);
+    for (int32_t w = 0; w < n; ++w) {
+      const uint64_t d = state[w];
+      state[w] = ((d << 1) | carry) & row[w];
+      carry = d >> 63;
+    }
+    top = n;
+    while (top > 0 && state[top - 1] == 0) --top;
+  }
+  st.top = top;
+  const int32_t k = inside - 1;
+  if (((state[k / 64] >> (k % 64)) & 1) == 0) return false;
+  pos += inside;
+  return true;
+}
+
 bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const {
   int32_t pos = i;
   // Where the next attempt goes if this one fails.
   int32_t resume = i + 1;
-  for (int32_t e = 0; e < nelements_; ++e) {
+  int32_t nvisited = 0;
+  // The attempt's outcome: -1 failed, else where the occurrence ends.
+  int32_t result = -1;
+  int32_t e = 0;
+  for (; e < nelements_; ++e) {
     const Element& el = elements_[e];
-    switch (el.op) {
-      case Op::kLiteral:
-        if (len - pos < el.length || !same_bytes(text + pos, &literals_[el.first], el.length)) {
-          end = resume;
-          return false;
-        }
-        pos += el.length;
+    if (el.seg >= 0) {
+      if (!stretch_at(el.seg, text, len, pos)) break;
+      e = stretches_[el.seg].last - 1;
+      continue;
+    }
+    if (el.op == Op::kLiteral) {
+      if (len - pos < el.length || !same_bytes(text + pos, &literals_[el.first], el.length)) break;
+      pos += el.length;
+    } else if (el.op == Op::kClass) {
+      if (pos < len) {
+        if (!classes_[el.first].has(text[pos])) break;
+        ++pos;
+      } else if (!el.eot) {
         break;
-      case Op::kClass:
-        if (pos < len) {
-          if (!classes_[el.first].has(text[pos])) {
-            end = resume;
-            return false;
-          }
-          ++pos;
-        } else if (!el.eot) {
-          end = resume;
-          return false;
-        }
-        break;
-      case Op::kRepeat: {
-        const bool skips = e == skip_repeat_ && pos == i + skip_width_;
+      }
+    } else if (el.op == Op::kRepeat) {
+      const bool skips = e == skip_repeat_ && pos == i + skip_width_;
+      RunMemo& memo = memo_[e];
+      if (pos >= memo.from && pos <= memo.stop) {
+        // Inside the run an earlier attempt walked: it stops where that
+        // one stopped.
+        pos = memo.stop;
+      } else {
+        memo.from = pos;
         if (el.code == 1) {
           pos = find_byte(text, pos, len, el.c);
         } else {
           const ByteClass& set = classes_[el.first];
           while (pos < len && set.has(text[pos])) ++pos;
         }
-        // Starts up to pos - skip_width_ would reach this same pos.
-        if (skips) resume = std::max(resume, pos - skip_width_ + 1);
+        memo.stop = pos;
+      }
+      // Starts up to pos - skip_width_ would reach this same pos.
+      if (skips) resume = std::max(resume, pos - skip_width_ + 1);
+      if (memo.seen == pos) {
+        // From here on the attempt goes as that earlier one went.
+        result = memo.result;
+        e = -1;
         break;
       }
-      case Op::kError:
-        suite::write_out(std::to_string(el.c) + " " + std::to_string(el.code) + "\n");
-        fatal("Program error in dosubs");
+      visited_[nvisited++] = e;
+    } else {
+      suite::write_out(std::to_string(el.c) + " " + std::to_string(el.code) + "\n");
+      fatal("Program error in dosubs");
     }
   }
-  end = pos;
-  return true;
+  if (e == nelements_) result = pos;
+  for (int32_t v = 0; v < nvisited; ++v) {
+    RunMemo& memo = memo_[visited_[v]];
+    memo.seen = memo.stop;
+    memo.result = result;
+  }
+  end = result < 0 ? resume : result;
+  return result >= 0;
 }
 
 int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {

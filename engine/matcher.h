@@ -103,6 +103,34 @@ class Matcher {
                       // kRepeat: code 1 when c is the only byte it stops at
     int32_t first;    // kLiteral: index into literals_; kClass, kRepeat: into classes_
     int32_t length;   // kLiteral: bytes in the run
+    int32_t seg;      // kLiteral, kClass: the long stretch it begins, or -1
+  };
+  // A stretch of at least kLongStretch one-byte elements between
+  // repetitions. An attempt tests it byte by byte while that stays cheap;
+  // past its budget the stretch is followed through the text once, all
+  // starts at a time (see stretch_at).
+  static constexpr int32_t kLongStretch = 64;
+  static constexpr int32_t kMaxStretchWords =
+      kMaxPositions / 64 + kMaxPositions / kLongStretch + 1;
+  struct Stretch {
+    int32_t first;    // its first element
+    int32_t last;     // the element after it
+    int32_t width;    // bytes it takes inside the text
+    int32_t need;     // bytes it needs inside the text: past them, every
+                      // element is one that the end of the text satisfies
+    int32_t words;    // 64-bit words of one row of its table
+    int32_t table;    // its rows in stretch_bits_, one per byte value
+    int64_t spent;    // bytes tested one by one so far
+    bool streaming;   // past its budget
+    int32_t from;     // streaming: the first start followed
+    int32_t at;       // streaming: the text is read up to here
+    int32_t top;      // streaming: the state's words above it are 0
+  };
+  // What an earlier attempt of this call saw at a repetition: the run it
+  // walked from `from` stops at `stop`; an attempt whose run stopped at
+  // `seen` went on to fail (result -1) or to end at result.
+  struct RunMemo {
+    int32_t from, stop, seen, result;
   };
   // How next_candidate finds the start positions: all of them; memchr for
   // a rare byte; a scan of the searched and the confirming offset, by
@@ -125,6 +153,12 @@ class Matcher {
   static void to_nibbles(const ByteClass& set, Nibbles& nibbles);
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
+  void find_stretches();
+  // Whether the long stretch s matches from pos; on success pos moves to
+  // where it ends.
+  bool stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& pos) const;
+  bool stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_t& pos) const;
+  void stretch_start(Stretch& st, int32_t from) const;
   void plan_search(const uint8_t* text, int32_t len);
   // Counts the bytes of stretches spread over the text into count_.
   void take_sample(const uint8_t* text, int32_t len);
@@ -244,6 +278,18 @@ class Matcher {
   int32_t samples_ = 0;
   int32_t sampled_len_ = -1;
   int32_t sample_uses_ = 0;
+
+  int32_t nstretches_ = 0;
+  int32_t stretch_words_ = 0;
+  mutable std::array<Stretch, kMaxPositions / kLongStretch + 1> stretches_;
+  // Per long stretch: its table (bit k of row c: byte c fits its k-th
+  // byte), then the state of the starts followed (bit k: the first k + 1
+  // bytes fit), built when the stretch first streams.
+  mutable std::array<uint64_t, 257 * kMaxStretchWords> stretch_bits_;
+  // Per repetition (by element), what earlier attempts saw there; and the
+  // repetitions the current attempt went through.
+  mutable std::array<RunMemo, kMaxPositions> memo_;
+  mutable std::array<int32_t, kMaxPositions> visited_;
 
   std::array<Element, kMaxPositions> elements_;
   std::array<uint8_t, kMaxPositions> literals_;
