@@ -651,8 +651,27 @@ void Matcher::find_stretches() {
     if (width >= kLongStretch) {
       const int32_t words = (width + 63) / 64;
       elements_[e].seg = nstretches_;
-      stretches_[nstretches_++] = {e, last, width, need, words, stretch_words_ * 257, 0, false, 0, 0, 0};
+      Stretch& st = stretches_[nstretches_++];
+      st = {e, last, width, need, words, stretch_words_ * 257, 0, false, 0, 0, 0, 0, ByteClass{}};
       stretch_words_ += words;
+      // Its byte that the fewest text bytes fit, the last of those: an
+      // attempt looks at that one first.
+      int fewest = 257;
+      for (int32_t k = 0, f = e; f < last; ++f) {
+        const Element& el = elements_[f];
+        const int n = el.op == Op::kLiteral ? 1 : classes_[el.first].count();
+        if (n <= fewest) {
+          fewest = n;
+          st.rare = k + (el.op == Op::kLiteral ? el.length - 1 : 0);
+          st.rare_set.clear();
+          if (el.op == Op::kLiteral) {
+            st.rare_set.add(literals_[el.first + el.length - 1]);
+          } else {
+            st.rare_set = classes_[el.first];
+          }
+        }
+        k += el.op == Op::kLiteral ? el.length : 1;
+      }
     }
     e = last;
   }
@@ -688,7 +707,11 @@ bool Matcher::stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_
 
 void Matcher::stretch_start(Stretch& st, int32_t from) const {
   uint64_t* table = &stretch_bits_[static_cast<size_t>(st.table)];
-  if (!st.streaming) {
+  // A state that has streamed is 0 from its top word on.
+  int32_t dirty = st.words;
+  if (st.streaming) {
+    dirty = std::min(st.top, st.words);
+  } else {
     std::fill(table, table + 256 * st.words, uint64_t{0});
     int32_t k = 0;
     for (int32_t e = st.first; e < st.last; ++e) {
@@ -707,7 +730,7 @@ void Matcher::stretch_start(Stretch& st, int32_t from) const {
     st.streaming = true;
   }
   uint64_t* state = table + 256 * st.words;
-  std::fill(state, state + st.words, uint64_t{0});
+  std::fill(state, state + dirty, uint64_t{0});
   st.from = st.at = from;
   st.top = 0;
 }
@@ -715,6 +738,7 @@ void Matcher::stretch_start(Stretch& st, int32_t from) const {
 bool Matcher::stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& pos) const {
   Stretch& st = stretches_[s];
   if (len - pos < st.need) return false;
+  if (pos + st.rare < len && !st.rare_set.has(text[pos + st.rare])) return false;
   // Bytes of the stretch inside the text; past them the end of the text
   // stands in for the rest.
   const int32_t inside = std::min(st.width, len - pos);
@@ -722,6 +746,7 @@ bool Matcher::stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& p
   // A stretch streams for starts from st.from on, in order.
   if (!st.streaming || pos < st.from || pos + inside < st.at) return stretch_walk(st, text, len, pos);
   if (inside == 0) return true;
+  if (st.at < pos) stretch_start(st, pos);  // no start before pos is asked for again
   const uint64_t* table = &stretch_bits_[static_cast<size_t>(st.table)];
   uint64_t* state = &stretch_bits_[static_cast<size_t>(st.table + 256 * st.words)];
   const int32_t words = st.words;
@@ -730,13 +755,9 @@ bool Matcher::stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& p
     // Bit k of the state: the stretch's first k + 1 bytes fit the text
     // read so far, ending at its last byte.
     const uint64_t* row = table + text[st.at] * words;
-    uint64_t carry = 1;
     const int32_t n = std::min(words, top + 1);
-    for (int32_t w = 0; w < n; ++w) {
-      const uint64_t d = state[w];
-      state[w] = ((d << 1) | carry) & row[w];
-      carry = d >> 63;
-    }
+    for (int32_t w = n - 1; w > 0; --w) state[w] = ((state[w] << 1) | (state[w - 1] >> 63)) & row[w];
+    state[0] = ((state[0] << 1) | 1) & row[0];
     top = n;
     while (top > 0 && state[top - 1] == 0) --top;
   }

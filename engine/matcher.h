@@ -125,6 +125,8 @@ class Matcher {
     int32_t from;     // streaming: the first start followed
     int32_t at;       // streaming: the text is read up to here
     int32_t top;      // streaming: the state's words above it are 0
+    int32_t rare;     // the byte of it whose set has the fewest members
+    ByteClass rare_set;
   };
   // What an earlier attempt of this call saw at a repetition: the run it
   // walked from `from` stops at `stop`; an attempt whose run stopped at
