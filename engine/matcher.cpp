@@ -1,3 +1,26 @@
+// Worst case. A pair's search over a text of n bytes costs
+//
+//   O(n * (E + R + W / 64))
+//
+// where E counts the elements outside long stretches (a stretch is a run
+// of one-byte elements between repetitions; a long one takes at least 64
+// bytes), R the repetitions and W the bytes of the long stretches. Since a
+// short stretch holds at most 63 elements, E + R <= 65 * (R + 1): an
+// original without repetitions is linear in the text at any length, and
+// one with R repetitions costs at most some 65 * (R + 1) steps a byte. It
+// holds because repetition never gives a byte back: each attempt is one
+// walk, and where each element starts only grows with the attempt's start.
+// - At most n + 1 attempts are made, and an attempt spends O(1) on each
+//   element it reaches outside long stretches.
+// - A repetition's run is walked once: an attempt that reaches it inside the run an earlier
+//   attempt walked takes that run's end; any other walk starts past it.
+//   So each repetition walks each byte at most once.
+// - A long stretch is tested byte by byte until that has cost 4 * (n + its
+//   width) tests; from then on it is followed through the text once for all
+//   starts at a time, a word of 64 of its bytes per text byte (Shift-And).
+// And when an attempt stops a run where an earlier one stopped it, the rest
+// goes as it went then, so it takes that outcome at once.
+//
 // The compiled original. compile walks the positions once, exactly as an
 // attempt would walk them, but collects each element's byte set instead of
 // testing a text byte:
@@ -293,8 +316,8 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
           // it is ever matched.
           elements_[nelements_++] = {Op::kError, false, c, code, 0, 0, -1};
           has_error_ = true;
-          find_stretches();
           plan_search(text, len);
+          find_stretches();
           return;
       }
     }
@@ -303,11 +326,24 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
     emit(set, eot, negate, repeat);
     eot = negate = repeat = false;
   }
-  find_stretches();
+  // The plan reads the elements as compiled; long stretches are marked
+  // after it.
   plan_search(text, len);
+  find_stretches();
 }
 
 void Matcher::set_vector_width_for_testing(int bytes) { vector_width = bytes; }
+
+int Matcher::vector_width_in_use() {
+#if defined(SUITE_AVX2_SCAN)
+  if (vector_width >= 64 && have_avx512bw()) return 64;
+  if (vector_width >= 32 && have_avx2()) return 32;
+#endif
+#if defined(__SSE2__)
+  if (vector_width >= 16) return 16;
+#endif
+  return 0;
+}
 
 bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
   // The members in order: a member that does not follow the last one
@@ -626,6 +662,9 @@ void Matcher::to_nibbles(const ByteClass& set, Nibbles& nibbles) {
 void Matcher::find_stretches() {
   nstretches_ = 0;
   stretch_words_ = 0;
+  // Past a few elements, an attempt that reaches a repetition's run end
+  // that an earlier one reached takes that one's outcome.
+  remembers_ = nelements_ > 8;
   for (int32_t e = 0; e < nelements_;) {
     const Op op = elements_[e].op;
     if (op == Op::kRepeat) memo_[e] = {-1, -1, -1, -1};
@@ -672,6 +711,7 @@ void Matcher::find_stretches() {
         }
         k += el.op == Op::kLiteral ? el.length : 1;
       }
+      elements_[e].op = Op::kStretch;
     }
     e = last;
   }
@@ -682,7 +722,7 @@ bool Matcher::stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_
   bool fits = true;
   for (int32_t e = st.first; e < st.last; ++e) {
     const Element& el = elements_[e];
-    if (el.op == Op::kLiteral) {
+    if (el.length > 0) {  // a literal
       if (len - p < el.length || !same_bytes(text + p, &literals_[el.first], el.length)) {
         st.spent += el.length;
         fits = false;
@@ -716,7 +756,7 @@ void Matcher::stretch_start(Stretch& st, int32_t from) const {
     int32_t k = 0;
     for (int32_t e = st.first; e < st.last; ++e) {
       const Element& el = elements_[e];
-      if (el.op == Op::kLiteral) {
+      if (el.length > 0) {  // a literal
         for (int32_t n = 0; n < el.length; ++n, ++k) {
           table[literals_[el.first + n] * st.words + k / 64] |= uint64_t{1} << (k % 64);
         }
@@ -735,17 +775,20 @@ void Matcher::stretch_start(Stretch& st, int32_t from) const {
   st.top = 0;
 }
 
-bool Matcher::stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& pos) const {
+// Kept out of match_at, whose every attempt would pay for its registers.
+[[gnu::noinline]] int32_t Matcher::stretch_at(int32_t s, const uint8_t* text, int32_t len,
+                                              int32_t pos) const {
   Stretch& st = stretches_[s];
-  if (len - pos < st.need) return false;
-  if (pos + st.rare < len && !st.rare_set.has(text[pos + st.rare])) return false;
+  if (len - pos < st.need) return -1;
+  if (pos + st.rare < len && !st.rare_set.has(text[pos + st.rare])) return -1;
   // Bytes of the stretch inside the text; past them the end of the text
   // stands in for the rest.
   const int32_t inside = std::min(st.width, len - pos);
   if (!st.streaming && st.spent > 4 * (int64_t{len} + st.width)) stretch_start(st, pos);
   // A stretch streams for starts from st.from on, in order.
-  if (!st.streaming || pos < st.from || pos + inside < st.at) return stretch_walk(st, text, len, pos);
-  if (inside == 0) return true;
+  if (!st.streaming || pos < st.from || pos + inside < st.at)
+    return stretch_walk(st, text, len, pos) ? pos : -1;
+  if (inside == 0) return pos;
   if (st.at < pos) stretch_start(st, pos);  // no start before pos is asked for again
   const uint64_t* table = &stretch_bits_[static_cast<size_t>(st.table)];
   uint64_t* state = &stretch_bits_[static_cast<size_t>(st.table + 256 * st.words)];
@@ -756,47 +799,48 @@ bool Matcher::stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& p
     // read so far, ending at its last byte.
     const uint64_t* row = table + text[st.at] * words;
     const int32_t n = std::min(words, top + 1);
-    for (int32_t w = n - 1; w > 0; --w) state[w] = ((state[w] << 1) | (state[w - 1] >> 63)) & row[w];
+    for (int32_t w = n - 1; w > 0; --w)
+      state[w] = ((state[w] << 1) | (state[w - 1] >> 63)) & row[w];
     state[0] = ((state[0] << 1) | 1) & row[0];
     top = n;
     while (top > 0 && state[top - 1] == 0) --top;
   }
   st.top = top;
   const int32_t k = inside - 1;
-  if (((state[k / 64] >> (k % 64)) & 1) == 0) return false;
-  pos += inside;
-  return true;
+  if (((state[k / 64] >> (k % 64)) & 1) == 0) return -1;
+  return pos + inside;
 }
 
 bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const {
   int32_t pos = i;
   // Where the next attempt goes if this one fails.
   int32_t resume = i + 1;
+  // The repetitions this attempt went through, for remember.
   int32_t nvisited = 0;
-  // The attempt's outcome: -1 failed, else where the occurrence ends.
-  int32_t result = -1;
-  int32_t e = 0;
-  for (; e < nelements_; ++e) {
+  bool fits = true;
+  for (int32_t e = 0; e < nelements_; ++e) {
     const Element& el = elements_[e];
-    if (el.seg >= 0) {
-      if (!stretch_at(el.seg, text, len, pos)) break;
-      e = stretches_[el.seg].last - 1;
-      continue;
-    }
     if (el.op == Op::kLiteral) {
-      if (len - pos < el.length || !same_bytes(text + pos, &literals_[el.first], el.length)) break;
+      if (len - pos < el.length || !same_bytes(text + pos, &literals_[el.first], el.length)) {
+        fits = false;
+        break;
+      }
       pos += el.length;
     } else if (el.op == Op::kClass) {
       if (pos < len) {
-        if (!classes_[el.first].has(text[pos])) break;
+        if (!classes_[el.first].has(text[pos])) {
+          fits = false;
+          break;
+        }
         ++pos;
       } else if (!el.eot) {
+        fits = false;
         break;
       }
     } else if (el.op == Op::kRepeat) {
       const bool skips = e == skip_repeat_ && pos == i + skip_width_;
       RunMemo& memo = memo_[e];
-      if (pos >= memo.from && pos <= memo.stop) {
+      if (pos <= memo.stop && pos >= memo.from) {
         // Inside the run an earlier attempt walked: it stops where that
         // one stopped.
         pos = memo.stop;
@@ -812,26 +856,38 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
       }
       // Starts up to pos - skip_width_ would reach this same pos.
       if (skips) resume = std::max(resume, pos - skip_width_ + 1);
+      if (!remembers_) continue;
       if (memo.seen == pos) {
         // From here on the attempt goes as that earlier one went.
-        result = memo.result;
-        e = -1;
-        break;
+        const int32_t result = memo.result;
+        if (nvisited > 0) remember(nvisited, result);
+        end = result < 0 ? resume : result;
+        return result >= 0;
       }
       visited_[nvisited++] = e;
+    } else if (el.op == Op::kStretch) {
+      pos = stretch_at(el.seg, text, len, pos);
+      if (pos < 0) {
+        fits = false;
+        break;
+      }
+      e = stretches_[el.seg].last - 1;
     } else {
       suite::write_out(std::to_string(el.c) + " " + std::to_string(el.code) + "\n");
       fatal("Program error in dosubs");
     }
   }
-  if (e == nelements_) result = pos;
+  if (nvisited > 0) remember(nvisited, fits ? pos : -1);
+  end = fits ? pos : resume;
+  return fits;
+}
+
+[[gnu::noinline]] void Matcher::remember(int32_t nvisited, int32_t result) const {
   for (int32_t v = 0; v < nvisited; ++v) {
     RunMemo& memo = memo_[visited_[v]];
     memo.seen = memo.stop;
     memo.result = result;
   }
-  end = result < 0 ? resume : result;
-  return result >= 0;
 }
 
 int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {

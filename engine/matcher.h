@@ -65,8 +65,10 @@ class Matcher {
     int32_t n = 0;
     for (int32_t e = 0; e < nelements_; ++e) {
       const Element& el = elements_[e];
-      if (el.op == Op::kLiteral) n += el.length;
-      if (el.op == Op::kClass && !el.eot) ++n;
+      const bool literal = el.op == Op::kLiteral || (el.op == Op::kStretch && el.length > 0);
+      const bool one_class = el.op == Op::kClass || (el.op == Op::kStretch && el.length == 0);
+      if (literal) n += el.length;
+      if (one_class && !el.eot) ++n;
     }
     return n;
   }
@@ -93,9 +95,14 @@ class Matcher {
   // The widest vector scan next_candidate may use: 64, 32, 16 or 0 bytes
   // (64 unless a test lowers it); the processor may allow less.
   static void set_vector_width_for_testing(int bytes);
+  // The widest vector scan next_candidate takes now: the lesser of that
+  // setting and what the processor has.
+  static int vector_width_in_use();
 
  private:
-  enum class Op : uint8_t { kLiteral, kClass, kRepeat, kError };
+  // kStretch: the first element of a long stretch (a literal if its length
+  // is above 0, else a class), which the attempt takes whole.
+  enum class Op : uint8_t { kLiteral, kClass, kRepeat, kError, kStretch };
   struct Element {
     Op op;
     bool eot;         // kClass: succeeds at the end of the text
@@ -110,22 +117,21 @@ class Matcher {
   // past its budget the stretch is followed through the text once, all
   // starts at a time (see stretch_at).
   static constexpr int32_t kLongStretch = 64;
-  static constexpr int32_t kMaxStretchWords =
-      kMaxPositions / 64 + kMaxPositions / kLongStretch + 1;
+  static constexpr int32_t kMaxStretchWords = kMaxPositions / 64 + kMaxPositions / kLongStretch + 1;
   struct Stretch {
-    int32_t first;    // its first element
-    int32_t last;     // the element after it
-    int32_t width;    // bytes it takes inside the text
-    int32_t need;     // bytes it needs inside the text: past them, every
-                      // element is one that the end of the text satisfies
-    int32_t words;    // 64-bit words of one row of its table
-    int32_t table;    // its rows in stretch_bits_, one per byte value
-    int64_t spent;    // bytes tested one by one so far
-    bool streaming;   // past its budget
-    int32_t from;     // streaming: the first start followed
-    int32_t at;       // streaming: the text is read up to here
-    int32_t top;      // streaming: the state's words above it are 0
-    int32_t rare;     // the byte of it whose set has the fewest members
+    int32_t first;   // its first element
+    int32_t last;    // the element after it
+    int32_t width;   // bytes it takes inside the text
+    int32_t need;    // bytes it needs inside the text: past them, every
+                     // element is one that the end of the text satisfies
+    int32_t words;   // 64-bit words of one row of its table
+    int32_t table;   // its rows in stretch_bits_, one per byte value
+    int64_t spent;   // bytes tested one by one so far
+    bool streaming;  // past its budget
+    int32_t from;    // streaming: the first start followed
+    int32_t at;      // streaming: the text is read up to here
+    int32_t top;     // streaming: the state's words above it are 0
+    int32_t rare;    // the byte of it whose set has the fewest members
     ByteClass rare_set;
   };
   // What an earlier attempt of this call saw at a repetition: the run it
@@ -156,11 +162,13 @@ class Matcher {
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
   void find_stretches();
-  // Whether the long stretch s matches from pos; on success pos moves to
-  // where it ends.
-  bool stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t& pos) const;
+  // Where the long stretch s ends when it matches from pos, else -1.
+  int32_t stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t pos) const;
   bool stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_t& pos) const;
   void stretch_start(Stretch& st, int32_t from) const;
+  // Notes the outcome of the current attempt at the first nvisited
+  // repetitions it went through.
+  void remember(int32_t nvisited, int32_t result) const;
   void plan_search(const uint8_t* text, int32_t len);
   // Counts the bytes of stretches spread over the text into count_.
   void take_sample(const uint8_t* text, int32_t len);
@@ -281,6 +289,7 @@ class Matcher {
   int32_t sampled_len_ = -1;
   int32_t sample_uses_ = 0;
 
+  bool remembers_ = false;
   int32_t nstretches_ = 0;
   int32_t stretch_words_ = 0;
   mutable std::array<Stretch, kMaxPositions / kLongStretch + 1> stretches_;
