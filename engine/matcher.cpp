@@ -70,6 +70,7 @@
 
 #include "common/output.h"
 #include "engine/fatal.h"
+#include "engine/language.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,9 +155,6 @@ bool same_bytes(const uint8_t* a, const uint8_t* b, int32_t n) {
   return true;
 }
 
-bool is_small(int c) { return c >= 'a' && c <= 'z'; }
-bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
-
 // How often a byte turns up in ordinary text and markup, roughly: the
 // search looks for the rarest byte set of the original's first elements.
 constexpr std::array<int, 256> kWeight = [] {
@@ -180,27 +178,6 @@ constexpr std::array<int, 256> kWeight = [] {
 }();
 
 }  // namespace
-
-void ByteClass::add_range(int first, int last) {
-  for (int c = first; c <= last; ++c) add(c);
-}
-
-void ByteClass::invert() {
-  for (uint64_t& word : bits_) word = ~word;
-}
-
-int ByteClass::count() const {
-  int n = 0;
-  for (uint64_t word : bits_) n += std::popcount(word);
-  return n;
-}
-
-int ByteClass::first() const {
-  for (int w = 0; w < 4; ++w) {
-    if (bits_[w] != 0) return w * 64 + std::countr_zero(bits_[w]);
-  }
-  return -1;
-}
 
 void Matcher::emit(ByteClass& set, bool eot, bool negate, bool repeat) {
   if (negate) {
@@ -276,42 +253,11 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
           in_group = false;
           group_end = true;
           break;
-        case '\'':
-          set.add(39);
-          set.add(34);
-          break;
-        case '_':
-          set.add(32);
-          set.add(9);
-          break;
-        case '+':
-          set.add(32);
-          set.add(9);
-          set.add(13);
-          set.add(10);
-          break;
-        case '5':
-          set.add_range('0', '9');
-          break;
-        case '6':
-          set.add('+');
-          set.add('-');
-          break;
-        case 'a':
-          set.add_range(0, 255);
-          break;
-        case 'l':
-          set.add_range('a', 'z');
-          if (ignore_case) set.add_range('A', 'Z');
-          break;
-        case 'u':
-          set.add_range('A', 'Z');
-          if (ignore_case) set.add_range('a', 'z');
-          break;
         case ']':
           eot = true;
           break;
         default:
+          if (add_class(code, ignore_case, set)) break;
           // An attempt that gets this far ends the program; nothing after
           // it is ever matched.
           elements_[nelements_++] = {Op::kError, false, c, code, 0, 0, -1};
@@ -874,7 +820,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
       e = stretches_[el.seg].last - 1;
     } else {
       suite::write_out(std::to_string(el.c) + " " + std::to_string(el.code) + "\n");
-      fatal("Program error in dosubs");
+      fatal_dosubs();
     }
   }
   if (nvisited > 0) remember(nvisited, fits ? pos : -1);
