@@ -663,32 +663,34 @@ void Matcher::find_stretches() {
   }
 }
 
+// Where the one-byte element el (a literal, or a class, which the end of
+// the text may satisfy without a byte) ends when it matches at pos, else -1.
+inline int32_t Matcher::take(const Element& el, const uint8_t* text, int32_t len,
+                             int32_t pos) const {
+  if (el.length > 0) {  // a literal
+    if (len - pos < el.length || !same_bytes(text + pos, &literals_[el.first], el.length)) {
+      return -1;
+    }
+    return pos + el.length;
+  }
+  if (pos < len) return classes_[el.first].has(text[pos]) ? pos + 1 : -1;
+  return el.eot ? pos : -1;
+}
+
 bool Matcher::stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_t& pos) const {
   int32_t p = pos;
-  bool fits = true;
   for (int32_t e = st.first; e < st.last; ++e) {
-    const Element& el = elements_[e];
-    if (el.length > 0) {  // a literal
-      if (len - p < el.length || !same_bytes(text + p, &literals_[el.first], el.length)) {
-        st.spent += el.length;
-        fits = false;
-        break;
-      }
-      p += el.length;
-    } else if (p < len) {
-      if (!classes_[el.first].has(text[p])) {
-        fits = false;
-        break;
-      }
-      ++p;
-    } else if (!el.eot) {
-      fits = false;
-      break;
+    const int32_t next = take(elements_[e], text, len, p);
+    if (next < 0) {
+      // A literal may have been compared whole.
+      st.spent += p - pos + 1 + elements_[e].length;
+      return false;
     }
+    p = next;
   }
   st.spent += p - pos + 1;
-  if (fits) pos = p;
-  return fits;
+  pos = p;
+  return true;
 }
 
 void Matcher::stretch_start(Stretch& st, int32_t from) const {
@@ -766,20 +768,9 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
   bool fits = true;
   for (int32_t e = 0; e < nelements_; ++e) {
     const Element& el = elements_[e];
-    if (el.op == Op::kLiteral) {
-      if (len - pos < el.length || !same_bytes(text + pos, &literals_[el.first], el.length)) {
-        fits = false;
-        break;
-      }
-      pos += el.length;
-    } else if (el.op == Op::kClass) {
-      if (pos < len) {
-        if (!classes_[el.first].has(text[pos])) {
-          fits = false;
-          break;
-        }
-        ++pos;
-      } else if (!el.eot) {
+    if (el.op <= Op::kClass) {  // a literal or a class
+      pos = take(el, text, len, pos);
+      if (pos < 0) {
         fits = false;
         break;
       }

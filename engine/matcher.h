@@ -69,7 +69,13 @@ class Matcher {
  private:
   // kStretch: the first element of a long stretch (a literal if its length
   // is above 0, else a class), which the attempt takes whole.
-  enum class Op : uint8_t { kLiteral, kClass, kRepeat, kError, kStretch };
+  enum class Op : uint8_t {
+    kLiteral,
+    kClass,
+    kRepeat,
+    kError,
+    kStretch
+  };  // the one-byte kinds first
   struct Element {
     Op op;
     bool eot;         // kClass: succeeds at the end of the text
@@ -131,6 +137,7 @@ class Matcher {
   void find_stretches();
   // Where the long stretch s ends when it matches from pos, else -1.
   int32_t stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t pos) const;
+  int32_t take(const Element& el, const uint8_t* text, int32_t len, int32_t pos) const;
   bool stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_t& pos) const;
   void stretch_start(Stretch& st, int32_t from) const;
   // Notes the outcome of the current attempt at the first nvisited
