@@ -144,6 +144,8 @@ class Matcher {
   // repetitions it went through.
   void remember(int32_t nvisited, int32_t result) const;
   void plan_search(const uint8_t* text, int32_t len);
+  // Which 64-byte scan the planned search takes, if the processor has one.
+  void choose_wide();
   // Counts the bytes of stretches spread over the text into count_.
   void take_sample(const uint8_t* text, int32_t len);
   // Calls f(s) for each start s in the sampled stretches, with width bytes
