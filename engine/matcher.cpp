@@ -510,6 +510,18 @@ int32_t Matcher::scan_byte(const uint8_t* text, int32_t len, int32_t i, int32_t 
   return limit;
 }
 
+template <int32_t kStep, typename F>
+__attribute__((always_inline)) inline bool Matcher::blocks(const uint8_t* text, int32_t len,
+                                                           int32_t& p, int32_t limit,
+                                                           int32_t second, F fits) const {
+  const uint8_t* a = text + offset_;
+  const uint8_t* b = text + second;
+  for (; p + kStep <= limit; p += kStep) {
+    if (pick(text, len, fits(a + p, b + p), p, p)) return true;
+  }
+  return false;
+}
+
 #if defined(__SSE2__)
 namespace {
 
@@ -594,14 +606,11 @@ bool Matcher::scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit
   // Both masks every time: a branch on the first alone, often set, would
   // be mispredicted again and again.
   const bool both = confirm_ok_ && confirm.n > 0;
-  const int32_t second = both ? confirm_offset_ : offset_;
   const Ranges16& other = both ? confirm : primary;
-  for (; p + 16 <= limit; p += 16) {
-    if (pick(text, len, primary.mask(text + p + offset_) & other.mask(text + p + second), p, p)) {
-      return true;
-    }
-  }
-  return false;
+  return blocks<16>(text, len, p, limit, both ? confirm_offset_ : offset_,
+                    [&](const uint8_t* at, const uint8_t* bt) {
+                      return uint64_t{primary.mask(at) & other.mask(bt)};
+                    });
 }
 
 #if defined(SUITE_AVX2_SCAN)
@@ -611,45 +620,17 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
   // (x ^ first) | (y ^ second) is, that is where both bytes fit.
   const __m512i first = _mm512_set1_epi8(static_cast<char>(ranges_.lo[0]));
   const __m512i second = _mm512_set1_epi8(static_cast<char>(second_byte()));
-  const uint8_t* a = text + offset_;
-  const uint8_t* b = text + second_offset();
-  auto find = [&](uint64_t m, int32_t q) { return pick(text, len, m, q, p); };
-  if (p + 64 > limit) return false;
-  // One block where p lies, then blocks from where the searched offset's
-  // loads are aligned: no load of that stream splits a cache line.
-  const __m512i z = _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_loadu_si512(a + p), first),
-                                              _mm512_loadu_si512(b + p), second, 0xF6);
-  if (find(_mm512_testn_epi8_mask(z, z), p)) return true;
-  p += 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(a + p) & 63);
-  // Four blocks a round, tested at once.
-  for (; p + 256 <= limit; p += 256) {
-    const __m512i z0 = _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p), first),
-                                                 _mm512_loadu_si512(b + p), second, 0xF6);
-    const __m512i z1 =
-        _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p + 64), first),
-                                  _mm512_loadu_si512(b + p + 64), second, 0xF6);
-    const __m512i z2 =
-        _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p + 128), first),
-                                  _mm512_loadu_si512(b + p + 128), second, 0xF6);
-    const __m512i z3 =
-        _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_load_si512(a + p + 192), first),
-                                  _mm512_loadu_si512(b + p + 192), second, 0xF6);
-    const __m512i low = _mm512_min_epu8(_mm512_min_epu8(z0, z1), _mm512_min_epu8(z2, z3));
-    if (_mm512_test_epi8_mask(low, low) == ~uint64_t{0}) continue;
-    if (find(_mm512_testn_epi8_mask(z0, z0), p) || find(_mm512_testn_epi8_mask(z1, z1), p + 64) ||
-        find(_mm512_testn_epi8_mask(z2, z2), p + 128) ||
-        find(_mm512_testn_epi8_mask(z3, z3), p + 192)) {
-      return true;
-    }
-  }
-  return false;
+  auto fits = [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx512bw"))) {
+    const __m512i z = _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_loadu_si512(at), first),
+                                                _mm512_loadu_si512(bt), second, 0xF6);
+    return static_cast<uint64_t>(_mm512_testn_epi8_mask(z, z));
+  };
+  return blocks64(text, len, p, limit, fits);
 }
 
-// The 64-byte scans' walk through the text: fits(x, y) gives the starts
-// of a block whose bytes at x (searched offset) and y (confirming offset)
-// fit. One block where p lies, then blocks from where the searched
-// offset's loads are aligned, four a round. It is inlined into each scan
-// and so takes on its processor features.
+// The 64-byte scans' walk through the text: one block where p lies, then blocks from where the
+// searched offset's loads are aligned, four a round. It is inlined into each scan and so takes on
+// its processor features.
 template <typename F>
 __attribute__((always_inline)) inline bool Matcher::blocks64(const uint8_t* text, int32_t len,
                                                              int32_t& p, int32_t limit,
@@ -668,10 +649,7 @@ __attribute__((always_inline)) inline bool Matcher::blocks64(const uint8_t* text
     if ((m0 | m1 | m2 | m3) == 0) continue;
     if (find(m0, p) || find(m1, p + 64) || find(m2, p + 128) || find(m3, p + 192)) return true;
   }
-  for (; p + 64 <= limit; p += 64) {
-    if (find(fits(a + p, b + p), p)) return true;
-  }
-  return false;
+  return blocks<64>(text, len, p, limit, second_offset(), fits);
 }
 
 __attribute__((target("avx512bw"))) bool Matcher::scan64_ranges(const uint8_t* text, int32_t len,
@@ -738,9 +716,9 @@ __attribute__((target("avx2"))) bool Matcher::scan32_ranges(const uint8_t* text,
     const __m256i d = _mm256_sub_epi8(x, lo);
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d);
   };
-  auto fits = [&](int32_t q) __attribute__((target("avx2"))) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + q));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + q));
+  auto fits = [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx2"))) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bt));
     return _mm256_and_si256(_mm256_or_si256(in(x, r[0], r[1]), in(x, r[2], r[3])),
                             _mm256_or_si256(in(y, r[4], r[5]), in(y, r[6], r[7])));
   };
@@ -748,18 +726,19 @@ __attribute__((target("avx2"))) bool Matcher::scan32_ranges(const uint8_t* text,
     return pick(text, len, static_cast<uint32_t>(_mm256_movemask_epi8(z)), q, p);
   };
   for (; p + 128 <= limit; p += 128) {
-    const __m256i z0 = fits(p);
-    const __m256i z1 = fits(p + 32);
-    const __m256i z2 = fits(p + 64);
-    const __m256i z3 = fits(p + 96);
+    const __m256i z0 = fits(a + p, b + p);
+    const __m256i z1 = fits(a + p + 32, b + p + 32);
+    const __m256i z2 = fits(a + p + 64, b + p + 64);
+    const __m256i z3 = fits(a + p + 96, b + p + 96);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(z0, z1), _mm256_or_si256(z2, z3));
     if (_mm256_testz_si256(any, any)) continue;
     if (find(z0, p) || find(z1, p + 32) || find(z2, p + 64) || find(z3, p + 96)) return true;
   }
-  for (; p + 32 <= limit; p += 32) {
-    if (find(fits(p), p)) return true;
-  }
-  return false;
+  return blocks<32>(
+      text, len, p, limit,
+      second_offset(), [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx2"))) {
+        return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(fits(at, bt)))};
+      });
 }
 
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t len, int32_t& p,
@@ -795,14 +774,11 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
   const Set32 confirm(confirm_ranges_, confirm_nibbles_, confirm_ok_);
   // Both masks every time: a branch on the first alone, often set, would
   // be mispredicted again and again.
-  const int32_t second = both ? confirm_offset_ : offset_;
   const Set32& other = both ? confirm : primary;
-  for (; p + 32 <= limit; p += 32) {
-    if (pick(text, len, primary.mask(text + p + offset_) & other.mask(text + p + second), p, p)) {
-      return true;
-    }
-  }
-  return false;
+  return blocks<32>(
+      text, len, p, limit, both ? confirm_offset_ : offset_,
+      [&](const uint8_t* at, const uint8_t* bt)
+          __attribute__((target("avx2"))) { return uint64_t{primary.mask(at) & other.mask(bt)}; });
 }
 #endif
 #endif

@@ -174,6 +174,13 @@ class Matcher {
   bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
+  // The walk all vector scans share, one block of kStep starts at a time:
+  // fits(x, y) gives, as a mask, the starts of a block whose bytes at x
+  // (searched offset) and y (second, the confirming offset) fit.
+  template <int32_t kStep, typename F>
+  bool blocks(const uint8_t* text, int32_t len, int32_t& p, int32_t limit, int32_t second,
+              F fits) const;
+  // The same with 64 starts a block, four blocks a round.
   template <typename F>
   bool blocks64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit, F fits) const;
   bool scan64_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
