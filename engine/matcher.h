@@ -168,7 +168,16 @@ class Matcher {
   // The first start index in [i, limit) that passes the search, or limit.
   int32_t scan_byte(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
   int32_t scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
-  // The vector scans in blocks of 16, 32 and 64 bytes: true with p the first
+  // The scan through the tables, one start at a time: where no vector
+  // scan serves, and past a vector scan's last whole block.
+  int32_t scan_tables(const uint8_t* text, int32_t len, int32_t p, int32_t limit) const {
+    for (; p < limit; ++p) {
+      if (table_[text[p + offset_]] && passes(text, len, p)) return p;
+    }
+    return limit;
+  }
+  // The vector scans in blocks of 16, 32 and 64 bytes (in the x86 source
+  // only, see engine/scan.h): true with p the first
   // start that passes; false with p where the whole blocks end.
   bool scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
