@@ -143,7 +143,24 @@ class Matcher {
   // Notes the outcome of the current attempt at the first nvisited
   // repetitions it went through.
   void remember(int32_t nvisited, int32_t result) const;
+  // Plans the search: four decisions, one routine each, in this order.
   void plan_search(const uint8_t* text, int32_t len);
+  // 1. Which repetition an attempt's failure lets the next start skip past
+  // (skip_repeat_, skip_width_), and whether the original begins with one.
+  void plan_skip();
+  // 2. What the search looks for: for a leading repetition, the byte its
+  // run stops at (false when there is none to look for); else the
+  // searched and the confirming offsets of the leading one-byte elements,
+  // returning how often the pair stops in the sample.
+  bool plan_leading_repeat(ByteClass& best, ByteClass& second);
+  int64_t plan_offsets(const uint8_t* text, int32_t len, ByteClass& best, ByteClass& second);
+  // 3. Whether the end of the first repetition's run stops less often than
+  // stops, and is looked for instead.
+  void plan_run_end(const uint8_t* text, int32_t len, int64_t stops, ByteClass& best,
+                    ByteClass& second);
+  // 4. How the sets best (searched) and second (confirming) are looked
+  // for: their tables and ranges, the prefix bits, memchr or a vector scan.
+  void plan_scan(const ByteClass& best, const ByteClass& second);
   // Which 64-byte scan the planned search takes, if the processor has one.
   void choose_wide();
   // Counts the bytes of stretches spread over the text into count_.

@@ -3,7 +3,8 @@
 // the opening of engine/matcher.cpp): the searched and the confirming
 // offsets and their byte sets, the shapes with searches of their own, and
 // the bits every occurrence holds in its first 8 bytes. It runs once per
-// pair; the plan is then only read.
+// pair, in four decisions (see plan_search in engine/matcher.h); the plan
+// is then only read.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -160,8 +161,24 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   confirm_offset_ = -1;
   prefix_mask_ = prefix_bits_ = 0;
   reach_ = 0;
-  leading_repeat_ = nelements_ > 0 && elements_[0].op == Op::kRepeat;
   transition_ = false;
+  plan_skip();
+  if (has_error_) return;
+  take_sample(text, len);
+  ByteClass best{};
+  ByteClass second{};
+  if (leading_repeat_) {
+    if (!plan_leading_repeat(best, second)) return;
+  } else {
+    const int64_t stops = plan_offsets(text, len, best, second);
+    plan_run_end(text, len, stops, best, second);
+    if (search_ == Search::kEvery) return;
+  }
+  plan_scan(best, second);
+}
+
+void Matcher::plan_skip() {
+  leading_repeat_ = nelements_ > 0 && elements_[0].op == Op::kRepeat;
   skip_repeat_ = -1;
   skip_width_ = 0;
   for (int32_t e = 0; e < nelements_; ++e) {
@@ -173,8 +190,41 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     if (el.op != Op::kLiteral && el.op != Op::kClass) break;
     skip_width_ += el.op == Op::kLiteral ? el.length : 1;
   }
-  if (has_error_) return;
-  take_sample(text, len);
+}
+
+bool Matcher::plan_leading_repeat(ByteClass& best, ByteClass& second) {
+  // The next element takes the byte where the run stops, which is not in
+  // the run's set: that byte is searched for, and the attempt starts
+  // where the run before it starts. When the next element may take the
+  // end of the text instead, any start in a run or at that element's
+  // byte is tried.
+  if (nelements_ < 2) return false;
+  const Element& next = elements_[1];
+  const ByteClass& run = classes_[elements_[0].first];
+  if (next.op == Op::kLiteral) {
+    best.add(literals_[next.first]);
+  } else if (next.op == Op::kClass) {
+    best = classes_[next.first];
+  } else {
+    return false;
+  }
+  if (next.op == Op::kClass && next.eot) {
+    best.merge(run);
+  } else {
+    best.remove(run);
+    transition_ = true;
+    // The byte after that one is the next position's ("\?\5,\5": a
+    // digit after the comma), unless the end of the text may take that
+    // position: a run that stops at the last byte must still be found.
+    bool eot = false;
+    if (one_byte_set(1, 1, second, &eot) && !eot) confirm_offset_ = 1;
+  }
+  search_ = Search::kVector;
+  return true;
+}
+
+int64_t Matcher::plan_offsets(const uint8_t* text, int32_t len, ByteClass& best,
+                              ByteClass& second) {
   const int32_t samples = std::max(samples_, 1);
   // The fixed guess, and the sample's count scaled to 1024 bytes.
   auto weight = [this, samples](int b) {
@@ -185,112 +235,83 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
     set.for_each([&](int b) { w += weight(b); });
     return w;
   };
-
-  ByteClass best{};
-  ByteClass second{};
-  if (leading_repeat_) {
-    // The next element takes the byte where the run stops, which is not in
-    // the run's set: that byte is searched for, and the attempt starts
-    // where the run before it starts. When the next element may take the
-    // end of the text instead, any start in a run or at that element's
-    // byte is tried.
-    if (nelements_ < 2) return;
-    const Element& next = elements_[1];
-    const ByteClass& run = classes_[elements_[0].first];
-    if (next.op == Op::kLiteral) {
-      best.add(literals_[next.first]);
-    } else if (next.op == Op::kClass) {
-      best = classes_[next.first];
-    } else {
-      return;
+  // The byte sets of the leading one-byte elements: the rarest is
+  // searched for, and the one that fits least often with it in the
+  // sample confirms a candidate.
+  std::array<ByteClass, kMaxOffsets> sets;
+  int32_t noffsets = 0;
+  // Where the search would stop in the sampled stretches.
+  int64_t stops = 0;
+  int best_weight = 0;
+  while (noffsets < kMaxOffsets && one_byte_set(0, noffsets, sets[noffsets])) {
+    const int w = set_weight(sets[noffsets]);
+    if (noffsets == 0 || w < best_weight) {
+      best_weight = w;
+      offset_ = noffsets;
     }
-    if (next.op == Op::kClass && next.eot) {
-      best.merge(run);
-    } else {
-      best.remove(run);
-      transition_ = true;
-      // The byte after that one is the next position's ("\?\5,\5": a
-      // digit after the comma), unless the end of the text may take that
-      // position: a run that stops at the last byte must still be found.
-      bool eot = false;
-      if (one_byte_set(1, 1, second, &eot) && !eot) confirm_offset_ = 1;
-    }
-    search_ = Search::kVector;
-  } else {
-    // The byte sets of the leading one-byte elements: the rarest is
-    // searched for, and the one that fits least often with it in the
-    // sample confirms a candidate.
-    std::array<ByteClass, kMaxOffsets> sets;
-    int32_t noffsets = 0;
-    // Where the search would stop in the sampled stretches.
-    int64_t stops = 0;
-    int best_weight = 0;
-    while (noffsets < kMaxOffsets && one_byte_set(0, noffsets, sets[noffsets])) {
-      const int w = set_weight(sets[noffsets]);
-      if (noffsets == 0 || w < best_weight) {
-        best_weight = w;
-        offset_ = noffsets;
-      }
-      ++noffsets;
-    }
-    if (noffsets > 0) {
-      search_ = Search::kVector;
-      best = sets[offset_];
-      std::array<int64_t, kMaxOffsets> joint{};
-      int64_t scale = 1;
-      best.for_each([&](int b) { stops += count_[b]; });
-      // Too few of the searched set's bytes in the sample say nothing of
-      // how often the others fit with it: the weights alone choose.
-      if (stops >= kJointLeast) {
-        stops = for_each_sampled(text, len, best, offset_, noffsets, kJointStarts, scale,
-                                 [&](int32_t start) {
-                                   for (int32_t k = 0; k < noffsets; ++k) {
-                                     joint[k] += sets[k].has(text[start + k]);
-                                   }
-                                   return true;
-                                 }) *
-                scale;
-      }
-      int second_weight = 0;
-      for (int32_t k = 0; k < noffsets; ++k) {
-        if (k == offset_) continue;
-        const int w = set_weight(sets[k]);
-        if (confirm_offset_ < 0 || joint[k] < joint[confirm_offset_] ||
-            (joint[k] == joint[confirm_offset_] && w < second_weight)) {
-          confirm_offset_ = k;
-          second_weight = w;
-        }
-      }
-      if (confirm_offset_ >= 0) {
-        second = sets[confirm_offset_];
-        stops = joint[confirm_offset_] * scale;
-      }
-    }
-    // An occurrence of "x\?x y..." or "wx\?x y..." ends its run of x at a
-    // byte of x that a byte of y (not of x) follows. Where that pair of
-    // bytes stops the search less often than the leading elements, it is
-    // searched for instead, and the attempts start where the elements
-    // before the run would begin. Each such stop also walks back over the
-    // run, so it must stop clearly less often.
-    ByteClass run{};
-    ByteClass next{};
-    if (skip_width_ <= 2 && run_then_byte(run, next)) {
-      int64_t scale = 1;
-      const int64_t run_stops =
-          for_each_sampled(text, len, next, 1, 2, kRunStarts, scale,
-                           [&](int32_t start) { return run.has(text[start]); }) *
-          scale;
-      if (search_ == Search::kEvery || run_stops * 2 < stops) {
-        transition_ = true;
-        search_ = Search::kVector;
-        best = run;
-        second = next;
-        offset_ = 0;
-        confirm_offset_ = 1;
-      }
-    }
-    if (search_ == Search::kEvery) return;
+    ++noffsets;
   }
+  if (noffsets == 0) return stops;
+  search_ = Search::kVector;
+  best = sets[offset_];
+  std::array<int64_t, kMaxOffsets> joint{};
+  int64_t scale = 1;
+  best.for_each([&](int b) { stops += count_[b]; });
+  // Too few of the searched set's bytes in the sample say nothing of
+  // how often the others fit with it: the weights alone choose.
+  if (stops >= kJointLeast) {
+    stops = for_each_sampled(text, len, best, offset_, noffsets, kJointStarts, scale,
+                             [&](int32_t start) {
+                               for (int32_t k = 0; k < noffsets; ++k) {
+                                 joint[k] += sets[k].has(text[start + k]);
+                               }
+                               return true;
+                             }) *
+            scale;
+  }
+  int second_weight = 0;
+  for (int32_t k = 0; k < noffsets; ++k) {
+    if (k == offset_) continue;
+    const int w = set_weight(sets[k]);
+    if (confirm_offset_ < 0 || joint[k] < joint[confirm_offset_] ||
+        (joint[k] == joint[confirm_offset_] && w < second_weight)) {
+      confirm_offset_ = k;
+      second_weight = w;
+    }
+  }
+  if (confirm_offset_ >= 0) {
+    second = sets[confirm_offset_];
+    stops = joint[confirm_offset_] * scale;
+  }
+  return stops;
+}
+
+void Matcher::plan_run_end(const uint8_t* text, int32_t len, int64_t stops, ByteClass& best,
+                           ByteClass& second) {
+  // An occurrence of "x\?x y..." or "wx\?x y..." ends its run of x at a
+  // byte of x that a byte of y (not of x) follows. Where that pair of
+  // bytes stops the search less often than the leading elements, it is
+  // searched for instead, and the attempts start where the elements
+  // before the run would begin. Each such stop also walks back over the
+  // run, so it must stop clearly less often.
+  ByteClass run{};
+  ByteClass next{};
+  if (skip_width_ > 2 || !run_then_byte(run, next)) return;
+  int64_t scale = 1;
+  const int64_t run_stops = for_each_sampled(text, len, next, 1, 2, kRunStarts, scale,
+                                             [&](int32_t start) { return run.has(text[start]); }) *
+                            scale;
+  if (search_ == Search::kEvery || run_stops * 2 < stops) {
+    transition_ = true;
+    search_ = Search::kVector;
+    best = run;
+    second = next;
+    offset_ = 0;
+    confirm_offset_ = 1;
+  }
+}
+
+void Matcher::plan_scan(const ByteClass& best, const ByteClass& second) {
   reach_ = std::max(offset_, confirm_offset_);
   table_.fill(false);
   best.for_each([this](int b) { table_[b] = true; });
@@ -317,7 +338,7 @@ void Matcher::plan_search(const uint8_t* text, int32_t len) {
   }
   choose_wide();
   // memchr outruns the vector scan only where it seldom stops.
-  if (best.count() == 1 && count_[best.first()] * kByteRarity <= samples) {
+  if (best.count() == 1 && count_[best.first()] * kByteRarity <= std::max(samples_, 1)) {
     search_ = Search::kByte;
     byte_ = static_cast<uint8_t>(best.first());
   } else {
