@@ -356,7 +356,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
         break;
       }
     } else if (el.op == Op::kRepeat) {
-      const bool skips = e == skip_repeat_ && pos == i + skip_width_;
+      const bool skips = e == plan_.skip_repeat && pos == i + plan_.skip_width;
       RunMemo& memo = memo_[e];
       if (pos <= memo.stop && pos >= memo.from) {
         // Inside the run an earlier attempt walked: it stops where that
@@ -372,8 +372,8 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
         }
         memo.stop = pos;
       }
-      // Starts up to pos - skip_width_ would reach this same pos.
-      if (skips) resume = std::max(resume, pos - skip_width_ + 1);
+      // Starts up to pos - plan_.skip_width would reach this same pos.
+      if (skips) resume = std::max(resume, pos - plan_.skip_width + 1);
       if (!remembers_) continue;
       if (memo.seen == pos) {
         // From here on the attempt goes as that earlier one went.
@@ -409,26 +409,27 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
 }
 
 int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {
-  const int32_t limit = len - reach_;
-  if (search_ == Search::kEvery || i >= limit) return i;
-  int32_t p = search_ == Search::kByte ? scan_byte(text, len, i, limit) : scan(text, len, i, limit);
-  if (transition_ && p < limit) {
+  const int32_t limit = len - plan_.reach;
+  if (plan_.search == Search::kEvery || i >= limit) return i;
+  int32_t p =
+      plan_.search == Search::kByte ? scan_byte(text, len, i, limit) : scan(text, len, i, limit);
+  if (plan_.transition && p < limit) {
     // Back to the start of the run, and to the start whose one-byte
     // elements end there: no start before it can succeed.
-    const ByteClass& run = classes_[elements_[skip_repeat_].first];
+    const ByteClass& run = classes_[elements_[plan_.skip_repeat].first];
     while (p > i && run.has(text[p - 1])) --p;
-    p = std::max(i, p - std::max(skip_width_ - 1, 0));
+    p = std::max(i, p - std::max(plan_.skip_width - 1, 0));
   }
   return p;
 }
 
 int32_t Matcher::scan_byte(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const {
-  for (int32_t from = i + offset_; from < limit + offset_;) {
+  for (int32_t from = i + plan_.offset; from < limit + plan_.offset;) {
     const void* found =
-        std::memchr(text + from, byte_, static_cast<size_t>(limit + offset_ - from));
+        std::memchr(text + from, plan_.byte, static_cast<size_t>(limit + plan_.offset - from));
     if (found == nullptr) break;
     const int32_t at = static_cast<int32_t>(static_cast<const uint8_t*>(found) - text);
-    if (passes(text, len, at - offset_)) return at - offset_;
+    if (plan_.passes(text, len, at - plan_.offset)) return at - plan_.offset;
     from = at + 1;
   }
   return limit;

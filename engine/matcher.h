@@ -12,6 +12,7 @@
 
 #include "engine/byte_class.h"
 #include "engine/pair.h"
+#include "engine/search_plan.h"
 
 namespace engine {
 
@@ -113,25 +114,8 @@ class Matcher {
   struct RunMemo {
     int32_t from, stop, seen, result;
   };
-  // How next_candidate finds the start positions: all of them; memchr for
-  // a rare byte; a scan of the searched and the confirming offset, by
-  // vectors where the processor has them, else through the tables.
-  enum class Search : uint8_t { kEvery, kByte, kVector };
-  // A byte set as at most four ranges lo..lo+span, for the vector scan.
-  struct Ranges {
-    int n = 0;
-    std::array<uint8_t, 4> lo{};
-    std::array<uint8_t, 4> span{};
-  };
-  static bool to_ranges(const ByteClass& set, Ranges& ranges);
-  // Any byte set for the 32-byte scan: per low half of a byte, one bit for
-  // each high half that makes a member (bytes below 128 in lo, the others
-  // in hi).
-  struct Nibbles {
-    std::array<uint8_t, 16> lo{};
-    std::array<uint8_t, 16> hi{};
-  };
-  static void to_nibbles(const ByteClass& set, Nibbles& nibbles);
+  using Search = SearchPlan::Search;
+  using Wide = SearchPlan::Wide;
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
   void find_stretches();
@@ -143,26 +127,28 @@ class Matcher {
   // Notes the outcome of the current attempt at the first nvisited
   // repetitions it went through.
   void remember(int32_t nvisited, int32_t result) const;
-  // Plans the search: four decisions, one routine each, in this order.
+  // Plans the search for the compiled elements and this text into plan_,
+  // which nothing else writes: four decisions, one routine each, in order.
   void plan_search(const uint8_t* text, int32_t len);
   // 1. Which repetition an attempt's failure lets the next start skip past
-  // (skip_repeat_, skip_width_), and whether the original begins with one.
-  void plan_skip();
+  // (skip_repeat, skip_width), and whether the original begins with one.
+  void plan_skip(SearchPlan& plan) const;
   // 2. What the search looks for: for a leading repetition, the byte its
   // run stops at (false when there is none to look for); else the
   // searched and the confirming offsets of the leading one-byte elements,
   // returning how often the pair stops in the sample.
-  bool plan_leading_repeat(ByteClass& best, ByteClass& second);
-  int64_t plan_offsets(const uint8_t* text, int32_t len, ByteClass& best, ByteClass& second);
+  bool plan_leading_repeat(SearchPlan& plan, ByteClass& best, ByteClass& second) const;
+  int64_t plan_offsets(SearchPlan& plan, const uint8_t* text, int32_t len, ByteClass& best,
+                       ByteClass& second) const;
   // 3. Whether the end of the first repetition's run stops less often than
   // stops, and is looked for instead.
-  void plan_run_end(const uint8_t* text, int32_t len, int64_t stops, ByteClass& best,
-                    ByteClass& second);
+  void plan_run_end(SearchPlan& plan, const uint8_t* text, int32_t len, int64_t stops,
+                    ByteClass& best, ByteClass& second) const;
   // 4. How the sets best (searched) and second (confirming) are looked
   // for: their tables and ranges, the prefix bits, memchr or a vector scan.
-  void plan_scan(const ByteClass& best, const ByteClass& second);
+  void plan_scan(SearchPlan& plan, const ByteClass& best, const ByteClass& second) const;
   // Which 64-byte scan the planned search takes, if the processor has one.
-  void choose_wide();
+  static void choose_wide(SearchPlan& plan);
   // Counts the bytes of stretches spread over the text into count_.
   void take_sample(const uint8_t* text, int32_t len);
   // Calls f(s) for each start s in the sampled stretches, with width bytes
@@ -177,11 +163,11 @@ class Matcher {
   // to it take one byte each; with eot, whether the end of the text may
   // stand in for that byte.
   bool one_byte_set(int32_t e, int32_t k, ByteClass& set, bool* eot = nullptr) const;
-  void plan_prefix();
+  void plan_prefix(SearchPlan& plan) const;
   // For an original that begins with one-byte elements, the last of them
   // x, then "\?x" and an element of one byte: the run's set, and the set
   // of that element less the run's.
-  bool run_then_byte(ByteClass& run, ByteClass& next) const;
+  bool run_then_byte(const SearchPlan& plan, ByteClass& run, ByteClass& next) const;
   // The first start index in [i, limit) that passes the search, or limit.
   int32_t scan_byte(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
   int32_t scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
@@ -189,7 +175,7 @@ class Matcher {
   // scan serves, and past a vector scan's last whole block.
   int32_t scan_tables(const uint8_t* text, int32_t len, int32_t p, int32_t limit) const {
     for (; p < limit; ++p) {
-      if (table_[text[p + offset_]] && passes(text, len, p)) return p;
+      if (plan_.table[text[p + plan_.offset]] && plan_.passes(text, len, p)) return p;
     }
     return limit;
   }
@@ -211,85 +197,25 @@ class Matcher {
   bool blocks64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit, F fits) const;
   bool scan64_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64_sets(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
-  // The searched set is a single byte, and so is the confirming set if
-  // there is one, as for most literal originals. Without one, the searched
-  // byte stands in for it.
-  bool single_bytes() const {
-    return ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 &&
-           (confirm_offset_ < 0 ||
-            (confirm_ok_ && confirm_ranges_.n == 1 && confirm_ranges_.span[0] == 0));
-  }
-  int32_t second_offset() const { return confirm_offset_ < 0 ? offset_ : confirm_offset_; }
-  uint8_t second_byte() const {
-    return confirm_offset_ < 0 ? ranges_.lo[0] : confirm_ranges_.lo[0];
-  }
   // The first start q + k, for the bits k of m from the lowest, that
   // passes: true with p that start.
   bool pick(const uint8_t* text, int32_t len, uint64_t m, int32_t q, int32_t& p) const {
     for (; m != 0; m &= m - 1) {
       const int32_t r = q + std::countr_zero(m);
-      if (passes(text, len, r)) {
+      if (plan_.passes(text, len, r)) {
         p = r;
         return true;
       }
     }
     return false;
   }
-  bool confirmed(const uint8_t* text, int32_t p) const {
-    return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
-  }
-  // A place p that the scan found passes when its confirming byte fits
-  // and, with 8 bytes of text from p on, those bytes hold the bits that
-  // every occurrence holds there (the bits in which all members of the
-  // sets from p on agree).
-  bool passes(const uint8_t* text, int32_t len, int32_t p) const {
-    if (!confirmed(text, p)) return false;
-    if (prefix_mask_ == 0 || len - p < 8) return true;
-    uint64_t word;
-    std::memcpy(&word, text + p, 8);
-    return (word & prefix_mask_) == prefix_bits_;
-  }
 
   int32_t nelements_ = 0;
   int32_t nliterals_ = 0;
   int32_t nclasses_ = 0;
   bool has_error_ = false;
-  bool leading_repeat_ = false;
-  bool transition_ = false;  // the search finds the end of a run: see run_then_byte
-  // The first repetition, when only one-byte elements (skip_width_ bytes)
-  // come before it; -1 otherwise.
-  int32_t skip_repeat_ = -1;
-  int32_t skip_width_ = 0;
-
-  // The search: a start p can match only if the byte at p + offset_ is in
-  // the searched set (byte_, ranges_, table_) and, when confirm_offset_ >=
-  // 0, the byte at p + confirm_offset_ in confirm_. Starts from len -
-  // reach_ on lack those bytes and are all tried.
-  Search search_ = Search::kEvery;
-  int32_t offset_ = 0;
-  int32_t confirm_offset_ = -1;
-  int32_t reach_ = 0;
-  uint8_t byte_ = 0;
-  Ranges ranges_;
-  Ranges confirm_ranges_;
-  bool ranges_ok_ = false;   // the searched set fits in ranges_
-  bool confirm_ok_ = false;  // the confirming set fits in confirm_ranges_
-  // The 64-byte scan the search takes, if any: two single bytes, two sets
-  // of at most two ranges, or any two sets through tables.
-  enum class Wide : uint8_t { kNone, kBytes, kRanges, kSets };
-  Wide wide_ = Wide::kNone;
-  // Not single bytes, but both sets (or the searched one alone) fit in two
-  // ranges each: lo and span of each, the searched set's first.
-  bool few_ranges_ = false;
-  std::array<uint8_t, 8> range_bytes_{};
-  // The bits that the 8 bytes from where the search stops hold in every
-  // occurrence (in memory order, as loaded from the text).
-  uint64_t prefix_mask_ = 0;
-  uint64_t prefix_bits_ = 0;
-  Nibbles nibbles_;
-  Nibbles confirm_nibbles_;
-  std::array<bool, 256> table_{};
-  std::array<bool, 256> confirm_{};
+  // Written by plan_search alone, once per pair; only read after.
+  SearchPlan plan_;
 
   // The sampled byte counts and the length of the text they were taken
   // from.

@@ -20,7 +20,7 @@ void Matcher::set_vector_width_for_testing(int) {}
 
 int Matcher::vector_width_in_use() { return 0; }
 
-void Matcher::choose_wide() { wide_ = Wide::kNone; }
+void Matcher::choose_wide(SearchPlan& plan) { plan.wide = Wide::kNone; }
 
 int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const {
   return scan_tables(text, len, i, limit);

@@ -60,15 +60,15 @@ int Matcher::vector_width_in_use() {
   return 0;
 }
 
-void Matcher::choose_wide() {
-  wide_ = Wide::kNone;
+void Matcher::choose_wide(SearchPlan& plan) {
+  plan.wide = Wide::kNone;
   if (vector_width >= 64 && have_avx512bw()) {
-    if (single_bytes()) {
-      wide_ = Wide::kBytes;
-    } else if (few_ranges_) {
-      wide_ = Wide::kRanges;
+    if (plan.single_bytes()) {
+      plan.wide = Wide::kBytes;
+    } else if (plan.few_ranges) {
+      plan.wide = Wide::kRanges;
     } else if (have_avx512vbmi()) {
-      wide_ = Wide::kSets;
+      plan.wide = Wide::kSets;
     }
   }
 }
@@ -77,7 +77,7 @@ template <int32_t kStep, typename F>
 __attribute__((always_inline)) inline bool Matcher::blocks(const uint8_t* text, int32_t len,
                                                            int32_t& p, int32_t limit,
                                                            int32_t second, F fits) const {
-  const uint8_t* a = text + offset_;
+  const uint8_t* a = text + plan_.offset;
   const uint8_t* b = text + second;
   for (; p + kStep <= limit; p += kStep) {
     if (pick(text, len, fits(a + p, b + p), p, p)) return true;
@@ -161,13 +161,13 @@ struct Set32 {
 }  // namespace
 
 bool Matcher::scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const {
-  const Ranges16 primary(ranges_);
-  const Ranges16 confirm(confirm_ranges_);
+  const Ranges16 primary(plan_.ranges);
+  const Ranges16 confirm(plan_.confirm_ranges);
   // Both masks every time: a branch on the first alone, often set, would
   // be mispredicted again and again.
-  const bool both = confirm_ok_ && confirm.n > 0;
+  const bool both = plan_.confirm_ok && confirm.n > 0;
   const Ranges16& other = both ? confirm : primary;
-  return blocks<16>(text, len, p, limit, both ? confirm_offset_ : offset_,
+  return blocks<16>(text, len, p, limit, both ? plan_.confirm_offset : plan_.offset,
                     [&](const uint8_t* at, const uint8_t* bt) {
                       return uint64_t{primary.mask(at) & other.mask(bt)};
                     });
@@ -177,8 +177,8 @@ __attribute__((target("avx512bw"))) bool Matcher::scan64(const uint8_t* text, in
                                                          int32_t& p, int32_t limit) const {
   // Two single bytes, 64 starts a block: a byte of z is 0 where
   // (x ^ first) | (y ^ second) is, that is where both bytes fit.
-  const __m512i first = _mm512_set1_epi8(static_cast<char>(ranges_.lo[0]));
-  const __m512i second = _mm512_set1_epi8(static_cast<char>(second_byte()));
+  const __m512i first = _mm512_set1_epi8(static_cast<char>(plan_.ranges.lo[0]));
+  const __m512i second = _mm512_set1_epi8(static_cast<char>(plan_.second_byte()));
   auto fits = [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx512bw"))) {
     const __m512i z = _mm512_ternarylogic_epi32(_mm512_xor_si512(_mm512_loadu_si512(at), first),
                                                 _mm512_loadu_si512(bt), second, 0xF6);
@@ -194,8 +194,8 @@ template <typename F>
 __attribute__((always_inline)) inline bool Matcher::blocks64(const uint8_t* text, int32_t len,
                                                              int32_t& p, int32_t limit,
                                                              F fits) const {
-  const uint8_t* a = text + offset_;
-  const uint8_t* b = text + second_offset();
+  const uint8_t* a = text + plan_.offset;
+  const uint8_t* b = text + plan_.second_offset();
   auto find = [&](uint64_t m, int32_t q) { return pick(text, len, m, q, p); };
   if (p + 64 > limit) return false;
   if (find(fits(a + p, b + p), p)) return true;
@@ -208,15 +208,15 @@ __attribute__((always_inline)) inline bool Matcher::blocks64(const uint8_t* text
     if ((m0 | m1 | m2 | m3) == 0) continue;
     if (find(m0, p) || find(m1, p + 64) || find(m2, p + 128) || find(m3, p + 192)) return true;
   }
-  return blocks<64>(text, len, p, limit, second_offset(), fits);
+  return blocks<64>(text, len, p, limit, plan_.second_offset(), fits);
 }
 
 __attribute__((target("avx512bw"))) bool Matcher::scan64_ranges(const uint8_t* text, int32_t len,
                                                                 int32_t& p, int32_t limit) const {
-  // Two sets of one or two ranges each (range_bytes_), 64 starts a
+  // Two sets of one or two ranges each (plan_.range_bytes), 64 starts a
   // block: x - lo, unsigned, is at most span exactly for x in lo..lo+span.
   __m512i r[8];
-  for (int k = 0; k < 8; ++k) r[k] = _mm512_set1_epi8(static_cast<char>(range_bytes_[k]));
+  for (int k = 0; k < 8; ++k) r[k] = _mm512_set1_epi8(static_cast<char>(plan_.range_bytes[k]));
   auto fits = [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx512bw"))) {
     const __m512i x = _mm512_loadu_si512(at);
     const __m512i y = _mm512_loadu_si512(bt);
@@ -235,9 +235,9 @@ __attribute__((target("avx512bw,avx512vbmi"))) bool Matcher::scan64_sets(const u
   // set's table (one byte a value, non-zero for a member), the low 7 bits
   // choosing the entry in each half and the top bit the half. Without a
   // confirming set the searched one stands in for it.
-  const uint8_t* ta = reinterpret_cast<const uint8_t*>(table_.data());
-  const uint8_t* tb =
-      reinterpret_cast<const uint8_t*>(confirm_offset_ < 0 ? table_.data() : confirm_.data());
+  const uint8_t* ta = reinterpret_cast<const uint8_t*>(plan_.table.data());
+  const uint8_t* tb = reinterpret_cast<const uint8_t*>(
+      plan_.confirm_offset < 0 ? plan_.table.data() : plan_.confirm.data());
   const __m512i a0 = _mm512_loadu_si512(ta);
   const __m512i a1 = _mm512_loadu_si512(ta + 64);
   const __m512i a2 = _mm512_loadu_si512(ta + 128);
@@ -263,13 +263,13 @@ __attribute__((target("avx512bw,avx512vbmi"))) bool Matcher::scan64_sets(const u
 
 __attribute__((target("avx2"))) bool Matcher::scan32_ranges(const uint8_t* text, int32_t len,
                                                             int32_t& p, int32_t limit) const {
-  // Two sets of one or two ranges each (range_bytes_), 32 starts a block
+  // Two sets of one or two ranges each (plan_.range_bytes), 32 starts a block
   // and 128 a round tested at once: x - lo, unsigned, is at most span
   // where min(x - lo, span) is x - lo.
   __m256i r[8];
-  for (int k = 0; k < 8; ++k) r[k] = _mm256_set1_epi8(static_cast<char>(range_bytes_[k]));
-  const uint8_t* a = text + offset_;
-  const uint8_t* b = text + second_offset();
+  for (int k = 0; k < 8; ++k) r[k] = _mm256_set1_epi8(static_cast<char>(plan_.range_bytes[k]));
+  const uint8_t* a = text + plan_.offset;
+  const uint8_t* b = text + plan_.second_offset();
   auto in = [&](const __m256i x, const __m256i lo, const __m256i span)
       __attribute__((target("avx2"))) {
     const __m256i d = _mm256_sub_epi8(x, lo);
@@ -294,22 +294,22 @@ __attribute__((target("avx2"))) bool Matcher::scan32_ranges(const uint8_t* text,
     if (find(z0, p) || find(z1, p + 32) || find(z2, p + 64) || find(z3, p + 96)) return true;
   }
   return blocks<32>(
-      text, len, p, limit,
-      second_offset(), [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx2"))) {
+      text, len, p, limit, plan_.second_offset(),
+      [&](const uint8_t* at, const uint8_t* bt) __attribute__((target("avx2"))) {
         return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(fits(at, bt)))};
       });
 }
 
 __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_t len, int32_t& p,
                                                      int32_t limit) const {
-  if (single_bytes()) {
+  if (plan_.single_bytes()) {
     // Two single bytes, as for most literal originals: two compares a
     // block, 128 bytes a round tested at once; the masks are made only for
     // a round that holds a start.
-    const __m256i first = _mm256_set1_epi8(static_cast<char>(ranges_.lo[0]));
-    const __m256i second = _mm256_set1_epi8(static_cast<char>(second_byte()));
-    const uint8_t* a = text + offset_;
-    const uint8_t* b = text + second_offset();
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(plan_.ranges.lo[0]));
+    const __m256i second = _mm256_set1_epi8(static_cast<char>(plan_.second_byte()));
+    const uint8_t* a = text + plan_.offset;
+    const uint8_t* b = text + plan_.second_offset();
     for (; p + 128 <= limit; p += 128) {
       __m256i any = _mm256_setzero_si256();
       for (int32_t k = 0; k < 128; k += 32) {
@@ -328,22 +328,22 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
       }
     }
   }
-  const Set32 primary(ranges_, nibbles_, ranges_ok_);
-  const bool both = confirm_offset_ >= 0;
-  const Set32 confirm(confirm_ranges_, confirm_nibbles_, confirm_ok_);
+  const Set32 primary(plan_.ranges, plan_.nibbles, plan_.ranges_ok);
+  const bool both = plan_.confirm_offset >= 0;
+  const Set32 confirm(plan_.confirm_ranges, plan_.confirm_nibbles, plan_.confirm_ok);
   // Both masks every time: a branch on the first alone, often set, would
   // be mispredicted again and again.
   const Set32& other = both ? confirm : primary;
   return blocks<32>(
-      text, len, p, limit, both ? confirm_offset_ : offset_,
+      text, len, p, limit, both ? plan_.confirm_offset : plan_.offset,
       [&](const uint8_t* at, const uint8_t* bt)
           __attribute__((target("avx2"))) { return uint64_t{primary.mask(at) & other.mask(bt)}; });
 }
 
 int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const {
   int32_t p = i;
-  if (search_ == Search::kVector) {
-    switch (wide_) {
+  if (plan_.search == Search::kVector) {
+    switch (plan_.wide) {
       case Wide::kBytes:
         if (scan64(text, len, p, limit)) return p;
         break;
@@ -357,10 +357,10 @@ int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit
         break;
     }
     if (vector_width >= 32 && have_avx2()) {
-      if (few_ranges_ && scan32_ranges(text, len, p, limit)) return p;
+      if (plan_.few_ranges && scan32_ranges(text, len, p, limit)) return p;
       if (scan32(text, len, p, limit)) return p;
     }
-    if (vector_width >= 16 && ranges_ok_ && scan16(text, len, p, limit)) return p;
+    if (vector_width >= 16 && plan_.ranges_ok && scan16(text, len, p, limit)) return p;
   }
   return scan_tables(text, len, p, limit);
 }

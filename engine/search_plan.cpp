@@ -60,9 +60,8 @@ constexpr std::array<int, 256> kWeight = [] {
   return w;
 }();
 
-}  // namespace
-
-bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
+// The set as at most four ranges: false when it takes more.
+bool to_ranges(const ByteClass& set, SearchPlan::Ranges& ranges) {
   // The members in order: a member that does not follow the last one
   // starts a new range.
   ranges.n = 0;
@@ -82,6 +81,18 @@ bool Matcher::to_ranges(const ByteClass& set, Ranges& ranges) {
   });
   return fits;
 }
+
+// The set as nibble tables.
+void to_nibbles(const ByteClass& set, SearchPlan::Nibbles& nibbles) {
+  nibbles.lo.fill(0);
+  nibbles.hi.fill(0);
+  set.for_each([&nibbles](int b) {
+    const uint8_t bit = static_cast<uint8_t>(1 << ((b >> 4) & 7));
+    (b < 128 ? nibbles.lo : nibbles.hi)[b & 15] |= bit;
+  });
+}
+
+}  // namespace
 
 void Matcher::take_sample(const uint8_t* text, int32_t len) {
   // The counts only guide the search, so the counts of a text that has
@@ -156,43 +167,46 @@ bool Matcher::one_byte_set(int32_t e, int32_t k, ByteClass& set, bool* eot) cons
 }
 
 void Matcher::plan_search(const uint8_t* text, int32_t len) {
-  search_ = Search::kEvery;
-  offset_ = 0;
-  confirm_offset_ = -1;
-  prefix_mask_ = prefix_bits_ = 0;
-  reach_ = 0;
-  transition_ = false;
-  plan_skip();
+  // Only the fields every plan reads are reset: the tables are filled
+  // whenever a scan is planned that reads them.
+  SearchPlan& plan = plan_;
+  plan.search = Search::kEvery;
+  plan.offset = 0;
+  plan.confirm_offset = -1;
+  plan.prefix_mask = plan.prefix_bits = 0;
+  plan.reach = 0;
+  plan.transition = false;
+  plan_skip(plan);
   if (has_error_) return;
   take_sample(text, len);
   ByteClass best{};
   ByteClass second{};
-  if (leading_repeat_) {
-    if (!plan_leading_repeat(best, second)) return;
+  if (plan.leading_repeat) {
+    if (!plan_leading_repeat(plan, best, second)) return;
   } else {
-    const int64_t stops = plan_offsets(text, len, best, second);
-    plan_run_end(text, len, stops, best, second);
-    if (search_ == Search::kEvery) return;
+    const int64_t stops = plan_offsets(plan, text, len, best, second);
+    plan_run_end(plan, text, len, stops, best, second);
+    if (plan.search == Search::kEvery) return;
   }
-  plan_scan(best, second);
+  plan_scan(plan, best, second);
 }
 
-void Matcher::plan_skip() {
-  leading_repeat_ = nelements_ > 0 && elements_[0].op == Op::kRepeat;
-  skip_repeat_ = -1;
-  skip_width_ = 0;
+void Matcher::plan_skip(SearchPlan& plan) const {
+  plan.leading_repeat = nelements_ > 0 && elements_[0].op == Op::kRepeat;
+  plan.skip_repeat = -1;
+  plan.skip_width = 0;
   for (int32_t e = 0; e < nelements_; ++e) {
     const Element& el = elements_[e];
     if (el.op == Op::kRepeat) {
-      skip_repeat_ = e;
+      plan.skip_repeat = e;
       break;
     }
     if (el.op != Op::kLiteral && el.op != Op::kClass) break;
-    skip_width_ += el.op == Op::kLiteral ? el.length : 1;
+    plan.skip_width += el.op == Op::kLiteral ? el.length : 1;
   }
 }
 
-bool Matcher::plan_leading_repeat(ByteClass& best, ByteClass& second) {
+bool Matcher::plan_leading_repeat(SearchPlan& plan, ByteClass& best, ByteClass& second) const {
   // The next element takes the byte where the run stops, which is not in
   // the run's set: that byte is searched for, and the attempt starts
   // where the run before it starts. When the next element may take the
@@ -212,19 +226,19 @@ bool Matcher::plan_leading_repeat(ByteClass& best, ByteClass& second) {
     best.merge(run);
   } else {
     best.remove(run);
-    transition_ = true;
+    plan.transition = true;
     // The byte after that one is the next position's ("\?\5,\5": a
     // digit after the comma), unless the end of the text may take that
     // position: a run that stops at the last byte must still be found.
     bool eot = false;
-    if (one_byte_set(1, 1, second, &eot) && !eot) confirm_offset_ = 1;
+    if (one_byte_set(1, 1, second, &eot) && !eot) plan.confirm_offset = 1;
   }
-  search_ = Search::kVector;
+  plan.search = Search::kVector;
   return true;
 }
 
-int64_t Matcher::plan_offsets(const uint8_t* text, int32_t len, ByteClass& best,
-                              ByteClass& second) {
+int64_t Matcher::plan_offsets(SearchPlan& plan, const uint8_t* text, int32_t len, ByteClass& best,
+                              ByteClass& second) const {
   const int32_t samples = std::max(samples_, 1);
   // The fixed guess, and the sample's count scaled to 1024 bytes.
   auto weight = [this, samples](int b) {
@@ -247,20 +261,20 @@ int64_t Matcher::plan_offsets(const uint8_t* text, int32_t len, ByteClass& best,
     const int w = set_weight(sets[noffsets]);
     if (noffsets == 0 || w < best_weight) {
       best_weight = w;
-      offset_ = noffsets;
+      plan.offset = noffsets;
     }
     ++noffsets;
   }
   if (noffsets == 0) return stops;
-  search_ = Search::kVector;
-  best = sets[offset_];
+  plan.search = Search::kVector;
+  best = sets[plan.offset];
   std::array<int64_t, kMaxOffsets> joint{};
   int64_t scale = 1;
   best.for_each([&](int b) { stops += count_[b]; });
   // Too few of the searched set's bytes in the sample say nothing of
   // how often the others fit with it: the weights alone choose.
   if (stops >= kJointLeast) {
-    stops = for_each_sampled(text, len, best, offset_, noffsets, kJointStarts, scale,
+    stops = for_each_sampled(text, len, best, plan.offset, noffsets, kJointStarts, scale,
                              [&](int32_t start) {
                                for (int32_t k = 0; k < noffsets; ++k) {
                                  joint[k] += sets[k].has(text[start + k]);
@@ -271,23 +285,23 @@ int64_t Matcher::plan_offsets(const uint8_t* text, int32_t len, ByteClass& best,
   }
   int second_weight = 0;
   for (int32_t k = 0; k < noffsets; ++k) {
-    if (k == offset_) continue;
+    if (k == plan.offset) continue;
     const int w = set_weight(sets[k]);
-    if (confirm_offset_ < 0 || joint[k] < joint[confirm_offset_] ||
-        (joint[k] == joint[confirm_offset_] && w < second_weight)) {
-      confirm_offset_ = k;
+    if (plan.confirm_offset < 0 || joint[k] < joint[plan.confirm_offset] ||
+        (joint[k] == joint[plan.confirm_offset] && w < second_weight)) {
+      plan.confirm_offset = k;
       second_weight = w;
     }
   }
-  if (confirm_offset_ >= 0) {
-    second = sets[confirm_offset_];
-    stops = joint[confirm_offset_] * scale;
+  if (plan.confirm_offset >= 0) {
+    second = sets[plan.confirm_offset];
+    stops = joint[plan.confirm_offset] * scale;
   }
   return stops;
 }
 
-void Matcher::plan_run_end(const uint8_t* text, int32_t len, int64_t stops, ByteClass& best,
-                           ByteClass& second) {
+void Matcher::plan_run_end(SearchPlan& plan, const uint8_t* text, int32_t len, int64_t stops,
+                           ByteClass& best, ByteClass& second) const {
   // An occurrence of "x\?x y..." or "wx\?x y..." ends its run of x at a
   // byte of x that a byte of y (not of x) follows. Where that pair of
   // bytes stops the search less often than the leading elements, it is
@@ -296,65 +310,70 @@ void Matcher::plan_run_end(const uint8_t* text, int32_t len, int64_t stops, Byte
   // run, so it must stop clearly less often.
   ByteClass run{};
   ByteClass next{};
-  if (skip_width_ > 2 || !run_then_byte(run, next)) return;
+  if (plan.skip_width > 2 || !run_then_byte(plan, run, next)) return;
   int64_t scale = 1;
   const int64_t run_stops = for_each_sampled(text, len, next, 1, 2, kRunStarts, scale,
                                              [&](int32_t start) { return run.has(text[start]); }) *
                             scale;
-  if (search_ == Search::kEvery || run_stops * 2 < stops) {
-    transition_ = true;
-    search_ = Search::kVector;
+  if (plan.search == Search::kEvery || run_stops * 2 < stops) {
+    plan.transition = true;
+    plan.search = Search::kVector;
     best = run;
     second = next;
-    offset_ = 0;
-    confirm_offset_ = 1;
+    plan.offset = 0;
+    plan.confirm_offset = 1;
   }
 }
 
-void Matcher::plan_scan(const ByteClass& best, const ByteClass& second) {
-  reach_ = std::max(offset_, confirm_offset_);
-  table_.fill(false);
-  best.for_each([this](int b) { table_[b] = true; });
-  ranges_ok_ = to_ranges(best, ranges_);
-  to_nibbles(best, nibbles_);
-  confirm_ok_ = false;
-  if (confirm_offset_ >= 0) {
-    confirm_.fill(false);
-    second.for_each([this](int b) { confirm_[b] = true; });
-    confirm_ok_ = to_ranges(second, confirm_ranges_);
-    to_nibbles(second, confirm_nibbles_);
+void Matcher::plan_scan(SearchPlan& plan, const ByteClass& best, const ByteClass& second) const {
+  plan.reach = std::max(plan.offset, plan.confirm_offset);
+  plan.table.fill(false);
+  best.for_each([&plan](int b) { plan.table[b] = true; });
+  plan.ranges_ok = to_ranges(best, plan.ranges);
+  to_nibbles(best, plan.nibbles);
+  plan.confirm_ok = false;
+  if (plan.confirm_offset >= 0) {
+    plan.confirm.fill(false);
+    second.for_each([&plan](int b) { plan.confirm[b] = true; });
+    plan.confirm_ok = to_ranges(second, plan.confirm_ranges);
+    to_nibbles(second, plan.confirm_nibbles);
   }
-  plan_prefix();
-  auto few = [](const Ranges& r) { return r.n >= 1 && r.n <= 2; };
-  few_ranges_ = !single_bytes() && ranges_ok_ && few(ranges_) &&
-                (confirm_offset_ < 0 || (confirm_ok_ && few(confirm_ranges_)));
-  if (few_ranges_) {
+  plan_prefix(plan);
+  auto few = [](const SearchPlan::Ranges& r) { return r.n >= 1 && r.n <= 2; };
+  plan.few_ranges = !plan.single_bytes() && plan.ranges_ok && few(plan.ranges) &&
+                    (plan.confirm_offset < 0 || (plan.confirm_ok && few(plan.confirm_ranges)));
+  if (plan.few_ranges) {
     // A set of one range tests it twice; without a confirming set the
     // searched one stands in for it.
-    const Ranges& rb = confirm_offset_ < 0 ? ranges_ : confirm_ranges_;
-    range_bytes_ = {
-        ranges_.lo[0], ranges_.span[0], ranges_.lo[ranges_.n - 1], ranges_.span[ranges_.n - 1],
-        rb.lo[0],      rb.span[0],      rb.lo[rb.n - 1],           rb.span[rb.n - 1]};
+    const SearchPlan::Ranges& rb = plan.confirm_offset < 0 ? plan.ranges : plan.confirm_ranges;
+    plan.range_bytes = {plan.ranges.lo[0],
+                        plan.ranges.span[0],
+                        plan.ranges.lo[plan.ranges.n - 1],
+                        plan.ranges.span[plan.ranges.n - 1],
+                        rb.lo[0],
+                        rb.span[0],
+                        rb.lo[rb.n - 1],
+                        rb.span[rb.n - 1]};
   }
-  choose_wide();
+  choose_wide(plan);
   // memchr outruns the vector scan only where it seldom stops.
   if (best.count() == 1 && count_[best.first()] * kByteRarity <= std::max(samples_, 1)) {
-    search_ = Search::kByte;
-    byte_ = static_cast<uint8_t>(best.first());
+    plan.search = Search::kByte;
+    plan.byte = static_cast<uint8_t>(best.first());
   } else {
-    search_ = Search::kVector;
+    plan.search = Search::kVector;
   }
 }
 
-void Matcher::plan_prefix() {
+void Matcher::plan_prefix(SearchPlan& plan) const {
   // The set of the k-th byte from where the search stops: the start of an
   // occurrence; for a leading repetition, the byte its run stops at; for
   // the run's-end search, the run's last byte.
-  auto set_at = [this](int32_t k, ByteClass& set) {
-    if (!transition_) return one_byte_set(0, k, set);
-    if (leading_repeat_) return one_byte_set(1, k, set);
-    if (k > 0) return one_byte_set(skip_repeat_ + 1, k - 1, set);
-    set = classes_[elements_[skip_repeat_].first];
+  auto set_at = [this, &plan](int32_t k, ByteClass& set) {
+    if (!plan.transition) return one_byte_set(0, k, set);
+    if (plan.leading_repeat) return one_byte_set(1, k, set);
+    if (k > 0) return one_byte_set(plan.skip_repeat + 1, k - 1, set);
+    set = classes_[elements_[plan.skip_repeat].first];
     return true;
   };
   std::array<uint8_t, 8> mask{};
@@ -372,34 +391,25 @@ void Matcher::plan_prefix() {
     mask[k] = static_cast<uint8_t>(~(all ^ any));
     bits[k] = static_cast<uint8_t>(all & ~(all ^ any));
   }
-  std::memcpy(&prefix_mask_, mask.data(), 8);
-  std::memcpy(&prefix_bits_, bits.data(), 8);
+  std::memcpy(&plan.prefix_mask, mask.data(), 8);
+  std::memcpy(&plan.prefix_bits, bits.data(), 8);
 }
 
-void Matcher::to_nibbles(const ByteClass& set, Nibbles& nibbles) {
-  nibbles.lo.fill(0);
-  nibbles.hi.fill(0);
-  set.for_each([&nibbles](int b) {
-    const uint8_t bit = static_cast<uint8_t>(1 << ((b >> 4) & 7));
-    (b < 128 ? nibbles.lo : nibbles.hi)[b & 15] |= bit;
-  });
-}
-
-bool Matcher::run_then_byte(ByteClass& run, ByteClass& next) const {
-  if (skip_repeat_ < 1 || skip_repeat_ + 1 >= nelements_) return false;
+bool Matcher::run_then_byte(const SearchPlan& plan, ByteClass& run, ByteClass& next) const {
+  if (plan.skip_repeat < 1 || plan.skip_repeat + 1 >= nelements_) return false;
   // The byte set of the last position before the repetition.
-  const Element& before = elements_[skip_repeat_ - 1];
+  const Element& before = elements_[plan.skip_repeat - 1];
   ByteClass x{};
   if (before.op == Op::kLiteral) {
     x.add(literals_[before.first + before.length - 1]);
   } else {
     x = classes_[before.first];
   }
-  run = classes_[elements_[skip_repeat_].first];
+  run = classes_[elements_[plan.skip_repeat].first];
   if (!(x == run)) return false;
   // The byte after the run: the repetition stopped there, so it is not in
   // the run's set, and the next element takes it.
-  const Element& after = elements_[skip_repeat_ + 1];
+  const Element& after = elements_[plan.skip_repeat + 1];
   next.clear();
   if (after.op == Op::kLiteral) {
     next.add(literals_[after.first]);
