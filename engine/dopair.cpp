@@ -21,6 +21,7 @@
 #include "engine/dosubs.h"
 #include "engine/fatal.h"
 #include "engine/getsub.h"
+#include "engine/language.h"
 
 namespace engine {
 
@@ -31,9 +32,6 @@ namespace {
 // Largest buffer whose positions stay clear of the count range:
 // 123456788 / 2 - 2.
 constexpr int32_t kMaxBufsiz = 61728392;
-
-// Letters of the selecting substitution specials.
-constexpr std::string_view kTrnspn = "cfsv^";
 
 // Columns of the original and bytes of the substitution in the report.
 constexpr int32_t kReportColumns = 79;

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "engine/fatal.h"
+#include "engine/language.h"
 #include "engine/matcher.h"
 
 namespace engine {
@@ -40,8 +41,6 @@ constexpr int kMapR = 257;
 constexpr int kMapX = 258;
 
 Matcher matcher;
-
-bool is_small(int c) { return c >= 'a' && c <= 'z'; }
 
 // The new text under construction. Its length counts every byte that a
 // byte-by-byte copy would have appended; the bytes are stored only when
@@ -80,22 +79,9 @@ enum class Kind { kOrdinary, kMapping, kLocating };
 
 Kind kind_of(const CompiledPair& pair) {
   if (pair.trnmax >= 0) return Kind::kOrdinary;
-  switch (pair.trnstr[0]) {
-    case 'e':
-    case 'l':
-    case 'r':
-    case 'u':
-    case 'x':
-      return Kind::kMapping;
-    case 'c':
-    case 'f':
-    case 's':
-    case 'v':
-    case '^':
-      return Kind::kLocating;
-    default:
-      fatal("Program error in dosubs");
-  }
+  if (is_letter_of(kMapping, pair.trnstr[0])) return Kind::kMapping;
+  if (is_letter_of(kTrnspn, pair.trnstr[0])) return Kind::kLocating;
+  fatal_dosubs();
 }
 
 // The character table of the mapping kind and its change flag.
@@ -199,7 +185,7 @@ Applied dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, uint8_t
   Mapping mapping;
   if (kind == Kind::kMapping) mapping.init(pair);
   // The tables hold the longest original the programs compile.
-  if (pair.orgmax > Matcher::kMaxPositions) fatal("Program error in dosubs");
+  if (pair.orgmax > Matcher::kMaxPositions) fatal_dosubs();
   matcher.compile(pair, oldstr, oldlen);
   found.nfound = 0;
   pchang = 0;

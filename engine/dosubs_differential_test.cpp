@@ -4,7 +4,8 @@
 // compared, and originals built directly from random codes, including
 // combinations the compiler rejects and codes it never writes. Every
 // outcome must agree: the new text and its length, the counts, the located
-// stretch, and the exact output of a fatal end.
+// stretch, and the exact output of a fatal end. Each test runs at every
+// vector width the processor has.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/dosubs.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/vector_widths_for_testing.h"
 #include "tests/reference/dosubs_reference.h"
 
 namespace engine {
@@ -307,80 +309,84 @@ class Generator {
 };
 
 TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
-  Generator gen(20261215);
-  Tally tally;
-  int compiled = 0;
-  int n = 0;
-  PairStore store;
-  for (; n < 12000 && tally.failures < 5; ++n) {
-    const std::string original = gen.original();
-    const std::string substitution = gen.substitution();
-    if (!compile(store, original, substitution)) continue;
-    ++compiled;
-    for (int t = 0; t < 3; ++t) {
-      const std::string text = gen.text();
-      compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+  at_every_width([&] {
+    Generator gen(20261215);
+    Tally tally;
+    int compiled = 0;
+    int n = 0;
+    PairStore store;
+    for (; n < 12000 && tally.failures < 5; ++n) {
+      const std::string original = gen.original();
+      const std::string substitution = gen.substitution();
+      if (!compile(store, original, substitution)) continue;
+      ++compiled;
+      for (int t = 0; t < 3; ++t) {
+        const std::string text = gen.text();
+        compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+      }
     }
-  }
-  // The generator must keep producing pairs that compile, find and fail.
-  EXPECT_GT(compiled, n * 3 / 4);
-  EXPECT_GT(tally.found, tally.cases / 10);
-  EXPECT_GT(tally.in_place, tally.found / 10);
-  EXPECT_GT(tally.out_of_storage, 100);
+    // The generator must keep producing pairs that compile, find and fail.
+    EXPECT_GT(compiled, n * 3 / 4);
+    EXPECT_GT(tally.found, tally.cases / 10);
+    EXPECT_GT(tally.in_place, tally.found / 10);
+    EXPECT_GT(tally.out_of_storage, 100);
+  });
 }
 
 // Originals built from random codes: any order of switches, negation,
 // repetition and groups, characters at command positions, and codes the
 // compiler never writes.
 TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
-  static constexpr std::string_view kCodes = "=-~?&*'_+56alu]";
-  Generator gen(777);
-  Tally tally;
-  PairStore store;
-  PairStore written;
-  for (int n = 0; n < 12000 && tally.failures < 5; ++n) {
-    const int32_t orgmax = 1 + gen.below(8);
-    std::string label = "codes";
-    bool in_group = false;
-    for (int32_t k = 0; k < orgmax; ++k) {
-      uint8_t c = 0;
-      uint8_t code = 0;
-      const int r = gen.below(20);
-      if (r < 7) {
-        c = static_cast<uint8_t>(gen.pick("abAB"));
-      } else if (r < 18) {
-        code = static_cast<uint8_t>(gen.pick(kCodes));
-        if (gen.chance(3)) c = 'a';  // a character wins over the code
-      } else if (r < 19) {
-        code = 0;  // NUL
-      } else {
-        code = static_cast<uint8_t>(gen.chance(50) ? 'b' : 200);  // never written
+  at_every_width([&] {
+    static constexpr std::string_view kCodes = "=-~?&*'_+56alu]";
+    Generator gen(777);
+    Tally tally;
+    PairStore store;
+    PairStore written;
+    for (int n = 0; n < 12000 && tally.failures < 5; ++n) {
+      const int32_t orgmax = 1 + gen.below(8);
+      std::string label = "codes";
+      bool in_group = false;
+      for (int32_t k = 0; k < orgmax; ++k) {
+        uint8_t c = 0;
+        uint8_t code = 0;
+        const int r = gen.below(20);
+        if (r < 7) {
+          c = static_cast<uint8_t>(gen.pick("abAB"));
+        } else if (r < 18) {
+          code = static_cast<uint8_t>(gen.pick(kCodes));
+          if (gen.chance(3)) c = 'a';  // a character wins over the code
+        } else if (r < 19) {
+          code = 0;  // NUL
+        } else {
+          code = static_cast<uint8_t>(gen.chance(50) ? 'b' : 200);  // never written
+        }
+        if (c == 0 && (code == '&' || code == '*')) in_group = code == '&';
+        store.org[static_cast<size_t>(k)] = c;
+        store.mod[static_cast<size_t>(k)] = code;
+        label.append(" ").append(std::to_string(c)).append("/").append(std::to_string(code));
       }
-      if (c == 0 && (code == '&' || code == '*')) in_group = code == '&';
-      store.org[static_cast<size_t>(k)] = c;
-      store.mod[static_cast<size_t>(k)] = code;
-      label.append(" ").append(std::to_string(c)).append("/").append(std::to_string(code));
+      // A group left open at the end would leave its members set for the
+      // next attempt in the reference; the compiler never lets one through.
+      store.pair.orgmax = orgmax;
+      if (in_group) {
+        store.org[static_cast<size_t>(orgmax)] = 0;
+        store.mod[static_cast<size_t>(orgmax)] = '*';
+        label += " 0/42";
+        ++store.pair.orgmax;
+      }
+      // The substitution comes from the compiler, the original is replaced.
+      const std::string substitution = gen.substitution();
+      if (!compile(written, "a", substitution)) continue;
+      store.pair.trnmax = written.pair.trnmax;
+      store.trn = written.trn;
+      store.pair.trnstr = store.trn.data();
+      const std::string text = gen.text();
+      compare(store.pair, text, gen.newsiz(text), label + " / " + substitution, tally);
     }
-    // A group left open at the end would leave its members set for the
-    // next attempt in the reference; the compiler never lets one through.
-    store.pair.orgmax = orgmax;
-    if (in_group) {
-      store.org[static_cast<size_t>(orgmax)] = 0;
-      store.mod[static_cast<size_t>(orgmax)] = '*';
-      label += " 0/42";
-      ++store.pair.orgmax;
-    }
-    // The substitution comes from the compiler, the original is replaced.
-    const std::string substitution = gen.substitution();
-    if (!compile(written, "a", substitution)) continue;
-    store.pair.trnmax = written.pair.trnmax;
-    store.trn = written.trn;
-    store.pair.trnstr = store.trn.data();
-    const std::string text = gen.text();
-    compare(store.pair, text, gen.newsiz(text), label + " / " + substitution, tally);
-  }
-  EXPECT_GT(tally.found, tally.cases / 10);
-  EXPECT_GT(tally.program_errors, 100);
+    EXPECT_GT(tally.found, tally.cases / 10);
+    EXPECT_GT(tally.program_errors, 100);
+  });
 }
 
 // Originals that begin with a repetition or a run, followed by a mix of
@@ -388,30 +394,96 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
 // texts of a few letters where runs stop at every place, the last byte
 // included.
 TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
-  static constexpr std::array<std::string_view, 10> kFirst = {
-      R"(\?a)",  R"(\?\&ab\*)",  R"(\?\l)",  R"(\?\~b)",  R"(\?\5)",
-      R"(a\?a)", R"(\&ab\*\?a)", R"(ba\?a)", R"(\5\?\5)", R"(\-a\?\-a)"};
-  static constexpr std::array<std::string_view, 12> kNext = {
-      "a",          "b",      "c",     R"(\~a)", R"(\~b)", R"(\])",
-      R"(\&b\]\*)", R"(\-b)", R"(\5)", R"(\?b)", R"(\a)",  "1"};
-  static constexpr std::array<std::string_view, 4> kSubstitutions = {"", "Z", R"(\rb)", R"(\u)"};
-  Generator gen(4242);
-  Tally tally;
-  PairStore store;
-  for (int n = 0; n < 12000 && tally.failures < 5; ++n) {
-    std::string original(kFirst[static_cast<size_t>(gen.below(kFirst.size()))]);
-    for (int k = gen.below(4); k >= 0; --k) {
-      original += kNext[static_cast<size_t>(gen.below(kNext.size()))];
+  at_every_width([&] {
+    static constexpr std::array<std::string_view, 10> kFirst = {
+        R"(\?a)",  R"(\?\&ab\*)",  R"(\?\l)",  R"(\?\~b)",  R"(\?\5)",
+        R"(a\?a)", R"(\&ab\*\?a)", R"(ba\?a)", R"(\5\?\5)", R"(\-a\?\-a)"};
+    static constexpr std::array<std::string_view, 12> kNext = {
+        "a",          "b",      "c",     R"(\~a)", R"(\~b)", R"(\])",
+        R"(\&b\]\*)", R"(\-b)", R"(\5)", R"(\?b)", R"(\a)",  "1"};
+    static constexpr std::array<std::string_view, 4> kSubstitutions = {"", "Z", R"(\rb)", R"(\u)"};
+    Generator gen(4242);
+    Tally tally;
+    PairStore store;
+    for (int n = 0; n < 12000 && tally.failures < 5; ++n) {
+      std::string original(kFirst[static_cast<size_t>(gen.below(kFirst.size()))]);
+      for (int k = gen.below(4); k >= 0; --k) {
+        original += kNext[static_cast<size_t>(gen.below(kNext.size()))];
+      }
+      const std::string substitution(
+          kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+      if (!compile(store, original, substitution)) continue;
+      const int letters = 2 + gen.below(5);
+      std::string text(static_cast<size_t>(gen.chance(70) ? gen.below(20) : gen.below(400)), ' ');
+      for (char& c : text) c = "aabbc1B"[gen.below(letters)];
+      compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
     }
-    const std::string substitution(
-        kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
-    if (!compile(store, original, substitution)) continue;
-    const int letters = 2 + gen.below(5);
-    std::string text(static_cast<size_t>(gen.chance(70) ? gen.below(20) : gen.below(400)), ' ');
-    for (char& c : text) c = "aabbc1B"[gen.below(letters)];
-    compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
-  }
-  EXPECT_GT(tally.found, tally.cases / 5);
+    EXPECT_GT(tally.found, tally.cases / 5);
+  });
+}
+
+// Originals whose attempts are costly when each one walks on its own:
+// several repetitions, repetitions in the middle and at the end, negated
+// and grouped repetitions before the end of the text, and long stretches
+// of one-byte elements, on texts of few letters with long runs. The
+// attempts share what earlier ones walked, and a long stretch is followed
+// through the text for all starts at once once testing it byte by byte
+// grows costly: each must give what the plain scan gives.
+TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
+  at_every_width([&] {
+    static constexpr std::array<std::string_view, 12> kRepeated = {
+        "a",           "b",      R"(\a)", R"(\l)", R"(\~a)",      R"(\&ab\*)",
+        R"(\~\&ab\*)", R"(\-a)", R"(\5)", "<",     R"(\~\&<a\*)", R"(\&\-b\]\*)"};
+    static constexpr std::array<std::string_view, 10> kOne = {
+        "a", "b", "c", R"(\a)", R"(\~b)", R"(\-A)", R"(\&ab\*)", R"(\])", "<", R"(\&b\]\*)"};
+    static constexpr std::array<std::string_view, 5> kSubstitutions = {"", "Z", "ZZZZ", R"(\u)",
+                                                                       R"(\f)"};
+    Generator gen(1107);
+    Tally tally;
+    PairStore store;
+    int long_stretches = 0;
+    for (int n = 0; n < 2500 && tally.failures < 5; ++n) {
+      std::string original;
+      int positions = 0;
+      for (int piece = 1 + gen.below(5); piece > 0; --piece) {
+        const int r = gen.below(10);
+        if (r < 4) {
+          original += "\\?";
+          original += kRepeated[static_cast<size_t>(gen.below(kRepeated.size()))];
+        } else if (r < 6 && positions < 100) {
+          // A long stretch of one-byte elements, mostly alike.
+          const int k = 40 + gen.below(120);
+          const std::string_view a = kOne[static_cast<size_t>(gen.below(4))];
+          for (int m = 0; m < k; ++m) {
+            original += gen.chance(95) ? a : kOne[static_cast<size_t>(gen.below(kOne.size()))];
+          }
+          positions += k;
+          if (k >= 64) ++long_stretches;
+        } else {
+          original += kOne[static_cast<size_t>(gen.below(kOne.size()))];
+        }
+        ++positions;
+      }
+      if (gen.chance(30)) original += gen.chance(50) ? R"(\?\~b\])" : R"(\?\&ab\*\])";
+      const std::string substitution(
+          kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+      if (!compile(store, original, substitution)) continue;
+      // Runs of one letter, long and short, now and then another byte.
+      std::string text;
+      const int len = gen.chance(20) ? gen.below(30) : 100 + gen.below(500);
+      const int letters = 1 + gen.below(3);
+      while (static_cast<int>(text.size()) < len) {
+        text.append(static_cast<size_t>(1 + gen.below(gen.chance(50) ? 4 : 200)),
+                    "ab<"[gen.below(letters)]);
+        if (gen.chance(10)) text += gen.pick("cB1 ");
+      }
+      text.resize(static_cast<size_t>(len));
+      compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+    }
+    EXPECT_GT(tally.found, tally.cases / 5);
+    EXPECT_GT(long_stretches, 200);
+    EXPECT_GT(tally.out_of_storage, 50);
+  });
 }
 
 // The limit at a selection level can be below the length of the text: a
@@ -419,25 +491,27 @@ TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
 // pair that deletes its last occurrence fails once the byte-by-byte copy
 // holds more than the limit, although the finished text would fit.
 TEST(DosubsDifferentialTest, LimitEdgesAgreeWithTheReference) {
-  const struct {
-    std::string original, substitution, text;
-  } cases[] = {
-      {"q", "z", "abcdef"},   {"b", "", "ab"},          {"f", "", "abcdef"},
-      {"a", "", "aaaa"},      {"\\]", "", "abc"},       {"\\?x", "", "ab"},
-      {"b", "\\f", "abcb"},   {"b", "\\s1", "abcb"},    {"z", "\\c", "abc"},
-      {"\\?x", "\\f2", "ab"}, {"b", "\\rbxy", "abcb"},  {"\\l\\?\\l", "\\x", "ab cd"},
-      {"ab", "abab", "abab"}, {"\\~a", "\\ebx", "bbb"},
-  };
-  Tally tally;
-  for (const auto& c : cases) {
-    PairStore store;
-    ASSERT_TRUE(compile(store, c.original, c.substitution)) << c.original;
-    const int32_t len = static_cast<int32_t>(c.text.size());
-    for (int32_t newsiz = 0; newsiz <= 2 * len + 2; ++newsiz) {
-      compare(store.pair, c.text, newsiz, c.original + " / " + c.substitution, tally);
+  at_every_width([&] {
+    const struct {
+      std::string original, substitution, text;
+    } cases[] = {
+        {"q", "z", "abcdef"},   {"b", "", "ab"},          {"f", "", "abcdef"},
+        {"a", "", "aaaa"},      {"\\]", "", "abc"},       {"\\?x", "", "ab"},
+        {"b", "\\f", "abcb"},   {"b", "\\s1", "abcb"},    {"z", "\\c", "abc"},
+        {"\\?x", "\\f2", "ab"}, {"b", "\\rbxy", "abcb"},  {"\\l\\?\\l", "\\x", "ab cd"},
+        {"ab", "abab", "abab"}, {"\\~a", "\\ebx", "bbb"},
+    };
+    Tally tally;
+    for (const auto& c : cases) {
+      PairStore store;
+      ASSERT_TRUE(compile(store, c.original, c.substitution)) << c.original;
+      const int32_t len = static_cast<int32_t>(c.text.size());
+      for (int32_t newsiz = 0; newsiz <= 2 * len + 2; ++newsiz) {
+        compare(store.pair, c.text, newsiz, c.original + " / " + c.substitution, tally);
+      }
     }
-  }
-  EXPECT_GT(tally.out_of_storage, 20);
+    EXPECT_GT(tally.out_of_storage, 20);
+  });
 }
 
 }  // namespace

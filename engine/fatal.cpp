@@ -25,4 +25,6 @@ void fatal(std::string_view message) { fatal2(message, {}); }
 
 void fatali(std::string_view message, int32_t number) { fatal2(message, std::to_string(number)); }
 
+void fatal_dosubs() { fatal("Program error in dosubs"); }
+
 }  // namespace engine

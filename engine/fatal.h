@@ -12,5 +12,8 @@ namespace engine {
 [[noreturn]] void fatal2(std::string_view first, std::string_view second);
 [[noreturn]] void fatali(std::string_view message, int32_t number);
 [[noreturn]] void fatal0();
+// "Program error in dosubs": a compiled pair that the compiler never
+// writes reached the replacer.
+[[noreturn]] void fatal_dosubs();
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/fatal.h"
 #include "engine/getchr.h"
+#include "engine/language.h"
 
 namespace engine {
 
@@ -20,14 +21,6 @@ constexpr size_t kMaxNameLength = 184;
 bool member(uint8_t c, std::string_view list) {
   return list.find(static_cast<char>(c)) != list.npos;
 }
-
-// Codes that stand for one position; NUL is a plain character.
-constexpr std::string_view kScms("\0'_+56alu]", 10);
-constexpr std::string_view kOrgspc = "mrx";     // original specials that stand alone
-constexpr std::string_view kOrgspn = "d";       // original special with a count
-constexpr std::string_view kNotran = "drx";     // original specials without a substitution
-constexpr std::string_view kTrnspc = "elmrux";  // substitution specials without a count
-constexpr std::string_view kTrnspn = "cfsv^";   // substitution specials with a count
 
 // A count read so far that is above this passes kMaxCount with its next
 // digit.

@@ -10,43 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/byte_class.h"
 #include "engine/pair.h"
+#include "engine/search_plan.h"
 
 namespace engine {
-
-// A set of byte values, one bit each. Like a plain array it starts empty
-// only when value-initialised (ByteClass set{}), so that the matcher's
-// large table of classes costs no memory until it is used.
-class ByteClass {
- public:
-  bool has(uint8_t c) const { return (bits_[c >> 6] >> (c & 63)) & 1; }
-  void add(int c) { bits_[c >> 6] |= uint64_t{1} << (c & 63); }
-  void add_range(int first, int last);
-  void invert();
-  void clear() { bits_ = {}; }
-  void merge(const ByteClass& other) {
-    for (int w = 0; w < 4; ++w) bits_[w] |= other.bits_[w];
-  }
-  void remove(const ByteClass& other) {
-    for (int w = 0; w < 4; ++w) bits_[w] &= ~other.bits_[w];
-  }
-  bool operator==(const ByteClass& other) const { return bits_ == other.bits_; }
-  int count() const;
-  // The smallest member; only for a class with at least one.
-  int first() const;
-  // Calls f with each member, smallest first.
-  template <typename F>
-  void for_each(F f) const {
-    for (int w = 0; w < 4; ++w) {
-      for (uint64_t word = bits_[w]; word != 0; word &= word - 1) {
-        f(w * 64 + std::countr_zero(word));
-      }
-    }
-  }
-
- private:
-  std::array<uint64_t, 4> bits_;
-};
 
 class Matcher {
  public:
@@ -65,8 +33,10 @@ class Matcher {
     int32_t n = 0;
     for (int32_t e = 0; e < nelements_; ++e) {
       const Element& el = elements_[e];
-      if (el.op == Op::kLiteral) n += el.length;
-      if (el.op == Op::kClass && !el.eot) ++n;
+      const bool literal = el.op == Op::kLiteral || (el.op == Op::kStretch && el.length > 0);
+      const bool one_class = el.op == Op::kClass || (el.op == Op::kStretch && el.length == 0);
+      if (literal) n += el.length;
+      if (one_class && !el.eot) ++n;
     }
     return n;
   }
@@ -93,9 +63,20 @@ class Matcher {
   // The widest vector scan next_candidate may use: 64, 32, 16 or 0 bytes
   // (64 unless a test lowers it); the processor may allow less.
   static void set_vector_width_for_testing(int bytes);
+  // The widest vector scan next_candidate takes now: the lesser of that
+  // setting and what the processor has.
+  static int vector_width_in_use();
 
  private:
-  enum class Op : uint8_t { kLiteral, kClass, kRepeat, kError };
+  // kStretch: the first element of a long stretch (a literal if its length
+  // is above 0, else a class), which the attempt takes whole.
+  enum class Op : uint8_t {
+    kLiteral,
+    kClass,
+    kRepeat,
+    kError,
+    kStretch
+  };  // the one-byte kinds first
   struct Element {
     Op op;
     bool eot;         // kClass: succeeds at the end of the text
@@ -103,29 +84,71 @@ class Matcher {
                       // kRepeat: code 1 when c is the only byte it stops at
     int32_t first;    // kLiteral: index into literals_; kClass, kRepeat: into classes_
     int32_t length;   // kLiteral: bytes in the run
+    int32_t seg;      // kLiteral, kClass: the long stretch it begins, or -1
   };
-  // How next_candidate finds the start positions: all of them; memchr for
-  // a rare byte; a scan of the searched and the confirming offset, by
-  // vectors where the processor has them, else through the tables.
-  enum class Search : uint8_t { kEvery, kByte, kVector };
-  // A byte set as at most four ranges lo..lo+span, for the vector scan.
-  struct Ranges {
-    int n = 0;
-    std::array<uint8_t, 4> lo{};
-    std::array<uint8_t, 4> span{};
+  // A stretch of at least kLongStretch one-byte elements between
+  // repetitions. An attempt tests it byte by byte while that stays cheap;
+  // past its budget the stretch is followed through the text once, all
+  // starts at a time (see stretch_at).
+  static constexpr int32_t kLongStretch = 64;
+  static constexpr int32_t kMaxStretchWords = kMaxPositions / 64 + kMaxPositions / kLongStretch + 1;
+  struct Stretch {
+    int32_t first;   // its first element
+    int32_t last;    // the element after it
+    int32_t width;   // bytes it takes inside the text
+    int32_t need;    // bytes it needs inside the text: past them, every
+                     // element is one that the end of the text satisfies
+    int32_t words;   // 64-bit words of one row of its table
+    int32_t table;   // its rows in stretch_bits_, one per byte value
+    int64_t spent;   // bytes tested one by one so far
+    bool streaming;  // past its budget
+    int32_t from;    // streaming: the first start followed
+    int32_t at;      // streaming: the text is read up to here
+    int32_t top;     // streaming: the state's words above it are 0
+    int32_t rare;    // the byte of it whose set has the fewest members
+    ByteClass rare_set;
   };
-  static bool to_ranges(const ByteClass& set, Ranges& ranges);
-  // Any byte set for the 32-byte scan: per low half of a byte, one bit for
-  // each high half that makes a member (bytes below 128 in lo, the others
-  // in hi).
-  struct Nibbles {
-    std::array<uint8_t, 16> lo{};
-    std::array<uint8_t, 16> hi{};
+  // What an earlier attempt of this call saw at a repetition: the run it
+  // walked from `from` stops at `stop`; an attempt whose run stopped at
+  // `seen` went on to fail (result -1) or to end at result.
+  struct RunMemo {
+    int32_t from, stop, seen, result;
   };
-  static void to_nibbles(const ByteClass& set, Nibbles& nibbles);
+  using Search = SearchPlan::Search;
+  using Wide = SearchPlan::Wide;
 
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
+  void find_stretches();
+  // Where the long stretch s ends when it matches from pos, else -1.
+  int32_t stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t pos) const;
+  int32_t take(const Element& el, const uint8_t* text, int32_t len, int32_t pos) const;
+  bool stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_t& pos) const;
+  void stretch_start(Stretch& st, int32_t from) const;
+  // Notes the outcome of the current attempt at the first nvisited
+  // repetitions it went through.
+  void remember(int32_t nvisited, int32_t result) const;
+  // Plans the search for the compiled elements and this text into plan_,
+  // which nothing else writes: four decisions, one routine each, in order.
   void plan_search(const uint8_t* text, int32_t len);
+  // 1. Which repetition an attempt's failure lets the next start skip past
+  // (skip_repeat, skip_width), and whether the original begins with one.
+  void plan_skip(SearchPlan& plan) const;
+  // 2. What the search looks for: for a leading repetition, the byte its
+  // run stops at (false when there is none to look for); else the
+  // searched and the confirming offsets of the leading one-byte elements,
+  // returning how often the pair stops in the sample.
+  bool plan_leading_repeat(SearchPlan& plan, ByteClass& best, ByteClass& second) const;
+  int64_t plan_offsets(SearchPlan& plan, const uint8_t* text, int32_t len, ByteClass& best,
+                       ByteClass& second) const;
+  // 3. Whether the end of the first repetition's run stops less often than
+  // stops, and is looked for instead.
+  void plan_run_end(SearchPlan& plan, const uint8_t* text, int32_t len, int64_t stops,
+                    ByteClass& best, ByteClass& second) const;
+  // 4. How the sets best (searched) and second (confirming) are looked
+  // for: their tables and ranges, the prefix bits, memchr or a vector scan.
+  void plan_scan(SearchPlan& plan, const ByteClass& best, const ByteClass& second) const;
+  // Which 64-byte scan the planned search takes, if the processor has one.
+  static void choose_wide(SearchPlan& plan);
   // Counts the bytes of stretches spread over the text into count_.
   void take_sample(const uint8_t* text, int32_t len);
   // Calls f(s) for each start s in the sampled stretches, with width bytes
@@ -140,103 +163,59 @@ class Matcher {
   // to it take one byte each; with eot, whether the end of the text may
   // stand in for that byte.
   bool one_byte_set(int32_t e, int32_t k, ByteClass& set, bool* eot = nullptr) const;
-  void plan_prefix();
+  void plan_prefix(SearchPlan& plan) const;
   // For an original that begins with one-byte elements, the last of them
   // x, then "\?x" and an element of one byte: the run's set, and the set
   // of that element less the run's.
-  bool run_then_byte(ByteClass& run, ByteClass& next) const;
+  bool run_then_byte(const SearchPlan& plan, ByteClass& run, ByteClass& next) const;
   // The first start index in [i, limit) that passes the search, or limit.
   int32_t scan_byte(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
   int32_t scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const;
-  // The vector scans in blocks of 16, 32 and 64 bytes: true with p the first
+  // The scan through the tables, one start at a time: where no vector
+  // scan serves, and past a vector scan's last whole block.
+  int32_t scan_tables(const uint8_t* text, int32_t len, int32_t p, int32_t limit) const {
+    for (; p < limit; ++p) {
+      if (plan_.table[text[p + plan_.offset]] && plan_.passes(text, len, p)) return p;
+    }
+    return limit;
+  }
+  // The vector scans in blocks of 16, 32 and 64 bytes (in the x86 source
+  // only, see engine/scan.h): true with p the first
   // start that passes; false with p where the whole blocks end.
   bool scan16(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan32_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
+  // The walk all vector scans share, one block of kStep starts at a time:
+  // fits(x, y) gives, as a mask, the starts of a block whose bytes at x
+  // (searched offset) and y (second, the confirming offset) fit.
+  template <int32_t kStep, typename F>
+  bool blocks(const uint8_t* text, int32_t len, int32_t& p, int32_t limit, int32_t second,
+              F fits) const;
+  // The same with 64 starts a block, four blocks a round.
   template <typename F>
   bool blocks64(const uint8_t* text, int32_t len, int32_t& p, int32_t limit, F fits) const;
   bool scan64_ranges(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
   bool scan64_sets(const uint8_t* text, int32_t len, int32_t& p, int32_t limit) const;
-  // The searched set is a single byte, and so is the confirming set if
-  // there is one, as for most literal originals. Without one, the searched
-  // byte stands in for it.
-  bool single_bytes() const {
-    return ranges_ok_ && ranges_.n == 1 && ranges_.span[0] == 0 &&
-           (confirm_offset_ < 0 ||
-            (confirm_ok_ && confirm_ranges_.n == 1 && confirm_ranges_.span[0] == 0));
-  }
-  int32_t second_offset() const { return confirm_offset_ < 0 ? offset_ : confirm_offset_; }
-  uint8_t second_byte() const {
-    return confirm_offset_ < 0 ? ranges_.lo[0] : confirm_ranges_.lo[0];
-  }
   // The first start q + k, for the bits k of m from the lowest, that
   // passes: true with p that start.
   bool pick(const uint8_t* text, int32_t len, uint64_t m, int32_t q, int32_t& p) const {
     for (; m != 0; m &= m - 1) {
       const int32_t r = q + std::countr_zero(m);
-      if (passes(text, len, r)) {
+      if (plan_.passes(text, len, r)) {
         p = r;
         return true;
       }
     }
     return false;
   }
-  bool confirmed(const uint8_t* text, int32_t p) const {
-    return confirm_offset_ < 0 || confirm_[text[p + confirm_offset_]];
-  }
-  // A place p that the scan found passes when its confirming byte fits
-  // and, with 8 bytes of text from p on, those bytes hold the bits that
-  // every occurrence holds there (the bits in which all members of the
-  // sets from p on agree).
-  bool passes(const uint8_t* text, int32_t len, int32_t p) const {
-    if (!confirmed(text, p)) return false;
-    if (prefix_mask_ == 0 || len - p < 8) return true;
-    uint64_t word;
-    std::memcpy(&word, text + p, 8);
-    return (word & prefix_mask_) == prefix_bits_;
-  }
 
   int32_t nelements_ = 0;
   int32_t nliterals_ = 0;
   int32_t nclasses_ = 0;
   bool has_error_ = false;
-  bool leading_repeat_ = false;
-  bool transition_ = false;  // the search finds the end of a run: see run_then_byte
-  // The first repetition, when only one-byte elements (skip_width_ bytes)
-  // come before it; -1 otherwise.
-  int32_t skip_repeat_ = -1;
-  int32_t skip_width_ = 0;
-
-  // The search: a start p can match only if the byte at p + offset_ is in
-  // the searched set (byte_, ranges_, table_) and, when confirm_offset_ >=
-  // 0, the byte at p + confirm_offset_ in confirm_. Starts from len -
-  // reach_ on lack those bytes and are all tried.
-  Search search_ = Search::kEvery;
-  int32_t offset_ = 0;
-  int32_t confirm_offset_ = -1;
-  int32_t reach_ = 0;
-  uint8_t byte_ = 0;
-  Ranges ranges_;
-  Ranges confirm_ranges_;
-  bool ranges_ok_ = false;   // the searched set fits in ranges_
-  bool confirm_ok_ = false;  // the confirming set fits in confirm_ranges_
-  // The 64-byte scan the search takes, if any: two single bytes, two sets
-  // of at most two ranges, or any two sets through tables.
-  enum class Wide : uint8_t { kNone, kBytes, kRanges, kSets };
-  Wide wide_ = Wide::kNone;
-  // Not single bytes, but both sets (or the searched one alone) fit in two
-  // ranges each: lo and span of each, the searched set's first.
-  bool few_ranges_ = false;
-  std::array<uint8_t, 8> range_bytes_{};
-  // The bits that the 8 bytes from where the search stops hold in every
-  // occurrence (in memory order, as loaded from the text).
-  uint64_t prefix_mask_ = 0;
-  uint64_t prefix_bits_ = 0;
-  Nibbles nibbles_;
-  Nibbles confirm_nibbles_;
-  std::array<bool, 256> table_{};
-  std::array<bool, 256> confirm_{};
+  // Written by plan_search alone, once per pair; only read after.
+  SearchPlan plan_;
 
   // The sampled byte counts and the length of the text they were taken
   // from.
@@ -244,6 +223,19 @@ class Matcher {
   int32_t samples_ = 0;
   int32_t sampled_len_ = -1;
   int32_t sample_uses_ = 0;
+
+  bool remembers_ = false;
+  int32_t nstretches_ = 0;
+  int32_t stretch_words_ = 0;
+  mutable std::array<Stretch, kMaxPositions / kLongStretch + 1> stretches_;
+  // Per long stretch: its table (bit k of row c: byte c fits its k-th
+  // byte), then the state of the starts followed (bit k: the first k + 1
+  // bytes fit), built when the stretch first streams.
+  mutable std::array<uint64_t, 257 * kMaxStretchWords> stretch_bits_;
+  // Per repetition (by element), what earlier attempts saw there; and the
+  // repetitions the current attempt went through.
+  mutable std::array<RunMemo, kMaxPositions> memo_;
+  mutable std::array<int32_t, kMaxPositions> visited_;
 
   std::array<Element, kMaxPositions> elements_;
   std::array<uint8_t, kMaxPositions> literals_;

@@ -7,6 +7,7 @@
 
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/vector_widths_for_testing.h"
 
 namespace engine {
 namespace {
@@ -77,17 +78,6 @@ void check_search(const std::string& original, const std::string& text) {
           << original << ": a start resumed over";
     }
   }
-}
-
-// Runs the checks with each vector scan the processor has, and with none.
-template <typename F>
-void at_every_width(F checks) {
-  for (int width : {64, 32, 16, 0}) {
-    SCOPED_TRACE(width);
-    Matcher::set_vector_width_for_testing(width);
-    checks();
-  }
-  Matcher::set_vector_width_for_testing(64);
 }
 
 TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/map_in.h"
+#include "engine/matcher.h"
 
 namespace retext {
 
@@ -20,6 +21,10 @@ struct RetextStore {
   uint8_t trnstr[trnsiz];
   uint8_t memstr[memsiz];
 };
+
+// Every original retext compiles fits the matcher's tables, also one
+// taken from the memory, which goes through orgstr.
+static_assert(RetextStore::orgsiz <= engine::Matcher::kMaxPositions);
 
 // The two text buffers, which most runs write in full, on a large-page
 // boundary and in whole large pages, so that they can be mapped in at once.

@@ -1,0 +1,35 @@
+// Test support: runs a test's checks with each vector scan the matcher
+// may take on this processor, and with none, and prints which ran.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/matcher.h"
+
+namespace engine {
+
+// Calls checks once per scan width that the processor has (64, 32 and 16
+// bytes, and 0 for none); a width it lacks would repeat a narrower one and
+// is left out. Prints the widths run, once per test.
+template <typename F>
+void at_every_width(F checks) {
+  std::string ran;
+  int last = -1;
+  for (int width : {64, 32, 16, 0}) {
+    Matcher::set_vector_width_for_testing(width);
+    const int used = Matcher::vector_width_in_use();
+    if (used == last) continue;
+    last = used;
+    SCOPED_TRACE("vector width " + std::to_string(used));
+    if (!ran.empty()) ran += ' ';
+    ran += std::to_string(used);
+    checks();
+  }
+  Matcher::set_vector_width_for_testing(64);
+  std::printf("vector widths run: %s\n", ran.c_str());
+}
+
+}  // namespace engine
