@@ -324,7 +324,13 @@ __attribute__((target("avx2"))) bool Matcher::scan32(const uint8_t* text, int32_
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + p + k));
         const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second))));
-        if (pick(text, len, m, p + k, p)) return true;
+        // The start comes back through a local: were p itself handed on,
+        // it would live in memory for the whole loop.
+        int32_t start;
+        if (pick(text, len, m, p + k, start)) {
+          p = start;
+          return true;
+        }
       }
     }
   }
