@@ -63,9 +63,12 @@ class Editor {
   }
 
   // After a stop: the whole line again from column 1, cursor where it was.
+  // Past the end column the field may still hold what a typed key erased
+  // of a shown default: blanks are drawn there, as the screen had them.
   void redraw() {
     suite::write_out('\r');
-    suite::write_out(std::string_view(line_.data(), kLastColumn));
+    write_columns(1, end_);
+    write_blanks(kLastColumn - end_);
     write_backspaces(kFieldWidth - cursor_);
   }
 

@@ -153,23 +153,36 @@ TEST_F(PtyTest, StopLeavesKeyModeAndContinueEntersItAgain) {
 }
 
 // The line editor draws the whole line again after a stop, with the
-// cursor where it was, and goes on editing.
+// cursor where it was, and goes on editing. What a typed key erased of a
+// shown default stays erased.
 TEST(ScriptedTerminalTest, RedrawAfterContinueShowsTheLineAgain) {
-  ScriptedTerminal script("ab\x02\r", 3);  // continued after "ab", Ctrl-B
-  set_terminal_for_testing(&script);
-  PromptField line = make_field("Name: ");
-  int32_t length = 0;
-  suite::CaptureOutputForTesting capture;
-  incone(1, &line, line, 7, length);
-  set_terminal_for_testing(nullptr);
-  std::string drawn = "Name: ab";
-  drawn.resize(79, ' ');
-  const std::string before = capture.text().substr(0, capture.text().find('\r'));
-  const std::string redraw = "\r" + drawn + std::string(80 - 8, '\b');
-  EXPECT_NE(capture.text().find(redraw, before.size()), std::string::npos) << capture.text();
-  EXPECT_EQ(length, 2);
-  EXPECT_EQ(std::string(line.data(), 2), "ab");
-  EXPECT_EQ(script.key_mode_depth(), 0);
+  struct Case {
+    const char* what;
+    const char* field;
+    int cursor;  // the cursor's column when the line is drawn again
+  };
+  const Case cases[] = {
+      {"typed into an empty field, then Ctrl-B", "Name: ", 8},
+      {"a shown default replaced by the keys, then Ctrl-B", "Name: a long default", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedTerminal script("ab\x02\r", 3);  // continued after "ab", Ctrl-B
+    set_terminal_for_testing(&script);
+    PromptField line = make_field(c.field);
+    int32_t length = 0;
+    suite::CaptureOutputForTesting capture;
+    incone(1, &line, line, 7, length);
+    set_terminal_for_testing(nullptr);
+    std::string drawn = "Name: ab";
+    drawn.resize(79, ' ');
+    const std::string before = capture.text().substr(0, capture.text().find('\r'));
+    const std::string redraw = "\r" + drawn + std::string(80 - c.cursor, '\b');
+    EXPECT_NE(capture.text().find(redraw, before.size()), std::string::npos) << capture.text();
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(std::string(line.data(), 2), "ab");
+    EXPECT_EQ(script.key_mode_depth(), 0);
+  }
 }
 
 TEST(FdTerminalTest, PipeIsReadAsItComesWithoutTerminalSettings) {
