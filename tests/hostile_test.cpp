@@ -88,6 +88,18 @@ std::vector<Waiting> waiting_programs(const TempDir& dir) {
   };
 }
 
+// What the program wrote to the terminal. Under a user-mode emulator (the
+// cross-built tests) the emulator itself reports on the terminal a signal
+// that would dump core; that line is the emulator's, not the program's.
+std::string program_screen(const PtyRun& run) {
+  std::string shown = run.screen();
+#if defined(SUITE_UNDER_EMULATOR)
+  const std::size_t at = shown.find("qemu: uncaught target signal");
+  if (at != std::string::npos) shown.erase(at);
+#endif
+  return shown;
+}
+
 // Starts the program in dir and waits until it reads keys.
 void wait_for_key(PtyRun& run, const Waiting& w) {
   ASSERT_TRUE(run.wait_for_key_mode()) << "no key mode; screen: " << run.screen();
@@ -113,7 +125,7 @@ TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
       EXPECT_EQ(run.term_signal(), sig);
       EXPECT_TRUE(same_settings(run.settings(), before));
       if (!w.prompt.empty()) {
-        EXPECT_EQ(run.screen(), w.prompt);
+        EXPECT_EQ(program_screen(run), w.prompt);
       }
     }
   }
