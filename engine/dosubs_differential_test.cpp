@@ -19,6 +19,7 @@
 #include "engine/dosubs.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/matcher.h"
 #include "engine/vector_widths_for_testing.h"
 #include "tests/reference/dosubs_reference.h"
 
@@ -44,10 +45,15 @@ std::string shown(const std::string& s) {
 }
 
 struct PairStore {
-  std::vector<uint8_t> org = std::vector<uint8_t>(kCapacity);
-  std::vector<uint8_t> mod = std::vector<uint8_t>(kCapacity);
-  std::vector<uint8_t> trn = std::vector<uint8_t>(kCapacity);
-  CompiledPair pair{kCapacity, 0, org.data(), mod.data(), kCapacity, 0, trn.data()};
+  explicit PairStore(int32_t capacity = kCapacity)
+      : org(static_cast<size_t>(capacity)),
+        mod(static_cast<size_t>(capacity)),
+        trn(static_cast<size_t>(kCapacity)),
+        pair{capacity, 0, org.data(), mod.data(), kCapacity, 0, trn.data()} {}
+  std::vector<uint8_t> org;
+  std::vector<uint8_t> mod;
+  std::vector<uint8_t> trn;
+  CompiledPair pair;
 };
 
 // Compiles the written pair; false when the compiler rejects it.
@@ -62,7 +68,7 @@ bool compile(PairStore& store, const std::string& original, const std::string& s
   } catch (const suite::ProgramExit&) {
     return false;
   }
-  return store.pair.orgmax > 0 && store.pair.orgmax <= kCapacity;
+  return store.pair.orgmax > 0 && store.pair.orgmax <= store.pair.orgsiz;
 }
 
 struct Outcome {
@@ -483,6 +489,92 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
     EXPECT_GT(tally.found, tally.cases / 5);
     EXPECT_GT(long_stretches, 200);
     EXPECT_GT(tally.out_of_storage, 50);
+  });
+}
+
+// Originals of hundreds of repetitions, which an attempt alone would walk
+// one by one, mixed with runs of one-byte elements: sets that hold and
+// that lack the text's letters, negations, groups and the end of the text.
+// The search follows all attempts at once once they grow costly, and
+// with the test switch from its first search on; now and then a code the
+// compiler never writes keeps the search in order. Both must give what
+// the plain scan gives.
+TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
+  at_every_width([&] {
+    static constexpr std::array<std::string_view, 14> kRepeated = {
+        "a",        "b",     R"(\a)", R"(\l)",       R"(\~a)",       R"(\&ab\*)", R"(\~\&ab\*)",
+        R"(\-\?a)", R"(\5)", "<",     R"(\~\&<a\*)", R"(\&\-b\]\*)", R"(\~\])",   R"(\])"};
+    static constexpr std::array<std::string_view, 11> kOne = {
+        "a",         "b",     "c", R"(\a)",      R"(\~b)", R"(\-A)",
+        R"(\&ab\*)", R"(\])", "<", R"(\&b\]\*)", R"(\~\])"};
+    static constexpr std::array<std::string_view, 7> kSubstitutions = {
+        "", "Z", "ZZZZ", R"(\u)", R"(\f)", R"(\s2)", R"(\rbxy)"};
+    constexpr int32_t kPositions = 2000;
+    Generator gen(31337);
+    Tally tally;
+    PairStore store(kPositions + 2);
+    int64_t taken_up = 0;  // searches that took it up without the switch
+    for (int n = 0; n < 600 && tally.failures < 5; ++n) {
+      std::string original;
+      int positions = 0;
+      for (int piece = 1 + gen.below(6); piece > 0 && positions < kPositions - 700; --piece) {
+        const int r = gen.below(10);
+        if (r < 4) {
+          // A run of repetitions, mostly of one element.
+          const std::string_view a = kRepeated[static_cast<size_t>(gen.below(kRepeated.size()))];
+          for (int k = 1 + gen.below(gen.chance(50) ? 300 : 20); k > 0; --k) {
+            original += "\\?";
+            original +=
+                gen.chance(90) ? a : kRepeated[static_cast<size_t>(gen.below(kRepeated.size()))];
+            positions += 2;
+          }
+        } else if (r < 6) {
+          // A run of one-byte elements, or of one-byte elements and
+          // repetitions in turn.
+          const std::string_view a = kOne[static_cast<size_t>(gen.below(4))];
+          const bool mixed = gen.chance(50);
+          for (int k = 1 + gen.below(80); k > 0; --k) {
+            original += gen.chance(90) ? a : kOne[static_cast<size_t>(gen.below(kOne.size()))];
+            if (mixed) original += "\\?b";
+            positions += mixed ? 3 : 1;
+          }
+        } else {
+          original += kOne[static_cast<size_t>(gen.below(kOne.size()))];
+          ++positions;
+        }
+      }
+      const std::string substitution(
+          kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+      if (!compile(store, original, substitution)) continue;
+      std::string label = original + " / " + substitution;
+      if (gen.chance(5)) {
+        // A code the compiler never writes, somewhere in the original.
+        const auto k = static_cast<size_t>(gen.below(store.pair.orgmax));
+        store.org[k] = 0;
+        store.mod[k] = 200;
+        label += " with code 200 at " + std::to_string(k);
+      }
+      std::string text;
+      const int len = gen.chance(20) ? gen.below(30) : 100 + gen.below(gen.chance(30) ? 3000 : 500);
+      const int letters = 1 + gen.below(3);
+      while (static_cast<int>(text.size()) < len) {
+        text.append(static_cast<size_t>(1 + gen.below(gen.chance(50) ? 4 : 200)),
+                    "ab<"[gen.below(letters)]);
+        if (gen.chance(10)) text += gen.pick("cB1 ");
+      }
+      text.resize(static_cast<size_t>(len));
+      const int32_t newsiz = gen.chance(70) ? 8000 : gen.below(len * 2 + 6);
+      const int64_t before = Matcher::simulations_for_testing();
+      compare(store.pair, text, newsiz, label, tally);
+      taken_up += Matcher::simulations_for_testing() - before;
+      Matcher::simulate_all_for_testing(true);
+      compare(store.pair, text, newsiz, label + " (followed at once)", tally);
+      Matcher::simulate_all_for_testing(false);
+    }
+    EXPECT_GT(tally.found, tally.cases / 5);
+    EXPECT_GT(tally.out_of_storage, 20);
+    EXPECT_GT(tally.program_errors, 10);
+    EXPECT_GT(taken_up, 20);
   });
 }
 

@@ -172,6 +172,7 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
           has_error_ = true;
           plan_search(text, len);
           find_stretches();
+          plan_simulation();
           return;
       }
     }
@@ -184,6 +185,38 @@ void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len
   // after it.
   plan_search(text, len);
   find_stretches();
+  plan_simulation();
+}
+
+void Matcher::plan_simulation() {
+  known_start_ = -1;
+  walked_ = 0;
+  simulates_ = false;
+  int32_t repeats = 0;
+  states_ = 0;
+  for (int32_t e = 0; e < nelements_; ++e) {
+    const Element& el = elements_[e];
+    if (el.op == Op::kRepeat) ++repeats;
+    states_ += el.length > 0 ? el.length : 1;
+  }
+  may_simulate_ = !has_error_ && (repeats >= kManyRepeats || simulate_all_);
+}
+
+void Matcher::start_simulation() const {
+  simulates_ = true;
+  ++simulations_;
+  simulation_.begin(states_);
+  for (int32_t e = 0; e < nelements_; ++e) {
+    const Element& el = elements_[e];
+    if (el.op == Op::kRepeat) {
+      simulation_.add_repeat(classes_[el.first]);
+    } else if (el.length > 0) {  // a literal, or a stretch that begins with one
+      for (int32_t k = 0; k < el.length; ++k) simulation_.add_literal(literals_[el.first + k]);
+    } else {
+      simulation_.add_byte(classes_[el.first], el.eot);
+    }
+  }
+  simulation_.finish();
 }
 
 void Matcher::find_stretches() {
@@ -341,13 +374,20 @@ void Matcher::stretch_start(Stretch& st, int32_t from) const {
 }
 
 bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const {
+  if (i == known_start_) {
+    known_start_ = -1;
+    // No start from here on succeeds when the end is -1.
+    end = known_end_ < 0 ? len + 1 : known_end_;
+    return known_end_ >= 0;
+  }
   int32_t pos = i;
   // Where the next attempt goes if this one fails.
   int32_t resume = i + 1;
   // The repetitions this attempt went through, for remember.
   int32_t nvisited = 0;
   bool fits = true;
-  for (int32_t e = 0; e < nelements_; ++e) {
+  int32_t e = 0;
+  for (; e < nelements_; ++e) {
     const Element& el = elements_[e];
     if (el.op <= Op::kClass) {  // a literal or a class
       pos = take(el, text, len, pos);
@@ -380,6 +420,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
         const int32_t result = memo.result;
         if (nvisited > 0) remember(nvisited, result);
         end = result < 0 ? resume : result;
+        walked_ += e;
         return result >= 0;
       }
       visited_[nvisited++] = e;
@@ -397,6 +438,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
   }
   if (nvisited > 0) remember(nvisited, fits ? pos : -1);
   end = fits ? pos : resume;
+  walked_ += e;
   return fits;
 }
 
@@ -409,6 +451,29 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
 }
 
 int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {
+  if (!simulates_) {
+    // Once the attempts have walked more elements than following them all
+    // at once would have cost, they are followed all at once.
+    if (!may_simulate_ ||
+        (walked_ <= kSwitch * (int64_t{states_} / 64 + 1) * (int64_t{i} + kSwitchFloor) &&
+         !simulate_all_)) {
+      return first_candidate(text, len, i);
+    }
+    start_simulation();
+  }
+  known_end_ =
+      simulation_.first_end(text, len, i, [&](int32_t p) { return first_candidate(text, len, p); });
+  if (known_end_ < 0) {
+    known_start_ = len;
+  } else {
+    // The leftmost start that succeeds ends first; an empty occurrence at
+    // i needs no walk back.
+    known_start_ = known_end_ == i ? i : simulation_.leftmost_start(text, len, i, known_end_);
+  }
+  return known_start_;
+}
+
+int32_t Matcher::first_candidate(const uint8_t* text, int32_t len, int32_t i) const {
   const int32_t limit = len - plan_.reach;
   if (plan_.search == Search::kEvery || i >= limit) return i;
   int32_t p =

@@ -13,6 +13,7 @@
 #include "engine/byte_class.h"
 #include "engine/pair.h"
 #include "engine/search_plan.h"
+#include "engine/simulation.h"
 
 namespace engine {
 
@@ -57,8 +58,16 @@ class Matcher {
 
   // The first start index from i on (i <= len) at which an attempt may
   // succeed; an attempt at every index skipped would fail. Returns at most
-  // len.
+  // len. An original with many repetitions is searched by following all
+  // attempts at once: the start returned is then the first that succeeds
+  // (len when none does), and match_at at it answers from that search.
   int32_t next_candidate(const uint8_t* text, int32_t len, int32_t i) const;
+
+  // With on, every original that cannot end the program is searched by
+  // following all attempts at once from its first search.
+  static void simulate_all_for_testing(bool on) { simulate_all_ = on; }
+  // How many searches have taken that up since the program started.
+  static int64_t simulations_for_testing() { return simulations_; }
 
   // The widest vector scan next_candidate may use: 64, 32, 16 or 0 bytes
   // (64 unless a test lowers it); the processor may allow less.
@@ -117,7 +126,23 @@ class Matcher {
   using Search = SearchPlan::Search;
   using Wide = SearchPlan::Wide;
 
+  // The simulation: for originals of at least kManyRepeats repetitions,
+  // taken up once the attempts have walked more than kSwitch elements per
+  // word of its states for each byte searched (and kSwitchFloor bytes
+  // more).
+  static constexpr int32_t kManyRepeats = 2;
+  static constexpr int64_t kSwitch = 4;
+  static constexpr int64_t kSwitchFloor = 64;
+  static_assert(Simulation::kMaxStates >= kMaxPositions);
+
   void emit(ByteClass& set, bool eot, bool negate, bool repeat);
+  // Whether the compiled elements may be simulated: many repetitions, and
+  // no attempt can end the program.
+  void plan_simulation();
+  // Gives them to the simulation, which searches from then on.
+  void start_simulation() const;
+  // next_candidate's search for the others.
+  int32_t first_candidate(const uint8_t* text, int32_t len, int32_t i) const;
   void find_stretches();
   // Where the long stretch s ends when it matches from pos, else -1.
   int32_t stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t pos) const;
@@ -225,6 +250,19 @@ class Matcher {
   int32_t sample_uses_ = 0;
 
   bool remembers_ = false;
+  bool may_simulate_ = false;
+  mutable bool simulates_ = false;
+  int32_t states_ = 0;  // the simulation's states
+  // Elements walked by the attempts of this call, about.
+  mutable int64_t walked_ = 0;
+  // What the simulation found: the first start that succeeds and its end
+  // (-1: no start from the search's first place on succeeds), for the
+  // attempt at that start; known_start_ is -1 once it is used.
+  mutable int32_t known_start_ = -1;
+  mutable int32_t known_end_ = -1;
+  mutable Simulation simulation_;
+  static inline bool simulate_all_ = false;
+  static inline int64_t simulations_ = 0;
   int32_t nstretches_ = 0;
   int32_t stretch_words_ = 0;
   mutable std::array<Stretch, kMaxPositions / kLongStretch + 1> stretches_;

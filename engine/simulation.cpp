@@ -1,0 +1,223 @@
+// Worst case. For an original of S states (a byte for each byte a one-byte
+// element takes, one for each repetition), a search over n bytes of text
+// costs
+//
+//   O(n * S / 64)
+//
+// word operations, whatever the original, because every attempt is followed
+// at once. An attempt never gives a byte back, so it is one walk, and its
+// place in that walk is a state. Two attempts at the same state at the same
+// place of the text have the same future: they merge. So the attempts under
+// way at one place are a set of states, one bit each, and a text byte moves
+// all of them in a few operations a word:
+//
+//   - a thread enters at the first state at every place;
+//   - the threads at repetitions that lack the byte pass on past the whole
+//     run of such repetitions: with P the passing states and D the live
+//     ones, D & ~P | ((D & P) + P) & ~P, the carry of the sum running
+//     through each run to the state after it;
+//   - a thread at the accepting state has found an occurrence that ends
+//     here;
+//   - the threads at one-byte states that take the byte move on one state
+//     ((D & B[c]) << 1), those at repetitions that hold it stay, the others
+//     end.
+//
+// At the end of the text the repetitions and the one-byte states that the
+// end satisfies pass, and nothing is taken.
+//
+// Which start the occurrence belongs to: where each element of an attempt
+// begins only grows with the attempt's start, so its end grows too, and
+// the first place where any attempt ends is the end of the leftmost start
+// that succeeds. From that end e the places are walked back to the search's
+// first place, with the set of states from which the walk reaches e
+// exactly: a one-byte state that takes the byte and leads to such a state
+// one place on, a repetition that holds the byte and is such a state one
+// place on, and a repetition that lacks the byte when the state after it
+// is one here (the same sum, the states numbered the other way round, fills
+// each run below such a state). The least place where the first state is
+// in the set is the start. Both walks cover the places from the search's
+// first place to e once, and the next search begins at e: each text byte is
+// stepped over a bounded number of times. When no thread is alive the
+// search jumps to the next place where an attempt may begin; a carry that
+// runs past the live words jumps over words that are all passing states.
+//
+//   original "a\?b\?cd", text "xabbd": at 1 a thread enters and takes "a";
+//   at 2 and 3 it stays at "\?b"; at 4 "d" passes "\?b" and "\?c", the
+//   thread takes "d" and accepts at 5. Walking back from 5: "d" at 4 leads
+//   there, "\?c" and "\?b" at 4, "\?b" at 3 and 2, "a" at 1: the start is 1.
+#include "engine/simulation.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace engine {
+
+void Simulation::begin(int32_t n) {
+  n_ = n;
+  words_ = (n + 1) / 64 + 1;
+  added_ = 0;
+  const auto table_end = static_cast<ptrdiff_t>(kRows * 2 * words_);
+  std::fill(forward_.begin(), forward_.begin() + table_end, uint64_t{0});
+  std::fill(backward_.begin(), backward_.begin() + table_end, uint64_t{0});
+  std::fill(repeats_.begin(), repeats_.begin() + words_, uint64_t{0});
+  std::fill(repeats_backward_.begin(), repeats_backward_.begin() + words_, uint64_t{0});
+  std::fill(live_.begin(), live_.begin() + words_ + 1, uint64_t{0});
+  top_ = -1;
+}
+
+void Simulation::add_byte(const ByteClass& set, bool eot) {
+  const int32_t k = added_++;
+  set.for_each([&](int c) {
+    set_forward(c, 0, k);
+    set_backward(c, 0, k);
+  });
+  if (eot) {
+    set_forward(kEndRow, 1, k);
+    set_backward(kEndRow, 1, k);
+  }
+}
+
+void Simulation::add_literal(uint8_t byte) {
+  const int32_t k = added_++;
+  set_forward(byte, 0, k);
+  set_backward(byte, 0, k);
+}
+
+void Simulation::add_repeat(const ByteClass& set) {
+  const int32_t k = added_++;
+  repeats_[static_cast<size_t>(k / 64)] |= uint64_t{1} << (k % 64);
+  const int32_t r = n_ - k;
+  repeats_backward_[static_cast<size_t>(r / 64)] |= uint64_t{1} << (r % 64);
+  for (int c = 0; c < 256; ++c) {
+    if (set.has(static_cast<uint8_t>(c))) continue;
+    set_forward(c, 1, k);
+    set_backward(c, 1, k);
+  }
+  set_forward(kEndRow, 1, k);
+  set_backward(kEndRow, 1, k);
+}
+
+void Simulation::finish() {
+  for (int row = 0; row < kRows; ++row) {
+    const uint64_t* passed = &forward_[static_cast<size_t>((row * 2 + 1) * words_)];
+    int32_t* next = &next_stop_[static_cast<size_t>(row * words_)];
+    int32_t stop = words_;
+    for (int32_t w = words_ - 1; w >= 0; --w) {
+      if (passed[w] != ~uint64_t{0}) stop = w;
+      next[w] = stop;
+    }
+  }
+}
+
+void Simulation::clear_live() {
+  std::fill(live_.begin(), live_.begin() + std::max(top_ + 1, 0), uint64_t{0});
+  top_ = -1;
+}
+
+bool Simulation::enter_and_pass(int row) {
+  uint64_t* d = live_.data();
+  const uint64_t* passed = &forward_[static_cast<size_t>((row * 2 + 1) * words_)];
+  d[0] |= 1;
+  if (top_ < 0) top_ = 0;
+  uint64_t carry = 0;
+  for (int32_t w = 0; w <= top_; ++w) {
+    const uint64_t x = d[w];
+    const uint64_t p = passed[w];
+    const uint64_t s = (x & p) + p;
+    const uint64_t s2 = s + carry;
+    carry = static_cast<uint64_t>(s < p) | static_cast<uint64_t>(s2 < s);
+    d[w] = (x | s2) & ~p;
+  }
+  if (carry != 0) {
+    // The words above top_ hold no thread: the carry runs through those
+    // that are all passing states and stops at the first that is not.
+    const int32_t w = next_stop_[static_cast<size_t>(row * words_ + top_ + 1)];
+    d[w] = (passed[w] + 1) & ~passed[w];
+    top_ = w;
+  }
+  const int32_t accept = n_ / 64;
+  return top_ >= accept && ((d[accept] >> (n_ % 64)) & 1) != 0;
+}
+
+void Simulation::take(int row) {
+  uint64_t* d = live_.data();
+  const uint64_t* taken = &forward_[static_cast<size_t>(row * 2 * words_)];
+  uint64_t in = 0;
+  int32_t top = -1;
+  for (int32_t w = 0; w <= top_; ++w) {
+    const uint64_t x = d[w];
+    const uint64_t moved = x & taken[w];
+    // No thread is left at a repetition that lacks the byte: one at a
+    // repetition holds it and stays.
+    const uint64_t y = (moved << 1) | in | (x & repeats_[static_cast<size_t>(w)]);
+    in = moved >> 63;
+    d[w] = y;
+    if (y != 0) top = w;
+  }
+  if (in != 0) {
+    // A one-byte state ends the word: the state after it exists.
+    d[top_ + 1] = in;
+    top = top_ + 1;
+  }
+  top_ = top;
+}
+
+int32_t Simulation::leftmost_start(const uint8_t* text, int32_t len, int32_t from, int32_t end) {
+  uint64_t* q = live_.data();
+  int32_t top = -1;
+  int32_t touched = 0;  // the highest word written
+  int32_t start = -1;
+  const int32_t first = n_ / 64;  // the first state, bit n_ % 64 of its word
+  for (int32_t x = end; x >= from; --x) {
+    const int row = x < len ? text[x] : kEndRow;
+    const uint64_t* taken = &backward_[static_cast<size_t>(row * 2 * words_)];
+    const uint64_t* passed = taken + words_;
+    if (x == end) {
+      q[0] = 1;  // the accepting state
+      top = 0;
+    } else {
+      // From the states that reach end from x + 1: the one-byte states
+      // before them that take the byte, the repetitions that hold it.
+      uint64_t in = 0;
+      int32_t t = -1;
+      for (int32_t w = 0; w <= top; ++w) {
+        const uint64_t v = q[w];
+        const uint64_t y = (((v << 1) | in) & taken[w]) |
+                           (v & repeats_backward_[static_cast<size_t>(w)] & ~passed[w]);
+        in = v >> 63;
+        q[w] = y;
+        if (y != 0) t = w;
+      }
+      if (in != 0 && top + 1 < words_) {
+        q[top + 1] = in & taken[top + 1];
+        if (q[top + 1] != 0) t = top + 1;
+      }
+      top = t;
+      if (top < 0) break;
+    }
+    // A run of passing states below a state that reaches end reaches it
+    // too: the carry of each run's lowest bit plus the run fills the run.
+    uint64_t carry = 0;
+    uint64_t below = 0;
+    int32_t t = top;
+    for (int32_t w = 0; w < words_ && (w <= top || carry != 0 || below != 0); ++w) {
+      const uint64_t p = passed[w];
+      const uint64_t v = q[w];
+      const uint64_t exits = v & ~p;
+      const uint64_t at = (exits << 1) | below;
+      below = exits >> 63;
+      const uint64_t s = at + p;
+      const uint64_t s2 = s + carry;
+      carry = static_cast<uint64_t>(s < p) | static_cast<uint64_t>(s2 < s);
+      q[w] = v | ((s2 ^ p) & p);
+      if (q[w] != 0) t = std::max(t, w);
+    }
+    top = t;
+    touched = std::max(touched, top);
+    if (((q[first] >> (n_ % 64)) & 1) != 0) start = x;
+  }
+  std::fill(live_.begin(), live_.begin() + touched + 2, uint64_t{0});
+  return start;
+}
+
+}  // namespace engine

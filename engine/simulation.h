@@ -1,0 +1,99 @@
+// All attempts of an original at once, one word of 64 states per step:
+// the matcher's search for originals with many repetitions, where each
+// attempt on its own would walk them all. The opening comment of
+// engine/simulation.cpp gives the method and its bound.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/byte_class.h"
+
+namespace engine {
+
+class Simulation {
+ public:
+  // Most states an original may have: one per byte a one-byte element
+  // takes, one per repetition.
+  static constexpr int32_t kMaxStates = 100000;
+
+  // Starts an original of n states (n <= kMaxStates); add_byte and
+  // add_repeat then give them in order, and finish ends it.
+  void begin(int32_t n);
+  // A state that takes one byte of set; with eot, the end of the text
+  // satisfies it without a byte.
+  void add_byte(const ByteClass& set, bool eot);
+  void add_literal(uint8_t byte);
+  // A repetition of set, which takes as many bytes of it as follow.
+  void add_repeat(const ByteClass& set);
+  void finish();
+
+  // The first place at which an attempt started at some place in
+  // [from, len] succeeds (the end of the text included), -1 when none
+  // does. skip(p) must give the first start from p on (at most len) at
+  // which an attempt may succeed.
+  template <typename Skip>
+  int32_t first_end(const uint8_t* text, int32_t len, int32_t from, Skip skip) {
+    for (int32_t p = from;; ++p) {
+      if (top_ < 0) p = skip(p);  // no attempt under way
+      const int row = p < len ? text[p] : kEndRow;
+      if (enter_and_pass(row)) {
+        clear_live();
+        return p;
+      }
+      if (p == len) {
+        clear_live();
+        return -1;
+      }
+      take(row);
+    }
+  }
+
+  // The least start in [from, end] whose attempt succeeds and ends at end,
+  // -1 when none does.
+  int32_t leftmost_start(const uint8_t* text, int32_t len, int32_t from, int32_t end);
+
+ private:
+  // The row of the tables that stands for the end of the text.
+  static constexpr int kEndRow = 256;
+  static constexpr int kRows = 257;
+  // Words of a set of states: the states, the accepting one, and in the
+  // reversed order a place before the first state.
+  static constexpr int32_t kMaxWords = (kMaxStates + 1) / 64 + 1;
+
+  void set_bit(std::array<uint64_t, kRows * 2 * kMaxWords>& table, int row, int half, int32_t k) {
+    table[static_cast<size_t>((row * 2 + half) * words_ + k / 64)] |= uint64_t{1} << (k % 64);
+  }
+  void set_forward(int row, int half, int32_t k) { set_bit(forward_, row, half, k); }
+  void set_backward(int row, int half, int32_t k) { set_bit(backward_, row, half, n_ - k); }
+  // A thread enters at the first state; the threads at repetitions that
+  // the byte of row stops pass on. True when one has reached the end.
+  bool enter_and_pass(int row);
+  // Each thread takes the byte of row, or ends.
+  void take(int row);
+  void clear_live();
+
+  int32_t n_ = 0;      // states; state n_ accepts
+  int32_t words_ = 1;  // words of a set of states
+  int32_t added_ = 0;
+  // The highest word of live_ that may be nonzero; -1 when all are 0.
+  int32_t top_ = -1;
+  // Per row (a byte value, or the end of the text), two sets of words_:
+  // the states that take that byte, then the states that the byte passes
+  // without taking it (repetitions that lack it; at the end of the text,
+  // the repetitions and the states the end satisfies). forward_ numbers
+  // state k as bit k; backward_ as bit n_ - k.
+  std::array<uint64_t, kRows * 2 * kMaxWords> forward_;
+  std::array<uint64_t, kRows * 2 * kMaxWords> backward_;
+  // The repetitions, in each order.
+  std::array<uint64_t, kMaxWords> repeats_;
+  std::array<uint64_t, kMaxWords> repeats_backward_;
+  // Per row and word w of forward_'s passed states: the first word from w
+  // on that is not all passed.
+  std::array<int32_t, kRows * kMaxWords> next_stop_;
+  // The live threads' states.
+  std::array<uint64_t, kMaxWords + 1> live_;
+};
+
+}  // namespace engine
