@@ -1,25 +1,40 @@
 // Worst case. A pair's search over a text of n bytes costs
 //
-//   O(n * (E + R + W / 64))
+//   O(n * (S / 64 + 130))
 //
-// where E counts the elements outside long stretches (a stretch is a run
-// of one-byte elements between repetitions; a long one takes at least 64
-// bytes), R the repetitions and W the bytes of the long stretches. Since a
-// short stretch holds at most 63 elements, E + R <= 65 * (R + 1): an
-// original without repetitions is linear in the text at any length, and
-// one with R repetitions costs at most some 65 * (R + 1) steps a byte. It
-// holds because repetition never gives a byte back: each attempt is one
-// walk, and where each element starts only grows with the attempt's start.
+// where S counts the original's states: a byte for each byte a one-byte
+// element takes, one for each repetition. Two searches share the work:
+// attempts, one start at a time, and the simulation (engine/simulation.h),
+// which follows all attempts at once in O(n * S / 64).
+// - Attempts cost O(n * (E + R + W / 64)), where E counts the elements
+//   outside long stretches (a stretch is a run of one-byte elements between
+//   repetitions; a long one takes at least 64 bytes), R the repetitions
+//   and W the bytes of the long stretches. A short stretch holds at most
+//   63 elements, so E + R <= 65 * (R + 1): with at most one repetition an
+//   attempt costs at most 130 steps besides its long stretches, whatever
+//   the text.
+// - An original with two repetitions or more counts the elements its
+//   attempts walk (and a quarter of the bytes their runs take); once that
+//   passes kSwitch times its words of states for each byte searched, the
+//   simulation takes the search over for the rest of the text. So the
+//   attempts cost at most O(n * (S / 64 + 1)) besides the last one.
+// Attempts stay cheap on their own because repetition never gives a byte
+// back: each attempt is one walk, and where each element starts only grows
+// with the attempt's start.
 // - At most n + 1 attempts are made, and an attempt spends O(1) on each
 //   element it reaches outside long stretches.
-// - A repetition's run is walked once: an attempt that reaches it inside the run an earlier
-//   attempt walked takes that run's end; any other walk starts past it.
-//   So each repetition walks each byte at most once.
+// - A repetition's run is walked once: an attempt that reaches it inside
+//   the run an earlier attempt walked takes that run's end; any other walk
+//   starts past it. So each repetition walks each byte at most once.
 // - A long stretch is tested byte by byte until that has cost 4 * (n + its
 //   width) tests; from then on it is followed through the text once for all
 //   starts at a time, a word of 64 of its bytes per text byte (Shift-And).
 // And when an attempt stops a run where an earlier one stopped it, the rest
-// goes as it went then, so it takes that outcome at once.
+// goes as it went then, so it takes that outcome at once. What the memos
+// cannot share is an original with many repetitions that every attempt
+// reaches at places no earlier attempt reached, as "a\?b" 1000 times then
+// "c" on a text of "a" only: each attempt walks 2000 elements. There the
+// simulation takes over after a handful of attempts.
 //
 // The compiled original. compile walks the positions once, exactly as an
 // attempt would walk them, but collects each element's byte set instead of
@@ -411,6 +426,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
           while (pos < len && set.has(text[pos])) ++pos;
         }
         memo.stop = pos;
+        walked_ += (pos - memo.from) / 4;  // a byte of a run costs less than an element
       }
       // Starts up to pos - plan_.skip_width would reach this same pos.
       if (skips) resume = std::max(resume, pos - plan_.skip_width + 1);
