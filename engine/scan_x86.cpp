@@ -51,7 +51,10 @@ int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
   return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
 }
 
-void Matcher::set_vector_width_for_testing(int bytes) { vector_width = bytes; }
+void Matcher::set_vector_width_for_testing(int bytes) {
+  vector_width = bytes;
+  Simulation::set_wide_for_testing(bytes >= 32);
+}
 
 int Matcher::vector_width_in_use() {
   if (vector_width >= 64 && have_avx512bw()) return 64;

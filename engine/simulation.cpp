@@ -63,6 +63,7 @@ void Simulation::begin(int32_t n) {
   std::fill(repeats_backward_.begin(), repeats_backward_.begin() + words_, uint64_t{0});
   std::fill(live_.begin(), live_.begin() + words_ + 1, uint64_t{0});
   top_ = -1;
+  wide_ = wide_available();
 }
 
 void Simulation::add_byte(const ByteClass& set, bool eot) {
@@ -114,52 +115,50 @@ void Simulation::clear_live() {
   top_ = -1;
 }
 
-bool Simulation::enter_and_pass(int row) {
-  uint64_t* d = live_.data();
-  const uint64_t* passed = &forward_[static_cast<size_t>((row * 2 + 1) * words_)];
-  d[0] |= 1;
-  if (top_ < 0) top_ = 0;
-  uint64_t carry = 0;
-  for (int32_t w = 0; w <= top_; ++w) {
-    const uint64_t x = d[w];
-    const uint64_t p = passed[w];
-    const uint64_t s = (x & p) + p;
-    const uint64_t s2 = s + carry;
-    carry = static_cast<uint64_t>(s < p) | static_cast<uint64_t>(s2 < s);
-    d[w] = (x | s2) & ~p;
-  }
-  if (carry != 0) {
-    // The words above top_ hold no thread: the carry runs through those
-    // that are all passing states and stops at the first that is not.
-    const int32_t w = next_stop_[static_cast<size_t>(row * words_ + top_ + 1)];
-    d[w] = (passed[w] + 1) & ~passed[w];
-    top_ = w;
-  }
-  const int32_t accept = n_ / 64;
-  return top_ >= accept && ((d[accept] >> (n_ % 64)) & 1) != 0;
-}
-
-void Simulation::take(int row) {
+bool Simulation::step(int row) {
   uint64_t* d = live_.data();
   const uint64_t* taken = &forward_[static_cast<size_t>(row * 2 * words_)];
-  uint64_t in = 0;
-  int32_t top = -1;
-  for (int32_t w = 0; w <= top_; ++w) {
-    const uint64_t x = d[w];
-    const uint64_t moved = x & taken[w];
-    // No thread is left at a repetition that lacks the byte: one at a
-    // repetition holds it and stays.
-    const uint64_t y = (moved << 1) | in | (x & repeats_[static_cast<size_t>(w)]);
-    in = moved >> 63;
-    d[w] = y;
-    if (y != 0) top = w;
+  const uint64_t* passed = taken + words_;
+  const int32_t accept = n_ / 64;
+  d[0] |= 1;
+  if (top_ < 0) top_ = 0;
+  // Passing and taking in one sweep: a word's passes need the carry from
+  // the word below, its moves the top bit of the moves below. The
+  // accepting state is in the last word that can hold a thread, stepped
+  // one word at a time.
+  Carried c;
+  int32_t w = wide_ && top_ >= 8 ? step_wide(taken, passed, top_, c) : 0;
+  uint64_t at = 0;
+  for (; w <= top_; ++w) at = step_word(w, taken, passed, c);
+  bool accepted = top_ == accept && ((at >> (n_ % 64)) & 1) != 0;
+  int32_t top = top_;
+  while (top >= 0 && d[top] == 0) --top;
+  w = top_ + 1;
+  if (c.carry != 0) {
+    // The words above top_ hold no thread: the carry runs through those
+    // that are all passing states and stops at the first that is not.
+    const int32_t stop = next_stop_[static_cast<size_t>(row * words_ + w)];
+    if (stop > w && c.in != 0) {
+      d[w] = c.in;
+      top = w;
+      c.in = 0;
+    }
+    w = stop;
+    const uint64_t passed_at = (passed[w] + 1) & ~passed[w];
+    const uint64_t moved = passed_at & taken[w];
+    d[w] = (moved << 1) | c.in | (passed_at & repeats_[static_cast<size_t>(w)]);
+    c.in = moved >> 63;
+    if (d[w] != 0) top = w;
+    accepted = accepted || (w == accept && ((passed_at >> (n_ % 64)) & 1) != 0);
+    ++w;
   }
-  if (in != 0) {
+  if (c.in != 0) {
     // A one-byte state ends the word: the state after it exists.
-    d[top_ + 1] = in;
-    top = top_ + 1;
+    d[w] = c.in;
+    top = w;
   }
   top_ = top;
+  return accepted;
 }
 
 int32_t Simulation::leftmost_start(const uint8_t* text, int32_t len, int32_t from, int32_t end) {

@@ -37,22 +37,21 @@ class Simulation {
   int32_t first_end(const uint8_t* text, int32_t len, int32_t from, Skip skip) {
     for (int32_t p = from;; ++p) {
       if (top_ < 0) p = skip(p);  // no attempt under way
-      const int row = p < len ? text[p] : kEndRow;
-      if (enter_and_pass(row)) {
+      const bool accepted = step(p < len ? text[p] : kEndRow);
+      if (accepted || p == len) {
         clear_live();
-        return p;
+        return accepted ? p : -1;
       }
-      if (p == len) {
-        clear_live();
-        return -1;
-      }
-      take(row);
     }
   }
 
   // The least start in [from, end] whose attempt succeeds and ends at end,
   // -1 when none does.
   int32_t leftmost_start(const uint8_t* text, int32_t len, int32_t from, int32_t end);
+
+  // With off, the search steps a word at a time where the processor could
+  // take four (from the next begin on).
+  static void set_wide_for_testing(bool on);
 
  private:
   // The row of the tables that stands for the end of the text.
@@ -68,15 +67,41 @@ class Simulation {
   void set_forward(int row, int half, int32_t k) { set_bit(forward_, row, half, k); }
   void set_backward(int row, int half, int32_t k) { set_bit(backward_, row, half, n_ - k); }
   // A thread enters at the first state; the threads at repetitions that
-  // the byte of row stops pass on. True when one has reached the end.
-  bool enter_and_pass(int row);
-  // Each thread takes the byte of row, or ends.
-  void take(int row);
+  // the byte of row stops pass on; then each thread takes the byte, or
+  // ends. True when a thread has passed to the accepting state.
+  bool step(int row);
+  // What step carries from one word to the next: the carry of the passes,
+  // and the move out of the word's top bit.
+  struct Carried {
+    uint64_t carry = 0;
+    uint64_t in = 0;
+  };
+  // Steps word w; returns its live states once passed.
+  uint64_t step_word(int32_t w, const uint64_t* taken, const uint64_t* passed, Carried& c) {
+    uint64_t* d = live_.data();
+    const uint64_t x = d[w];
+    const uint64_t p = passed[w];
+    const uint64_t s = (x & p) + p;
+    const uint64_t s2 = s + c.carry;
+    c.carry = static_cast<uint64_t>(s < p) | static_cast<uint64_t>(s2 < s);
+    const uint64_t at = (x | s2) & ~p;
+    const uint64_t moved = at & taken[w];
+    // No thread is left at a repetition that lacks the byte: one at a
+    // repetition holds it and stays.
+    d[w] = (moved << 1) | c.in | (at & repeats_[static_cast<size_t>(w)]);
+    c.in = moved >> 63;
+    return at;
+  }
+  // Steps words [0, end) four at a time where the processor can
+  // (engine/simulation_x86.cpp); returns the first word it left.
+  int32_t step_wide(const uint64_t* taken, const uint64_t* passed, int32_t end, Carried& c);
+  static bool wide_available();
   void clear_live();
 
   int32_t n_ = 0;      // states; state n_ accepts
   int32_t words_ = 1;  // words of a set of states
   int32_t added_ = 0;
+  bool wide_ = false;
   // The highest word of live_ that may be nonzero; -1 when all are 0.
   int32_t top_ = -1;
   // Per row (a byte value, or the end of the text), two sets of words_:

@@ -87,13 +87,15 @@ void load(Simulation& sim, const std::vector<State>& states) {
 
 // From every place, the first end and the leftmost start that succeeds are
 // those of the walks, whether the search tries every place or jumps
-// straight to the places where an attempt succeeds.
+// straight to the places where an attempt succeeds, and whether it steps
+// four words at a time or one.
 TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
   static Simulation sim;  // its tables are large
   std::mt19937 rng(1111);
   int found = 0;
   int far = 0;  // occurrences of two bytes or more, walked back over
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 6000; ++round) {
+    Simulation::set_wide_for_testing(round % 2 == 0);
     const std::vector<State> states = random_states(rng);
     load(sim, states);
     std::string text(static_cast<size_t>(std::uniform_int_distribution<int>(0, 200)(rng)), ' ');
@@ -120,8 +122,56 @@ TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
       ASSERT_EQ(sim.leftmost_start(bytes, len, from, end), start) << label;
     }
   }
-  EXPECT_GT(found, 10000);
-  EXPECT_GT(far, 1000);
+  Simulation::set_wide_for_testing(true);
+  EXPECT_GT(found, 20000);
+  EXPECT_GT(far, 2000);
+}
+
+// Hundreds of bytes and repetitions in turn, with runs of repetitions
+// longer than a word, on long texts of one letter mostly: threads fill many
+// words at once, and carries cross words and whole words, as the step
+// four words at a time must take them.
+TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
+  static Simulation sim;
+  std::mt19937 rng(2222);
+  auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  static const std::string kRepeated[] = {"b", "c", "bc", ""};
+  int found = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<State> states;
+    for (int k = 200 + below(400); k > 0; --k) {
+      states.push_back({false, set_of(below(20) == 0 ? "ab" : "a"), false});
+      const int repeats = below(40) == 0 ? 60 + below(140) : 1;
+      for (int r = 0; r < repeats; ++r)
+        states.push_back({true, set_of(kRepeated[below(4)]), false});
+    }
+    states.push_back({false, set_of(below(2) ? "c" : "b"), below(2) == 0});
+    std::string text(static_cast<size_t>(600 + below(900)), 'a');
+    for (int k = below(6); k > 0; --k)
+      text[static_cast<size_t>(below(static_cast<int>(text.size())))] = "bc"[below(2)];
+    const auto len = static_cast<int32_t>(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    std::vector<int32_t> ends(static_cast<size_t>(len) + 1);
+    for (int32_t q = 0; q <= len; ++q) ends[static_cast<size_t>(q)] = walk(states, text, q);
+    for (int32_t from : {0, below(len), below(len), len - below(300)}) {
+      int32_t start = from;
+      while (start <= len && ends[static_cast<size_t>(start)] < 0) ++start;
+      const int32_t end = start > len ? -1 : ends[static_cast<size_t>(start)];
+      for (bool wide : {true, false}) {
+        Simulation::set_wide_for_testing(wide);
+        load(sim, states);
+        const std::string label = "round " + std::to_string(round) + " from " +
+                                  std::to_string(from) + (wide ? " wide" : "");
+        ASSERT_EQ(sim.first_end(bytes, len, from, [](int32_t p) { return p; }), end) << label;
+        if (end >= 0) {
+          ASSERT_EQ(sim.leftmost_start(bytes, len, from, end), start) << label;
+        }
+      }
+      if (end >= 0) ++found;
+    }
+  }
+  Simulation::set_wide_for_testing(true);
+  EXPECT_GT(found, 20);
 }
 
 // Thousands of repetitions that a byte passes: one thread crosses them in
