@@ -13,11 +13,15 @@
 //   63 elements, so E + R <= 65 * (R + 1): with at most one repetition an
 //   attempt costs at most 130 steps besides its long stretches, whatever
 //   the text.
-// - An original with two repetitions or more counts the elements its
-//   attempts walk (and a quarter of the bytes their runs take); once that
-//   passes kSwitch times its words of states for each byte searched, the
-//   simulation takes the search over for the rest of the text. So the
-//   attempts cost at most O(n * (S / 64 + 1)) besides the last one.
+// - An original with two repetitions or more counts the repetitions its
+//   attempts reach and the bytes their runs take (a byte a quarter of a
+//   repetition); once that passes kSwitch times its words of states for
+//   each byte searched, the simulation takes the search over for the rest
+//   of the text. An attempt reaches at most 64 elements outside long
+//   stretches for each repetition it reaches, and 64 more, so the attempts
+//   cost at most O(n * (S / 64 + 1)) besides the last one. (Only
+//   originals of more than 8 elements count the repetitions: the others
+//   reach at most 8 elements an attempt.)
 // Attempts stay cheap on their own because repetition never gives a byte
 // back: each attempt is one walk, and where each element starts only grows
 // with the attempt's start.
@@ -217,7 +221,7 @@ void Matcher::plan_simulation() {
   may_simulate_ = !has_error_ && (repeats >= kManyRepeats || simulate_all_);
 }
 
-void Matcher::start_simulation() const {
+void Matcher::start_simulation() {
   simulates_ = true;
   ++simulations_;
   simulation_.begin(states_);
@@ -232,6 +236,8 @@ void Matcher::start_simulation() const {
     }
   }
   simulation_.finish();
+  // Attempts take what the simulation finds, at no cost to the others.
+  if (nelements_ > 0) elements_[0].op = Op::kKnown;
 }
 
 void Matcher::find_stretches() {
@@ -389,20 +395,13 @@ void Matcher::stretch_start(Stretch& st, int32_t from) const {
 }
 
 bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const {
-  if (i == known_start_) {
-    known_start_ = -1;
-    // No start from here on succeeds when the end is -1.
-    end = known_end_ < 0 ? len + 1 : known_end_;
-    return known_end_ >= 0;
-  }
   int32_t pos = i;
   // Where the next attempt goes if this one fails.
   int32_t resume = i + 1;
   // The repetitions this attempt went through, for remember.
   int32_t nvisited = 0;
   bool fits = true;
-  int32_t e = 0;
-  for (; e < nelements_; ++e) {
+  for (int32_t e = 0; e < nelements_; ++e) {
     const Element& el = elements_[e];
     if (el.op <= Op::kClass) {  // a literal or a class
       pos = take(el, text, len, pos);
@@ -426,7 +425,7 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
           while (pos < len && set.has(text[pos])) ++pos;
         }
         memo.stop = pos;
-        walked_ += (pos - memo.from) / 4;  // a byte of a run costs less than an element
+        walked_ += pos - memo.from;
       }
       // Starts up to pos - plan_.skip_width would reach this same pos.
       if (skips) resume = std::max(resume, pos - plan_.skip_width + 1);
@@ -436,7 +435,6 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
         const int32_t result = memo.result;
         if (nvisited > 0) remember(nvisited, result);
         end = result < 0 ? resume : result;
-        walked_ += e;
         return result >= 0;
       }
       visited_[nvisited++] = e;
@@ -447,6 +445,8 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
         break;
       }
       e = stretches_[el.seg].last - 1;
+    } else if (el.op == Op::kKnown) {
+      return known_at(text, len, i, end);
     } else {
       suite::write_out(std::to_string(el.c) + " " + std::to_string(el.code) + "\n");
       fatal_dosubs();
@@ -454,11 +454,11 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
   }
   if (nvisited > 0) remember(nvisited, fits ? pos : -1);
   end = fits ? pos : resume;
-  walked_ += e;
   return fits;
 }
 
 [[gnu::noinline]] void Matcher::remember(int32_t nvisited, int32_t result) const {
+  walked_ += kVisit * nvisited;
   for (int32_t v = 0; v < nvisited; ++v) {
     RunMemo& memo = memo_[visited_[v]];
     memo.seen = memo.stop;
@@ -466,17 +466,22 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
   }
 }
 
-int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) const {
-  if (!simulates_) {
-    // Once the attempts have walked more elements than following them all
-    // at once would have cost, they are followed all at once.
-    if (!may_simulate_ ||
-        (walked_ <= kSwitch * (int64_t{states_} / 64 + 1) * (int64_t{i} + kSwitchFloor) &&
-         !simulate_all_)) {
-      return first_candidate(text, len, i);
-    }
-    start_simulation();
+int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) {
+  // Once the attempts have reached more repetitions than following them
+  // all at once would have cost, they are followed all at once.
+  if (!simulates_ && (!may_simulate_ || (walked_ <= kSwitch * kVisit * (int64_t{states_} / 64 + 1) *
+                                                        (int64_t{i} + kSwitchFloor) &&
+                                         !simulate_all_))) {
+    return first_candidate(text, len, i);
   }
+  return simulated_candidate(text, len, i);
+}
+
+// Kept out of next_candidate, whose every call would pay for its
+// registers.
+[[gnu::noinline]] int32_t Matcher::simulated_candidate(const uint8_t* text, int32_t len,
+                                                       int32_t i) {
+  if (!simulates_) start_simulation();
   known_end_ =
       simulation_.first_end(text, len, i, [&](int32_t p) { return first_candidate(text, len, p); });
   if (known_end_ < 0) {
@@ -487,6 +492,25 @@ int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) con
     known_start_ = known_end_ == i ? i : simulation_.leftmost_start(text, len, i, known_end_);
   }
   return known_start_;
+}
+
+[[gnu::noinline]] bool Matcher::known_at(const uint8_t* text, int32_t len, int32_t i,
+                                         int32_t& end) const {
+  if (i != known_start_) {
+    // Not where next_candidate stopped: the first start from i on that
+    // succeeds.
+    known_end_ = simulation_.first_end(text, len, i,
+                                       [&](int32_t p) { return first_candidate(text, len, p); });
+    if (known_end_ >= 0) {
+      known_start_ = known_end_ == i ? i : simulation_.leftmost_start(text, len, i, known_end_);
+    }
+  }
+  known_start_ = known_end_ < 0 ? len + 1 : known_start_;
+  const bool found = known_start_ == i;
+  // On failure, every start before the next one that succeeds fails too.
+  end = found ? known_end_ : known_start_;
+  known_start_ = -1;
+  return found;
 }
 
 int32_t Matcher::first_candidate(const uint8_t* text, int32_t len, int32_t i) const {

@@ -61,7 +61,7 @@ class Matcher {
   // len. An original with many repetitions is searched by following all
   // attempts at once: the start returned is then the first that succeeds
   // (len when none does), and match_at at it answers from that search.
-  int32_t next_candidate(const uint8_t* text, int32_t len, int32_t i) const;
+  int32_t next_candidate(const uint8_t* text, int32_t len, int32_t i);
 
   // With on, every original that cannot end the program is searched by
   // following all attempts at once from its first search.
@@ -78,13 +78,16 @@ class Matcher {
 
  private:
   // kStretch: the first element of a long stretch (a literal if its length
-  // is above 0, else a class), which the attempt takes whole.
+  // is above 0, else a class), which the attempt takes whole. kKnown: the
+  // first element, once the simulation searches; an attempt then takes
+  // what the simulation found.
   enum class Op : uint8_t {
     kLiteral,
     kClass,
     kRepeat,
     kError,
-    kStretch
+    kStretch,
+    kKnown
   };  // the one-byte kinds first
   struct Element {
     Op op;
@@ -127,11 +130,12 @@ class Matcher {
   using Wide = SearchPlan::Wide;
 
   // The simulation: for originals of at least kManyRepeats repetitions,
-  // taken up once the attempts have walked more than kSwitch elements per
-  // word of its states for each byte searched (and kSwitchFloor bytes
+  // taken up once the attempts have reached more than kSwitch repetitions
+  // per word of its states for each byte searched (and kSwitchFloor bytes
   // more).
   static constexpr int32_t kManyRepeats = 2;
   static constexpr int64_t kSwitch = 4;
+  static constexpr int64_t kVisit = 4;  // a repetition reached, in bytes of a run
   static constexpr int64_t kSwitchFloor = 64;
   static_assert(Simulation::kMaxStates >= kMaxPositions);
 
@@ -140,9 +144,13 @@ class Matcher {
   // no attempt can end the program.
   void plan_simulation();
   // Gives them to the simulation, which searches from then on.
-  void start_simulation() const;
-  // next_candidate's search for the others.
+  void start_simulation();
+  // next_candidate's search for the others, and the simulation's.
   int32_t first_candidate(const uint8_t* text, int32_t len, int32_t i) const;
+  int32_t simulated_candidate(const uint8_t* text, int32_t len, int32_t i);
+  // match_at once the simulation searches: what it found at known_start_,
+  // else what it finds from i.
+  bool known_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const;
   void find_stretches();
   // Where the long stretch s ends when it matches from pos, else -1.
   int32_t stretch_at(int32_t s, const uint8_t* text, int32_t len, int32_t pos) const;
@@ -251,9 +259,10 @@ class Matcher {
 
   bool remembers_ = false;
   bool may_simulate_ = false;
-  mutable bool simulates_ = false;
+  bool simulates_ = false;
   int32_t states_ = 0;  // the simulation's states
-  // Elements walked by the attempts of this call, about.
+  // Repetitions reached by the attempts of this call (kVisit each) and the
+  // bytes their runs took.
   mutable int64_t walked_ = 0;
   // What the simulation found: the first start that succeeds and its end
   // (-1: no start from the search's first place on succeeds), for the

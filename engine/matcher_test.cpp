@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,32 @@ void check_search(const std::string& original, const std::string& text) {
           << original << ": a start resumed over";
     }
   }
+  // Followed all at once, the search stops at the first start that
+  // succeeds, and an attempt at any start answers as the walk did.
+  Matcher::simulate_all_for_testing(true);
+  matcher.compile(pair, bytes(text), len);
+  for (int32_t i = 0; i <= len; ++i) {
+    const int32_t first = first_match[static_cast<size_t>(i)];
+    const int32_t c = matcher.next_candidate(bytes(text), len, i);
+    ASSERT_EQ(c, std::min(first, len)) << original << ": followed at once from " << i;
+    int32_t end = -1;
+    ASSERT_EQ(matcher.match_at(bytes(text), len, c, end), c == first) << original;
+    if (c == first) {
+      ASSERT_EQ(end, resume[static_cast<size_t>(c)]) << original;
+    }
+  }
+  for (int32_t s = 0; s <= len; ++s) {
+    int32_t end = -1;
+    ASSERT_EQ(matcher.match_at(bytes(text), len, s, end), matches[static_cast<size_t>(s)])
+        << original << ": followed at once at " << s;
+    if (matches[static_cast<size_t>(s)]) {
+      ASSERT_EQ(end, resume[static_cast<size_t>(s)]) << original;
+    } else {
+      ASSERT_GT(end, s) << original;
+      ASSERT_LE(end, first_match[static_cast<size_t>(s) + 1]) << original;
+    }
+  }
+  Matcher::simulate_all_for_testing(false);
 }
 
 TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
