@@ -304,6 +304,19 @@ class Generator {
     return t;
   }
 
+  // Runs of one letter, long and short, now and then another byte: len
+  // bytes.
+  std::string runs(int len) {
+    std::string text;
+    const int letters = 1 + below(3);
+    while (static_cast<int>(text.size()) < len) {
+      text.append(static_cast<size_t>(1 + below(chance(50) ? 4 : 200)), "ab<"[below(letters)]);
+      if (chance(10)) text += pick("cB1 ");
+    }
+    text.resize(static_cast<size_t>(len));
+    return text;
+  }
+
   // Mostly room to spare, sometimes about as much as the text needs.
   int32_t newsiz(const std::string& text) {
     if (chance(70)) return 2000;
@@ -474,16 +487,7 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
       const std::string substitution(
           kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
       if (!compile(store, original, substitution)) continue;
-      // Runs of one letter, long and short, now and then another byte.
-      std::string text;
-      const int len = gen.chance(20) ? gen.below(30) : 100 + gen.below(500);
-      const int letters = 1 + gen.below(3);
-      while (static_cast<int>(text.size()) < len) {
-        text.append(static_cast<size_t>(1 + gen.below(gen.chance(50) ? 4 : 200)),
-                    "ab<"[gen.below(letters)]);
-        if (gen.chance(10)) text += gen.pick("cB1 ");
-      }
-      text.resize(static_cast<size_t>(len));
+      const std::string text = gen.runs(gen.chance(20) ? gen.below(30) : 100 + gen.below(500));
       compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
     }
     EXPECT_GT(tally.found, tally.cases / 5);
@@ -554,15 +558,8 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
         store.mod[k] = 200;
         label += " with code 200 at " + std::to_string(k);
       }
-      std::string text;
       const int len = gen.chance(20) ? gen.below(30) : 100 + gen.below(gen.chance(30) ? 3000 : 500);
-      const int letters = 1 + gen.below(3);
-      while (static_cast<int>(text.size()) < len) {
-        text.append(static_cast<size_t>(1 + gen.below(gen.chance(50) ? 4 : 200)),
-                    "ab<"[gen.below(letters)]);
-        if (gen.chance(10)) text += gen.pick("cB1 ");
-      }
-      text.resize(static_cast<size_t>(len));
+      const std::string text = gen.runs(len);
       const int32_t newsiz = gen.chance(70) ? 8000 : gen.below(len * 2 + 6);
       const int64_t before = Matcher::simulations_for_testing();
       compare(store.pair, text, newsiz, label, tally);
