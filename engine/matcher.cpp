@@ -13,15 +13,15 @@
 //   63 elements, so E + R <= 65 * (R + 1): with at most one repetition an
 //   attempt costs at most 130 steps besides its long stretches, whatever
 //   the text.
-// - An original with two repetitions or more counts the repetitions its
-//   attempts reach and the bytes their runs take (a byte a quarter of a
-//   repetition); once that passes kSwitch times its words of states for
-//   each byte searched, the simulation takes the search over for the rest
-//   of the text. An attempt reaches at most 64 elements outside long
-//   stretches for each repetition it reaches, and 64 more, so the attempts
-//   cost at most O(n * (S / 64 + 1)) besides the last one. (Only
-//   originals of more than 8 elements count the repetitions: the others
-//   reach at most 8 elements an attempt.)
+// - An original of more than 8 elements with two repetitions or more
+//   counts the repetitions its attempts reach and the bytes their runs
+//   take (a byte a quarter of a repetition); once that passes kSwitch
+//   times its words of states for each byte searched, the simulation takes
+//   the search over for the rest of the text. An attempt reaches at most
+//   64 elements outside long stretches for each repetition it reaches, and
+//   64 more, so the attempts cost at most O(n * (S / 64 + 1)) besides the
+//   last one. Attempts at shorter originals reach at most 8 elements, and
+//   each of their repetitions walks a byte at most once (below).
 // Attempts stay cheap on their own because repetition never gives a byte
 // back: each attempt is one walk, and where each element starts only grows
 // with the attempt's start.
@@ -218,7 +218,9 @@ void Matcher::plan_simulation() {
     if (el.op == Op::kRepeat) ++repeats;
     states_ += el.length > 0 ? el.length : 1;
   }
-  may_simulate_ = !has_error_ && (repeats >= kManyRepeats || simulate_all_);
+  // Attempts at originals of at most 8 elements stay cheap without it.
+  may_simulate_ = !has_error_ && ((repeats >= kManyRepeats && remembers_) || simulate_all_);
+  switch_rate_ = kSwitch * kVisit * (int64_t{states_} / 64 + 1);
 }
 
 void Matcher::start_simulation() {
@@ -425,7 +427,6 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
           while (pos < len && set.has(text[pos])) ++pos;
         }
         memo.stop = pos;
-        walked_ += pos - memo.from;
       }
       // Starts up to pos - plan_.skip_width would reach this same pos.
       if (skips) resume = std::max(resume, pos - plan_.skip_width + 1);
@@ -458,20 +459,22 @@ bool Matcher::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end
 }
 
 [[gnu::noinline]] void Matcher::remember(int32_t nvisited, int32_t result) const {
-  walked_ += kVisit * nvisited;
+  // What the attempt cost: the repetitions it went through and their runs.
+  int64_t walked = kVisit * nvisited;
   for (int32_t v = 0; v < nvisited; ++v) {
     RunMemo& memo = memo_[visited_[v]];
+    walked += memo.stop - memo.from;
     memo.seen = memo.stop;
     memo.result = result;
   }
+  walked_ += walked;
 }
 
 int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) {
   // Once the attempts have reached more repetitions than following them
   // all at once would have cost, they are followed all at once.
-  if (!simulates_ && (!may_simulate_ || (walked_ <= kSwitch * kVisit * (int64_t{states_} / 64 + 1) *
-                                                        (int64_t{i} + kSwitchFloor) &&
-                                         !simulate_all_))) {
+  if (!may_simulate_) return first_candidate(text, len, i);
+  if (!simulates_ && walked_ <= switch_rate_ * (int64_t{i} + kSwitchFloor) && !simulate_all_) {
     return first_candidate(text, len, i);
   }
   return simulated_candidate(text, len, i);

@@ -129,10 +129,10 @@ class Matcher {
   using Search = SearchPlan::Search;
   using Wide = SearchPlan::Wide;
 
-  // The simulation: for originals of at least kManyRepeats repetitions,
-  // taken up once the attempts have reached more than kSwitch repetitions
-  // per word of its states for each byte searched (and kSwitchFloor bytes
-  // more).
+  // The simulation: for originals of more than 8 elements and at least
+  // kManyRepeats repetitions, taken up once the attempts have reached more
+  // than kSwitch repetitions per word of its states for each byte searched
+  // (and kSwitchFloor bytes more).
   static constexpr int32_t kManyRepeats = 2;
   static constexpr int64_t kSwitch = 4;
   static constexpr int64_t kVisit = 4;  // a repetition reached, in bytes of a run
@@ -158,7 +158,7 @@ class Matcher {
   bool stretch_walk(Stretch& st, const uint8_t* text, int32_t len, int32_t& pos) const;
   void stretch_start(Stretch& st, int32_t from) const;
   // Notes the outcome of the current attempt at the first nvisited
-  // repetitions it went through.
+  // repetitions it went through, and what it cost: those and their runs.
   void remember(int32_t nvisited, int32_t result) const;
   // Plans the search for the compiled elements and this text into plan_,
   // which nothing else writes: four decisions, one routine each, in order.
@@ -261,6 +261,8 @@ class Matcher {
   bool may_simulate_ = false;
   bool simulates_ = false;
   int32_t states_ = 0;  // the simulation's states
+  // kSwitch * kVisit per word of its states.
+  int64_t switch_rate_ = 0;
   // Repetitions reached by the attempts of this call (kVisit each) and the
   // bytes their runs took.
   mutable int64_t walked_ = 0;
