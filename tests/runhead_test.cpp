@@ -456,6 +456,20 @@ std::vector<std::string> in_folder(const TempDir& dir, const Build& b) {
   return {"-c", "cd \"$0\" && exec \"$1\"", dir.path(), b.bin};
 }
 
+// Types the keys one at a time, each after the program has echoed the one
+// before; false (with the screen shown) when an echo does not come.
+::testing::AssertionResult type_one_by_one(PtyRun& run, const std::vector<std::string>& keys,
+                                           std::string& screen) {
+  for (const std::string& key : keys) {
+    run.type(key);
+    screen += key;
+    if (!run.wait_for_screen(screen)) {
+      return ::testing::AssertionFailure() << "screen: " << run.screen();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // On a real terminal runhead reads key by key: every typed character is
 // shown once (by the program, not by the terminal as well), and the
 // terminal's settings afterwards are those from before.
@@ -466,11 +480,8 @@ TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
   ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
   std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
   ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  for (char key : std::string("Tom & Jerry")) {
-    run.type(std::string(1, key));
-    screen += key;
-    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  }
+  ASSERT_TRUE(
+      type_one_by_one(run, {"T", "o", "m", " ", "&", " ", "J", "e", "r", "r", "y"}, screen));
   run.type("\r");
   ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
   EXPECT_EQ(run.screen(), screen + bs(18) + "\r\r\n");
@@ -497,11 +508,8 @@ TEST(RunheadOnTerminal, Utf8TitleTypedStoredShownAndKept) {
     ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
     std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
     ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-    for (const std::string key : {"C", "a", "f", "\xc3\xa9", " ", "C", "r", "\xc3\xa8", "m", "e"}) {
-      run.type(key);
-      screen += key;
-      ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-    }
+    ASSERT_TRUE(type_one_by_one(
+        run, {"C", "a", "f", "\xc3\xa9", " ", "C", "r", "\xc3\xa8", "m", "e"}, screen));
     run.type("\r");
     ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
     EXPECT_EQ(run.screen(), screen + bs(17) + "\r\r\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "console/charset.h"
@@ -56,6 +57,16 @@ struct EncodeCase {
   const char* encoded;
 };
 
+void expect_encodings(std::span<const EncodeCase> cases) {
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.reply);
+    TitleField title;
+    int32_t length = -1;
+    encode_reply(c.reply, title, length);
+    EXPECT_EQ(std::string(title.data(), length), c.encoded);
+  }
+}
+
 TEST(EncodeReply, EntitiesAndReferences) {
   const EncodeCase cases[] = {
       {"Tom & Jerry", "Tom &amp; Jerry"},
@@ -71,13 +82,7 @@ TEST(EncodeReply, EntitiesAndReferences) {
       {"AT&T", "AT&amp;T"},      // no ";" at all
       {"??", "??"},
   };
-  for (const EncodeCase& c : cases) {
-    SCOPED_TRACE(c.reply);
-    TitleField title;
-    int32_t length = -1;
-    encode_reply(c.reply, title, length);
-    EXPECT_EQ(std::string(title.data(), length), c.encoded);
-  }
+  expect_encodings(cases);
 }
 
 // Runs the encoding; the screen and the exit code (-1: no exit).
@@ -146,13 +151,7 @@ TEST(EncodeReply, Utf8ConsoleStoresNumericReferences) {
       {"\xa0\xff&#233;", "&#160;&#255;&#233;"},
       {"&\xe9;", "&&#233;;"},  // a reference as typed is kept, letters in it encoded
   };
-  for (const EncodeCase& c : cases) {
-    SCOPED_TRACE(c.reply);
-    TitleField title;
-    int32_t length = -1;
-    encode_reply(c.reply, title, length);
-    EXPECT_EQ(std::string(title.data(), length), c.encoded);
-  }
+  expect_encodings(cases);
   int32_t length = 0;
   EXPECT_EQ(encode_ending(std::string(1018, 'a') + "\xe9", length),
             std::make_pair(std::string(), -1));
