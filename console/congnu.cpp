@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/output.h"
+#include "console/charset.h"
 #include "console/field.h"
 #include "console/keys.h"
 #include "console/terminal.h"
@@ -20,6 +21,23 @@ constexpr char kBel = 7;
 constexpr char kBs = kBackspace;
 const std::string kBlanks(kFieldWidth, ' ');
 const std::string kBackspaces(kFieldWidth, kBs);
+
+// A single key that came as a sequence of several bytes in a UTF-8
+// console: no class of inkey but "any key" takes it.
+constexpr char kSeveralBytes = '\0';
+
+// In a UTF-8 console: a byte that ended an unfinished sequence begins the
+// next key; -1 when there is none.
+int pending_byte = -1;
+
+// The bytes of the last key read as a UTF-8 sequence (none after a key of
+// one byte), so that a single key is echoed as it was typed.
+struct KeyBytes {
+  std::array<char, 4> bytes{};
+  int32_t count = 0;
+  std::string_view text() const { return std::string_view(bytes.data(), count); }
+};
+KeyBytes key_bytes;
 
 void write_blanks(int32_t n) {
   if (n > 0) suite::write_out(std::string_view(kBlanks).substr(0, n));
@@ -74,7 +92,7 @@ class Editor {
 
   // Columns 1 to the last, then back to p0.
   void display() {
-    suite::write_out(std::string_view(line_.data(), kLastColumn));
+    write_columns(1, kLastColumn);
     write_backspaces(kFieldWidth - p0_);
   }
 
@@ -171,8 +189,9 @@ class Editor {
  private:
   char& at(int32_t col) { return line_[col - 1]; }
 
+  // The prompt before p0 as it is, the field's columns as field text.
   void write_columns(int32_t from, int32_t to) {
-    if (to >= from) suite::write_out(std::string_view(&at(from), to - from + 1));
+    if (to >= from) write_prompt_line(std::string_view(&at(from), to - from + 1), p0_ - from + 1);
   }
 
   // Blanks out the text on the screen, cursor back at p0 (it is there).
@@ -189,6 +208,11 @@ class Editor {
 };
 
 int read_key(Editor& editor) {
+  if (pending_byte >= 0) {
+    const int byte = pending_byte;
+    pending_byte = -1;
+    return byte;
+  }
   int byte;
   while ((byte = terminal().read_byte()) == Terminal::kRedrawLine) editor.redraw();
   if (byte < 0) {
@@ -196,6 +220,26 @@ int read_key(Editor& editor) {
     errxit();
   }
   return byte;
+}
+
+// In a UTF-8 console, the rest of a key that begins with a byte 128 to
+// 255: the Latin-1 byte of the character it stands for, or -1 for one bad
+// key (malformed, a C1 control, or a character a field cannot hold). The
+// key's bytes are kept in key_bytes.
+int read_utf8_key(Editor& editor, int first) {
+  Utf8Char ch;
+  key_bytes.count = 0;
+  for (int byte = first;; byte = read_key(editor)) {
+    const Utf8Char::Fed fed = ch.feed(static_cast<unsigned char>(byte));
+    if (fed == Utf8Char::Fed::kBadBefore) {
+      pending_byte = byte;
+      return -1;
+    }
+    key_bytes.bytes[key_bytes.count++] = static_cast<char>(byte);
+    if (fed == Utf8Char::Fed::kBad) return -1;
+    if (fed == Utf8Char::Fed::kChar)
+      return holds_latin1(ch.code()) ? static_cast<int>(ch.code()) : -1;
+  }
 }
 
 }  // namespace
@@ -279,7 +323,12 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
           bad = true;
       }
     } else if (single_key) {
+      key_bytes.count = 0;
       line[0] = static_cast<char>(byte);
+      if (byte >= 0x80 && utf8_console()) {
+        read_utf8_key(editor, byte);
+        line[0] = kSeveralBytes;
+      }
       length = 1;
       return;
     } else if (byte == kCtrlA) {
@@ -304,6 +353,9 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
       return;
     } else if (byte == kTab || (byte >= kFirstPrinting && byte <= kLastPrinting)) {
       bad = !editor.insert(byte == kTab ? ' ' : static_cast<char>(byte));
+    } else if (byte >= 0x80 && utf8_console()) {
+      const int ch = read_utf8_key(editor, byte);
+      bad = ch < 0 || !editor.insert(static_cast<char>(ch));
     } else {
       bad = true;
     }
@@ -317,7 +369,11 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
 
 void inconk(int32_t step, PromptField& field, char& key) {
   if (step == 2) {
-    suite::write_out(key);
+    if (key == kSeveralBytes && key_bytes.count > 0) {
+      suite::write_out(key_bytes.text());
+    } else {
+      write_field_text(std::string_view(&key, 1));
+    }
     suite::write_out("\r\n");
     return;
   }
@@ -330,6 +386,10 @@ void inconk(int32_t step, PromptField& field, char& key) {
   if ((key == '\n' || key == '\r') && d != ' ') key = d;
 }
 
-void reset_history_for_testing() { bufloc = 0; }
+void reset_history_for_testing() {
+  bufloc = 0;
+  pending_byte = -1;
+  key_bytes.count = 0;
+}
 
 }  // namespace console

@@ -24,11 +24,14 @@ extern int32_t bufloc;
 
 // The line editor. nslots history slots in ring (2 or more keep history;
 // inconk passes 1). start is the first editable column; a negative start
-// reads a single key in that column and returns its byte in column 1.
+// reads a single key in that column and returns its byte in column 1. In
+// a UTF-8 console (console/charset.h) a typed Latin-1 letter is one
+// column, and a single key of several bytes comes back as byte 0.
 // The reply comes back from column 1 of line with its length.
 void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start, int32_t& length);
 
-// Forgets the history, as at program start. For tests only.
+// Forgets the history and any key begun, as at program start. For tests
+// only.
 void reset_history_for_testing();
 
 }  // namespace console

@@ -7,6 +7,8 @@
 
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "console/charset.h"
+#include "console/field.h"
 #include "console/lib0.h"
 #include "console/scripted_run.h"
 
@@ -281,6 +283,118 @@ TEST_F(CongnuTest, OutconAndIdle) {
     EXPECT_EQ(e.code, 9);
   }
   EXPECT_EQ(capture.text(), "\a*** IDLE: invalid time\n");
+}
+
+// In a UTF-8 console a Latin-1 letter is typed as its two bytes, held as
+// one byte of the field and shown as one column.
+class CongnuUtf8Test : public CongnuTest {
+ protected:
+  void SetUp() override {
+    CongnuTest::SetUp();
+    set_utf8_console_for_testing(1);
+  }
+  void TearDown() override {
+    set_utf8_console_for_testing(-1);
+    CongnuTest::TearDown();
+  }
+};
+
+const std::string kEAcute = "\xc3\xa9";  // é as typed and shown
+const std::string kEGrave = "\xc3\xa8";  // è
+const std::string kEuro = "\xe2\x82\xac";
+
+TEST_F(CongnuUtf8Test, LatinOneLettersAreOneColumn) {
+  const std::string erase_default = "   " + bs(3);
+  const struct {
+    const char* name;
+    std::string prompt;
+    std::string keys;
+    std::string screen;  // from the first key on
+    std::string reply;
+  } cases[] = {
+      {"typed and echoed", "Name: abc", "Caf" + kEAcute + "\r",
+       erase_default + "Caf" + kEAcute + bs(10), "Caf\xe9"},
+      {"backspace takes the whole letter", "Name: abc", "Cr" + kEGrave + "\x7f" + "e\r",
+       erase_default + "Cr" + kEGrave + "\b \b" + "e" + bs(9), "Cre"},
+      {"inserted in the middle", "Name: Crme", "\x06\x06" + kEGrave + "\x05\r",
+       "Cr" + kEGrave + "me" + bs(2) + "me" + bs(11), "Cr\xe8me"},
+      {"moved over and deleted in the middle", "Name: Cr\xe8me", "\x05\x02\x02\x08\r",
+       "Cr" + kEGrave + "me" + bs(2) + "\bme \b\b\b" + bs(8), "Crme"},
+      {"the no-break space", "Name: ",
+       "a\xc2\xa0"
+       "b\r",
+       "a\xc2\xa0"
+       "b" +
+           bs(9),
+       "a\xa0"
+       "b"},
+      {"a letter past U+00FF is one bad key", "Name: abc", kEuro + "\r", "\a" + bs(6), "abc"},
+      {"a C1 control, a stray byte, a cut sequence: bad keys, two bells", "Name: abc",
+       "\xc2\x85\xa9\xc3y\r", "\a\a" + erase_default + "y" + bs(7), "y"},
+      {"an emoji is one bad key", "Name: abc", "\xf0\x9f\x98\x80" + kEAcute + "\r",
+       "\a" + erase_default + kEAcute + bs(7), "\xe9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = ask(c.prompt, c.keys);
+    EXPECT_FALSE(o.exit_code.has_value());
+    // The shown default is field text: its letters go out as UTF-8.
+    std::string shown_prompt;
+    for (char ch : c.prompt) {
+      shown_prompt += static_cast<unsigned char>(ch) >= 0x80 ? kEGrave : std::string(1, ch);
+    }
+    const std::string screen = shown_prompt + std::string(79 - std::string(c.prompt).size(), ' ') +
+                               bs(73) + c.screen + "\r\n";
+    EXPECT_EQ(o.screen, screen);
+    EXPECT_EQ(o.reply, c.reply);
+  }
+}
+
+TEST_F(CongnuUtf8Test, FieldLimitsStayInColumns) {
+  // Colon in column 76: the field is columns 78 and 79.
+  const std::string prompt = std::string(75, 'p') + ":";
+  const Outcome o = ask(prompt, kEAcute + kEAcute + kEAcute + "\r");
+  EXPECT_EQ(o.screen, drawn(prompt, 78) + kEAcute + kEAcute + "\a" + bs(79) + "\r\n");
+  EXPECT_EQ(o.reply, "\xe9\xe9");
+}
+
+TEST_F(CongnuUtf8Test, ALetterFromTheHistoryIsShownAsTyped) {
+  ASSERT_EQ(ask("Q: ", kEAcute + "t" + kEAcute + "\r").reply, "\xe9t\xe9");
+  const Outcome o = ask("Q: ", "\x1b[A\r");
+  EXPECT_EQ(o.screen, drawn("Q:", 4) + kEAcute + "t" + kEAcute + bs(3) + bs(3) + "\r\n");
+  EXPECT_EQ(o.reply, "\xe9t\xe9");
+}
+
+// A single key of several bytes is one bad key: one bell and one redraw.
+// Only "any key" takes it, and echoes it as it was typed.
+TEST_F(CongnuUtf8Test, SingleKeyOfSeveralBytes) {
+  const struct {
+    const char* name;
+    bool utf8;
+    int32_t klass;
+    const char* prompt;
+    std::string keys;
+    int redraws;
+    std::string echo;
+  } cases[] = {
+      {"a letter, then y", true, 5, "Go on: n", kEAcute + "y", 1, "y"},
+      {"in bytes mode each byte is a bad key", false, 5, "Go on: n", kEAcute + "y", 2, "y"},
+      {"a cut sequence, then y", true, 5, "Go on: n", "\xc3y", 1, "y"},
+      {"an emoji, then Enter for the default", true, 5, "Go on: n", "\xf0\x9f\x98\x80\r", 1, "n"},
+      {"any key takes it", true, 1, "Press a key: ", kEuro, 0, kEuro},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_utf8_console_for_testing(c.utf8 ? 1 : 0);
+    PromptField field = make_field(c.prompt);
+    const int32_t p0 = first_colon(field) + 2;
+    char key = 'x';
+    const Outcome o = run(c.keys, field, [&] { inkey(c.klass, "ynaq", field, key); });
+    std::string screen = drawn(c.prompt, p0);
+    for (int i = 0; i < c.redraws; ++i) screen += "\a\r" + drawn(c.prompt, p0);
+    EXPECT_EQ(o.screen, screen + c.echo + "\r\n");
+    EXPECT_EQ(key, c.klass == 1 ? '\0' : c.echo[0]);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/output.h"
+#include "console/charset.h"
 #include "console/field.h"
 #include "console/keys.h"
 
@@ -19,23 +20,76 @@ int input_fd = 0;
 
 enum class LineRead { kLine, kEnd, kError };
 
-// Reads one line from the input into the field, blank-filled; bytes after
-// column 80 are dropped. A last line without a line end still counts as a
-// line. Bytes are read one at a time so that nothing after the line end is
-// taken from the input.
-LineRead read_line(PromptField& field) {
-  field.fill(' ');
-  int32_t used = 0;
+// The line as it goes into the field, blank-filled; characters after
+// column 80 are dropped. In a UTF-8 console each character is translated
+// into its Latin-1 byte, and unholdable notes a malformed sequence, a C1
+// control or a character past U+00FF anywhere in the line.
+class LineField {
+ public:
+  explicit LineField(PromptField& field) : field_(field) { field_.fill(' '); }
+
+  void add(unsigned char byte) {
+    if (!utf8_console()) {
+      put(byte);
+      return;
+    }
+    switch (char_.feed(byte)) {
+      case Utf8Char::Fed::kMore:
+        return;
+      case Utf8Char::Fed::kChar:
+        if (char_.code() < 0x80 || holds_latin1(char_.code())) {
+          put(static_cast<unsigned char>(char_.code()));
+        } else {
+          unholdable_ = true;
+        }
+        return;
+      case Utf8Char::Fed::kBad:
+        unholdable_ = true;
+        return;
+      case Utf8Char::Fed::kBadBefore:
+        unholdable_ = true;
+        add(byte);  // the byte begins the next character
+        return;
+    }
+  }
+
+  // The line has ended: a sequence left unfinished is malformed.
+  void end() {
+    if (char_.pending()) unholdable_ = true;
+  }
+
+  bool unholdable() const { return unholdable_; }
+
+ private:
+  void put(unsigned char byte) {
+    if (used_ < kFieldWidth) field_[used_++] = static_cast<char>(byte);
+  }
+
+  PromptField& field_;
+  int32_t used_ = 0;
+  Utf8Char char_;
+  bool unholdable_ = false;
+};
+
+// Reads one line from the input into the field. A last line without a
+// line end still counts as a line. Bytes are read one at a time so that
+// nothing after the line end is taken from the input.
+LineRead read_line(PromptField& field, bool& unholdable) {
+  LineField line(field);
   bool any = false;
   for (;;) {
     unsigned char byte = 0;
     const ssize_t n = ::read(input_fd, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return LineRead::kError;
-    if (n == 0) return any ? LineRead::kLine : LineRead::kEnd;
-    if (byte == '\n') return LineRead::kLine;
+    if (n == 0 || byte == '\n') {
+      line.end();
+      unholdable = line.unholdable();
+      if (n == 0 && !any) return LineRead::kEnd;
+      return LineRead::kLine;
+    }
     any = true;
-    if (used < kFieldWidth) field[used++] = static_cast<char>(byte);
+    line.add(byte);
   }
 }
 
@@ -84,9 +138,13 @@ void incon(PromptField& field) {
       k = e + 2;
       if (clearable) out2("Enter \"none\" to clear the current value.");
     }
-    outcon(1, 0, std::string_view(field.data(), std::min(k + 1, kFieldWidth)));
+    // The prompt text as it is, the default from its bracket on as field
+    // text.
+    write_prompt_line(std::string_view(field.data(), std::min(k + 1, kFieldWidth)),
+                      has_default ? c : k + 2);
 
-    const LineRead got = read_line(field);
+    bool unholdable = false;
+    const LineRead got = read_line(field, unholdable);
     if (got == LineRead::kEnd) {
       outcon(0, 1, "*** INCON: lost keyboard!");
       errxit();
@@ -101,9 +159,14 @@ void incon(PromptField& field) {
     const auto control = std::find_if(field.begin(), field.end(), [](char ch) {
       return ch == kCtrlC || ch == kBackspace || ch == kDelete;
     });
-    if (control == field.end()) break;
-    if (*control == kCtrlC) errxit();
-    out("** Try deleting characters with Backspace, Delete, or Ctrl-H");
+    if (control != field.end() && *control == kCtrlC) errxit();
+    if (control != field.end()) {
+      out("** Try deleting characters with Backspace, Delete, or Ctrl-H");
+    } else if (unholdable) {
+      out("** Only the characters of Latin-1 (ISO 8859-1) can be typed here");
+    } else {
+      break;
+    }
     field = copy;
   }
 

@@ -9,6 +9,7 @@
 
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "console/charset.h"
 #include "console/lib0.h"
 #include "console/scripted_run.h"
 
@@ -198,6 +199,39 @@ TEST_F(CongnuwTest, KeysAreReadAsLines) {
     EXPECT_EQ(o.exit_code, std::nullopt);
     EXPECT_EQ(o.unread, "");
   }
+}
+
+// In a UTF-8 console the line's Latin-1 letters come back as one byte
+// each and the default's are shown as typed; a line holding a character
+// the field cannot hold is refused with a hint and asked again.
+TEST_F(CongnuwTest, Utf8LinesAreLatinOneInTheField) {
+  const std::string only_latin1 =
+      bell_line("** Only the characters of Latin-1 (ISO 8859-1) can be typed here");
+  set_utf8_console_for_testing(1);
+  const ReplyCase cases[] = {
+      {"letters typed", "Title: ", "Caf\xc3\xa9 Cr\xc3\xa8me\n", "Title: ", "Caf\xe9 Cr\xe8me"},
+      {"the default shown as UTF-8", "Title: Caf\xe9", "\n", "Title [Caf\xc3\xa9]: ", "Caf\xe9"},
+      {"the prompt text passes as it is", "\xc3\x9c: x", "\xc3\xbc\n", "\xc3\x9c [x]: ", "\xfc"},
+      {"a euro sign, then a line of letters", "Title: Old", "1 \xe2\x82\xac\n\xc3\xa9\n",
+       "Title [Old]: " + only_latin1 + "Title [Old]: ", "\xe9"},
+      {"a C1 control", "Title: ", "\xc2\x85\nx\n", "Title: " + only_latin1 + "Title: ", "x"},
+      {"a stray byte", "Title: ", "\xe9\nx\n", "Title: " + only_latin1 + "Title: ", "x"},
+      {"a sequence cut by the line end", "Title: ", "a\xc3\nx\n",
+       "Title: " + only_latin1 + "Title: ", "x"},
+      {"a backspace is hinted at first", "Title: ", "\b\xe2\x82\xac\nx\n",
+       "Title: " + kTryDeleting + "Title: ", "x"},
+  };
+  for (const ReplyCase& c : cases) check(c);
+  // 80 columns of letters; the rest of the line is dropped.
+  std::string wide;
+  for (int i = 0; i < 85; ++i) wide += "\xc3\xa9";
+  const Outcome o = ask("Q: ", wide + "\n");
+  EXPECT_EQ(o.reply, std::string(80, '\xe9'));
+
+  // In bytes mode the same bytes are the reply as they are.
+  set_utf8_console_for_testing(0);
+  check({"bytes mode", "Title: Caf\xe9", "\xe2\x82\xac\n", "Title [Caf\xe9]: ", "\xe2\x82\xac"});
+  set_utf8_console_for_testing(-1);
 }
 
 }  // namespace

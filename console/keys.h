@@ -23,7 +23,8 @@ enum Key : int {
   kDelete = 127,   // deletes left of the cursor
 };
 
-// The printing bytes a reply may hold: the blank to the tilde.
+// The printing bytes a reply may hold: the blank to the tilde (in a UTF-8
+// console also the Latin-1 letters, console/charset.h).
 constexpr int kFirstPrinting = ' ';
 constexpr int kLastPrinting = '~';
 

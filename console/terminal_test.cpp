@@ -12,7 +12,6 @@
 #include "common/ending_signals.h"
 #include "common/output.h"
 #include "console/congnu.h"
-
 #include "tests/support/openpty.h"
 
 namespace console {

@@ -5,7 +5,9 @@
 //
 // Input layout: byte 0 chooses the first question (the next ones follow in
 // table order); with bit 7 of byte 0 set, the next 80 bytes are the prompt
-// field of every question instead of the table's. The rest are the keys.
+// field of every question instead of the table's; with bit 6 set the
+// console speaks UTF-8 (a typed Latin-1 letter is one column, written as
+// two bytes). The rest are the keys.
 //
 // A fault is a crash or sanitizer report, key mode left on, a key outside
 // its class, a lost default, or, for the table's prompts, a screen update
@@ -22,6 +24,7 @@
 
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "console/charset.h"
 #include "console/congnu.h"
 #include "console/field.h"
 #include "console/lib0.h"
@@ -41,10 +44,41 @@ using fuzz::Question;
 
 // A one-line terminal: bytes land at the cursor, BS steps back, CR and LF
 // go to column 1 (LF also to a new line). line() is the line being drawn.
+// A UTF-8 terminal takes the two bytes of a Latin-1 letter as one column,
+// kept here as its Latin-1 byte; the editor writes no other sequence. Only
+// "any key" echoes a key of several bytes as it was typed: with any_key,
+// a character past U+00FF is one column (kept as byte 0), and each
+// malformed part one column ("?"), as a terminal shows them.
 class Screen {
  public:
-  void feed(std::string_view bytes) {
-    for (const char ch : bytes) {
+  explicit Screen(bool utf8) : utf8_(utf8) {}
+  void feed(std::string_view bytes, bool any_key = false) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      char ch = bytes[i];
+      const auto code = static_cast<unsigned char>(ch);
+      if (utf8_ && any_key && (code >= 0x80 || sequence_.pending())) {
+        switch (sequence_.feed(code)) {
+          case console::Utf8Char::Fed::kMore:
+            continue;
+          case console::Utf8Char::Fed::kChar:
+            ch = static_cast<char>(sequence_.code() <= 0xFF ? sequence_.code() : 0);
+            break;
+          case console::Utf8Char::Fed::kBadBefore:
+            --i;  // the byte starts anew
+            [[fallthrough]];
+          case console::Utf8Char::Fed::kBad:
+            ch = '?';
+            break;
+        }
+      } else if (utf8_ && lead_ != 0) {
+        if (code < 0x80 || code > 0xBF) fuzz::broken("a letter cut short on the screen");
+        ch = static_cast<char>(((lead_ & 0x03) << 6) | (code & 0x3F));
+        lead_ = 0;
+      } else if (utf8_ && code >= 0x80) {
+        if (code != 0xC2 && code != 0xC3) fuzz::broken("a byte no Latin-1 letter starts with");
+        lead_ = code;
+        continue;
+      }
       switch (ch) {
         case '\a':
           break;
@@ -74,6 +108,9 @@ class Screen {
   PromptField line_ = console::make_field("");
   PromptField last_ = console::make_field("");
   int32_t col_ = 1;
+  bool utf8_;
+  unsigned char lead_ = 0;
+  console::Utf8Char sequence_;
 };
 
 // Asks one question. With a table prompt, checks the screen bytes and,
@@ -84,7 +121,10 @@ void ask(const Question& q, const PromptField& prompt, bool table_prompt,
   const int32_t c = console::first_colon(prompt);
   const size_t shown_from = capture.text().size();
   auto check_screen = [&] {
-    if (table_prompt) screen.feed(std::string_view(capture.text()).substr(shown_from));
+    if (table_prompt) {
+      screen.feed(std::string_view(capture.text()).substr(shown_from),
+                  q.ask == Ask::kInkey && q.klass == 1);
+    }
   };
   try {
     switch (q.ask) {
@@ -131,13 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<PromptField> raw_prompt;
   if (!fuzz::take_prompt(options, rest, raw_prompt)) return 0;
 
+  const bool utf8 = (options & 0x40) != 0;
+  console::set_utf8_console_for_testing(utf8 ? 1 : 0);
   console::reset_history_for_testing();
   console::libini(7);
   console::ScriptedTerminal script(rest);
   console::set_terminal_for_testing(&script);
   {
     suite::CaptureOutputForTesting capture;
-    Screen screen;
+    Screen screen(utf8);
     try {
       // Every question reads at least one key, so the keys run out.
       for (size_t i = options % kQuestionCount;; i = (i + 1) % kQuestionCount) {

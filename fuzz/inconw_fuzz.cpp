@@ -5,7 +5,9 @@
 //
 // Input layout: byte 0 chooses the first question (the next ones follow in
 // table order); with bit 7 of byte 0 set, the next 80 bytes are the prompt
-// field of every question instead of the table's. The rest are the lines.
+// field of every question instead of the table's; with bit 6 set the
+// console speaks UTF-8 (the lines' Latin-1 letters are one column each).
+// The rest are the lines.
 //
 // A fault is a crash or sanitizer report, a key outside its class, an in2
 // length outside 1 to 80, or a lost default that reached before column
@@ -20,6 +22,7 @@
 
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "console/charset.h"
 #include "console/congnuw.h"
 #include "console/field.h"
 #include "console/keys.h"
@@ -85,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = ::open("lines", O_RDONLY);
   if (fd < 0) std::abort();
   console::set_line_input_fd_for_testing(fd);
+  console::set_utf8_console_for_testing((options & 0x40) != 0 ? 1 : 0);
   console::libini(7);
   {
     suite::CaptureOutputForTesting capture;

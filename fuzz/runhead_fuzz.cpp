@@ -3,14 +3,19 @@
 // Built twice: runhead_fuzz over the key-by-key console module, and, with
 // RUNHEAD_FUZZ_LINE_MODE, runheadw_fuzz over the line-mode one.
 //
-// Input layout: byte 0 holds options (bit 0: no kvxtitle.rht at all); the
-// bytes after it are cut at "@@@@" into the stored file and the keys.
+// Input layout: byte 0 holds options (bit 0: no kvxtitle.rht at all; bit
+// 1: the console speaks UTF-8); the bytes after it are cut at "@@@@" into
+// the stored file and the keys.
 //
 // A fault is a crash or sanitizer report, an exit code other than 0 or 1,
 // key mode left on, an error end that changed kvxtitle.rht, a stored file
-// that is not one line, or a reply that does not come back from its own
-// encoding: decode(encode(reply)) shows the reply, for the first line of
-// the keys (up to 72 bytes without ";", which could close a reference).
+// that is not one line, a title stored in a UTF-8 console that is not
+// ASCII, or a reply that does not come back from its own encoding:
+// decode(encode(reply)) shows the reply (control bytes and DEL as "?"),
+// for the first line of the keys (up to 72 bytes without ";", which could
+// close a reference; in a UTF-8 console the bytes are taken as the Latin-1
+// field a reply comes back in, so bytes 128 to 159 are left out).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +23,8 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/shown_text.h"
+#include "console/charset.h"
 #include "console/lib0.h"
 #include "fuzz/support.h"
 #include "programs/runhead/entities.h"
@@ -46,13 +53,20 @@ constexpr size_t kShownReply = 72;  // columns 8 to 79 of the prompt field
 void check_round_trip(std::string_view keys) {
   std::string_view reply = keys.substr(0, keys.find_first_of("\n\r"));
   if (reply.size() > kShownReply || reply.find(';') != std::string_view::npos) return;
+  if (console::utf8_console()) {
+    for (const char ch : reply) {
+      const auto code = static_cast<unsigned char>(ch);
+      if (code >= 0x80 && code < console::kFirstLatin1) return;
+    }
+  }
   runhead::TitleField encoded;
   int32_t length = 0;
   runhead::encode_reply(reply, encoded, length);
   console::PromptField shown;
   runhead::decode_prompt(std::string_view(encoded.data(), length), shown);
+  // Control bytes and DEL show as "?".
   const std::string_view back(shown.data() + 7, reply.size());
-  if (back != reply) fuzz::broken("decode(encode(reply)) is not the reply");
+  if (back != suite::shown_text(reply)) fuzz::broken("decode(encode(reply)) is not the reply");
   for (size_t col = 8 + reply.size(); col <= shown.size(); ++col) {
     if (shown[col - 1] != ' ') fuzz::broken("decoded reply followed by more");
   }
@@ -97,6 +111,8 @@ int run_with_keys(std::string_view keys) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool no_file = (data[0] & 1) != 0;
+  const bool utf8 = (data[0] & 2) != 0;
+  console::set_utf8_console_for_testing(utf8 ? 1 : 0);
   const auto part = fuzz::parts(data + 1, size - 1, 2);
   fuzz::InScratch in_scratch(scratch);
   if (!no_file) fuzz::write_file("kvxtitle.rht", part[0]);
@@ -109,6 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == 0 && after != before &&
       (after.empty() || after.back() != '\n' || after.find('\n') != after.size() - 1)) {
     fuzz::broken("stored title is not one line");
+  }
+  if (utf8 && code == 0 && after != before &&
+      std::any_of(after.begin(), after.end(), [](char ch) { return ch & 0x80; })) {
+    fuzz::broken("title stored in a UTF-8 console is not ASCII");
   }
   check_round_trip(part[1]);
   return 0;

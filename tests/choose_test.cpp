@@ -287,6 +287,64 @@ TEST(Choose, KeysTakenAsTheyAre) {
   });
 }
 
+// In a UTF-8 locale a key typed as a sequence of several bytes is one
+// bad key: one bell, one redraw. Any key takes it, echoed as typed. In the
+// C locale each of its bytes is a key, as before.
+TEST(ChooseUtf8, KeyOfSeveralBytesIsOneKey) {
+  const std::string go = ask("Go on? [y/n]: n");
+  const struct {
+    const char* what;
+    const char* locale;
+    std::vector<std::string> args;
+    std::string keys;
+    std::string out;
+    int code;
+  } cases[] = {
+      {"a letter, then y",
+       "C.UTF-8",
+       {"yn", "Go on:n"},
+       "\xc3\xa9y",
+       go + again("Go on? [y/n]: n") + took('y'),
+       1},
+      {"a letter in the C locale: two keys",
+       "C",
+       {"yn", "Go on:n"},
+       "\xc3\xa9y",
+       go + again("Go on? [y/n]: n") + again("Go on? [y/n]: n") + took('y'),
+       1},
+      {"an emoji, then Enter",
+       "C.UTF-8",
+       {"yn", "Go on:n"},
+       "\xf0\x9f\x98\x80\r",
+       go + again("Go on? [y/n]: n") + took('n'),
+       2},
+      {"anykey takes a euro sign whole",
+       "C.UTF-8",
+       {"anykey", "Go"},
+       "\xe2\x82\xac",
+       drawn("Go:", 5) + took("\xe2\x82\xac"),
+       0},
+      // The field counts the prompt's bytes: the 79 bytes written and the BS
+      // after them both count the two bytes of the letter, so the cursor
+      // still lands right after the prompt on the screen.
+      {"a UTF-8 prompt passes as it is",
+       "C.UTF-8",
+       {"ab", "W\xc3\xa4hle"},
+       "b",
+       drawn("W\xc3\xa4hle:", 9) + took('b'),
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.input = c.keys;
+    options.locale = c.locale;
+    const RunResult r = run_program(CHOOSE_BIN, c.args, options);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.exit_code, c.code);
+  }
+}
+
 // How the prompt field is built from the second argument.
 TEST(Choose, PromptBuilding) {
   const std::string p76(76, 'p');

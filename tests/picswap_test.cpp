@@ -106,10 +106,11 @@ class Folder {
   bool has(const std::string &name) const { return file_exists(dir_.file(name)); }
   const std::string &path() const { return dir_.path(); }
 
-  RunResult run(const std::string &keys = "") const {
+  RunResult run(const std::string &keys = "", const std::string &locale = "C") const {
     RunOptions options;
     options.cwd = dir_.path();
     options.input = keys;
+    options.locale = locale;
     RunResult r = testsupport::run_program(PICSWAP_BIN, {}, options);
     EXPECT_EQ(r.err, "");
     return r;
@@ -278,6 +279,30 @@ TEST(Picswap, DialogueKeys) {
     EXPECT_EQ(r.out, c.screen);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(f.get("picswap2"), kCshStart + c.declined + kCshEnd);
+  }
+}
+
+// A key that a UTF-8 terminal sends as several bytes (an accented letter,
+// an emoji) is one refused key in a UTF-8 locale: one bell, one redraw.
+// In the C locale each of its bytes is refused on its own.
+TEST(PicswapUtf8, KeyOfSeveralBytesIsOneRefusedKey) {
+  const struct {
+    const char *locale;
+    std::string keys;
+    std::string refused;  // one byte for each redraw
+  } cases[] = {
+      {"C.UTF-8", "\xc3\xa9y", "."},
+      {"C.UTF-8", "\xf0\x9f\x98\x80\xc3y", ".."},  // an emoji, then a cut sequence
+      {"C", "\xc3\xa9y", ".."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.locale + (" " + c.refused));
+    Folder f;
+    f.put("picswap.ind", "*\n/\nimg1.jpg\n\n\n");
+    f.put("images.pl", image_list({{"one", "img1.gif"}}));
+    const RunResult r = f.run(c.keys, c.locale);
+    EXPECT_EQ(r.out, asked("img1.jpg", c.refused, 'y'));
+    EXPECT_EQ(r.exit_code, 0);
   }
 }
 

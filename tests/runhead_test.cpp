@@ -376,6 +376,73 @@ TEST(Runhead, FailedWriteKeepsTheOldTitle) {
   }
 }
 
+// A title with accented letters, as typed in UTF-8 and as stored.
+const std::string kCafeCreme = "Caf\xc3\xa9 Cr\xc3\xa8me";  // 10 columns
+const std::string kCafeCremeStored = "Caf&#233; Cr&#232;me\n";
+
+// runhead's question in a UTF-8 locale: the shown default takes one
+// column a letter.
+std::string question_utf8(const std::string& shown, std::size_t columns) {
+  return "Title: " + shown + std::string(72 - columns, ' ') + bs(72);
+}
+
+RunResult run_in_locale(const TempDir& dir, const Build& b, const std::string& keys,
+                        const std::string& locale) {
+  RunOptions options;
+  options.cwd = dir.path();
+  options.input = keys;
+  options.locale = locale;
+  return run_program(b.bin, {}, options);
+}
+
+// In a UTF-8 locale the letters of a typed title are stored as numeric
+// references and shown back as letters; Enter, or the same title typed
+// again, keeps the file.
+TEST(RunheadUtf8, LettersStoredAsReferencesAndShownBack) {
+  for (const Build& b : kBuilds) {
+    SCOPED_TRACE(b.name);
+    TempDir dir;
+    RunResult r = run_in_locale(dir, b, kCafeCreme + "\n", "C.UTF-8");
+    EXPECT_EQ(r.out,
+              kWithoutTitle + question(b, "") + (b.line_mode ? "" : kCafeCreme + bs(17) + "\r\n"));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
+
+    // A hexadecimal reference shows the same letter; keeping the file
+    // keeps it as it is.
+    const std::string kept = "Caf&#233; Cr&#xE8;me\n";
+    write_file(dir.file("kvxtitle.rht"), kept);
+    const std::string shown =
+        kWithTitle + (b.line_mode ? "Title [" + kCafeCreme + "]: " : question_utf8(kCafeCreme, 10));
+    for (const std::string& keys : {std::string("\n"), kCafeCreme + "\n"}) {
+      r = run_in_locale(dir, b, keys, "C.UTF-8");
+      EXPECT_EQ(r.out.substr(0, shown.size()), shown);
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kept);
+    }
+  }
+}
+
+// In the C locale the bytes are what they were: runhead rings for each
+// byte above 127 and drops it, runheadw stores the bytes as they came,
+// and numeric references are shown as they are.
+TEST(RunheadUtf8, CLocaleKeepsTheBytes) {
+  for (const Build& b : kBuilds) {
+    SCOPED_TRACE(b.name);
+    TempDir dir;
+    RunResult r = run_in_locale(dir, b, kCafeCreme + "\n", "C");
+    EXPECT_EQ(r.out, kWithoutTitle + question(b, "") +
+                         (b.line_mode ? "" : "Caf\a\a Cr\a\ame" + bs(15) + "\r\n"));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), b.line_mode ? kCafeCreme + "\n" : "Caf Crme\n");
+
+    write_file(dir.file("kvxtitle.rht"), kCafeCremeStored);
+    r = run_in_locale(dir, b, "\n", "C");
+    EXPECT_EQ(r.out, kWithTitle + question(b, "Caf&#233; Cr&#232;me") + enter(b));
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
+  }
+}
+
 // What a terminal shows of the given output: it turns each line end into
 // CR LF.
 std::string on_terminal(const std::string& out) {
@@ -389,6 +456,20 @@ std::vector<std::string> in_folder(const TempDir& dir, const Build& b) {
   return {"-c", "cd \"$0\" && exec \"$1\"", dir.path(), b.bin};
 }
 
+// Types the keys one at a time, each after the program has echoed the one
+// before; false (with the screen shown) when an echo does not come.
+::testing::AssertionResult type_one_by_one(PtyRun& run, const std::vector<std::string>& keys,
+                                           std::string& screen) {
+  for (const std::string& key : keys) {
+    run.type(key);
+    screen += key;
+    if (!run.wait_for_screen(screen)) {
+      return ::testing::AssertionFailure() << "screen: " << run.screen();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // On a real terminal runhead reads key by key: every typed character is
 // shown once (by the program, not by the terminal as well), and the
 // terminal's settings afterwards are those from before.
@@ -399,17 +480,98 @@ TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
   ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
   std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
   ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  for (char key : std::string("Tom & Jerry")) {
-    run.type(std::string(1, key));
-    screen += key;
-    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  }
+  ASSERT_TRUE(
+      type_one_by_one(run, {"T", "o", "m", " ", "&", " ", "J", "e", "r", "r", "y"}, screen));
   run.type("\r");
   ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
   EXPECT_EQ(run.screen(), screen + bs(18) + "\r\r\n");
   EXPECT_EQ(run.exit_code(), 0);
   EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Tom &amp; Jerry\n");
   EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+}
+
+// Starts a build on a fresh pseudo-terminal in a UTF-8 locale.
+testsupport::PtyOptions utf8_terminal() {
+  testsupport::PtyOptions options;
+  options.locale = "C.UTF-8";
+  return options;
+}
+
+// In a UTF-8 locale, as a user types at a UTF-8 terminal: each letter is
+// one key, echoed as typed; the title is stored with numeric references,
+// shown back as letters by the next run, and kept by Enter.
+TEST(RunheadOnTerminal, Utf8TitleTypedStoredShownAndKept) {
+  TempDir dir;
+  {
+    PtyRun run("/bin/sh", in_folder(dir, kRunhead), utf8_terminal());
+    const struct termios& before = run.settings_before();
+    ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+    std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
+    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+    ASSERT_TRUE(type_one_by_one(
+        run, {"C", "a", "f", "\xc3\xa9", " ", "C", "r", "\xc3\xa8", "m", "e"}, screen));
+    run.type("\r");
+    ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+    EXPECT_EQ(run.screen(), screen + bs(17) + "\r\r\n");
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
+    EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+  }
+  PtyRun run("/bin/sh", in_folder(dir, kRunhead), utf8_terminal());
+  const std::string screen = on_terminal(kWithTitle) + question_utf8(kCafeCreme, 10);
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+  run.type("\r");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + bs(7) + "\r\r\n");
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
+}
+
+// Editing in the middle of a shown title with letters: the cursor moves
+// over a letter as one column, Backspace takes the whole letter, and the
+// rest of the line is drawn again behind it.
+TEST(RunheadOnTerminal, Utf8EditingInTheMiddle) {
+  TempDir dir;
+  write_file(dir.file("kvxtitle.rht"), kCafeCremeStored);
+  PtyRun run("/bin/sh", in_folder(dir, kRunhead), utf8_terminal());
+  std::string screen = on_terminal(kWithTitle) + question_utf8(kCafeCreme, 10);
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+  const struct {
+    std::string key;
+    std::string echo;
+  } steps[] = {
+      {"\x05", kCafeCreme},                                  // Ctrl-E: to the end
+      {"\x02\x02", "\b\b"},                                  // Ctrl-B twice: onto the m
+      {"\x7f", "\bme \b\b\b"},                               // Backspace: the è goes
+      {"\xc3\xa9", "\xc3\xa9me\b\b"},                        // é typed in its place
+      {"\x01\x06\x06\x06", bs(8) + "Caf"},                   // Ctrl-A, Ctrl-F three times
+      {"\x7f", "\b\xc3\xa9 Cr\xc3\xa9me \b\b\b\b\b\b\b\b"},  // f goes, é moves left
+  };
+  for (const auto& step : steps) {
+    run.type(step.key);
+    screen += step.echo;
+    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  }
+  run.type("\r");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + bs(9) + "\r\r\n");
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Ca&#233; Cr&#233;me\n");
+}
+
+// runheadw in a UTF-8 locale: the terminal echoes the letters, the
+// program stores them as numeric references.
+TEST(RunheadOnTerminal, Utf8LineModeStoresReferences) {
+  TempDir dir;
+  PtyRun run("/bin/sh", in_folder(dir, kRunheadw), utf8_terminal());
+  const std::string screen = on_terminal(kWithoutTitle) + question(kRunheadw, "");
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  run.type(kCafeCreme + "\r");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + kCafeCreme + "\r\n");
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
 }
 
 // runheadw leaves the terminal as it is: the terminal echoes the line.

@@ -1,12 +1,16 @@
 #include "programs/runhead/entities.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/shown_text.h"
+#include "console/charset.h"
 
 namespace runhead {
 
 namespace {
+
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
 
 // The entity of codstr entry k, up to and including its ";".
 std::string_view entity(std::size_t k) { return codstr[k].substr(0, codstr[k].find(';') + 1); }
@@ -26,45 +30,133 @@ bool starts_reference(std::string_view reply, std::size_t at) {
   return name.find_first_of("& \t") == std::string_view::npos;
 }
 
+// A character the field shows for a numeric reference: printable, not
+// the blank (a run of blanks is written as references so as to stay).
+bool shown_for_reference(uint32_t code) {
+  return (code > ' ' && code <= '~') || console::holds_latin1(code);
+}
+
+// The length of the numeric reference ("&#233;" or "&#xE9;") at the start
+// of text, with the character it stands for; 0 when text does not start
+// with one.
+std::size_t numeric_reference(std::string_view text, uint32_t& code) {
+  if (!text.starts_with("&#")) return 0;
+  std::size_t i = 2;
+  uint32_t base = 10;
+  if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
+    base = 16;
+    ++i;
+  }
+  const std::size_t digits = i;
+  code = 0;
+  for (; i < text.size() && text[i] != ';'; ++i) {
+    const char ch = text[i];
+    uint32_t digit = 16;
+    if (ch >= '0' && ch <= '9') digit = static_cast<uint32_t>(ch - '0');
+    if (base == 16 && ch >= 'a' && ch <= 'f') digit = static_cast<uint32_t>(ch - 'a' + 10);
+    if (base == 16 && ch >= 'A' && ch <= 'F') digit = static_cast<uint32_t>(ch - 'A' + 10);
+    if (digit >= base) return 0;
+    code = code * base + digit;
+    if (code > kLastCodePoint) return 0;
+  }
+  if (i == digits || i == text.size()) return 0;  // no digits, or no ";"
+  return i + 1;
+}
+
+// What the title at position i shows in a UTF-8 console, and how many of
+// its bytes that takes: an entity or a numeric reference of a character
+// the field holds, decoded; a UTF-8 sequence of such a character, as that
+// character; one of any other character, as its numeric reference; any
+// other byte 160 to 255 as the Latin-1 character it is; a C1 control and
+// a byte 128 to 159 as "?".
+std::string_view shown_utf8(std::string_view title, std::size_t i, std::size_t& used,
+                            std::string& shown) {
+  uint32_t code = 0;
+  if (title[i] == '&' && (used = numeric_reference(title.substr(i), code)) > 0 &&
+      shown_for_reference(code)) {
+    shown.assign(1, static_cast<char>(code));
+    return shown;
+  }
+  used = 1;
+  const auto first = static_cast<unsigned char>(title[i]);
+  if (first < 0x80) {
+    shown.assign(1, suite::shown_byte(title[i]));
+    return shown;
+  }
+  console::Utf8Char ch;
+  console::Utf8Char::Fed fed = console::Utf8Char::Fed::kMore;
+  std::size_t n = 0;
+  while (fed == console::Utf8Char::Fed::kMore && i + n < title.size()) {
+    fed = ch.feed(static_cast<unsigned char>(title[i + n++]));
+  }
+  if (fed == console::Utf8Char::Fed::kChar && console::holds_latin1(ch.code())) {
+    used = n;
+    shown.assign(1, static_cast<char>(ch.code()));
+  } else if (fed == console::Utf8Char::Fed::kChar && ch.code() > console::kLastLatin1) {
+    used = n;
+    shown = "&#" + std::to_string(ch.code()) + ";";
+  } else if (fed == console::Utf8Char::Fed::kChar) {
+    used = n;  // a C1 control
+    shown.assign(1, '?');
+  } else {
+    shown.assign(1, console::holds_latin1(first) ? title[i] : '?');
+  }
+  return shown;
+}
+
 }  // namespace
 
 int32_t decode_prompt(std::string_view title, console::PromptField& field) {
   field = console::make_field("Title:");
+  const bool utf8 = console::utf8_console();
+  std::string piece;
   int32_t col = 7;
   std::size_t i = 0;
   while (i < title.size()) {
-    if (col > 78) {
-      std::copy_n("...", 3, field.begin() + 76);  // columns 77 to 79
-      break;
-    }
-    char shown = title[i];
     std::size_t used = 1;
-    if (shown == '&') {
+    std::string_view shown;
+    if (title[i] == '&') {
       for (std::size_t k = 0; k < codchr.size(); ++k) {
         if (title.substr(i).starts_with(entity(k))) {
-          shown = codchr[k];
+          piece.assign(1, codchr[k]);
+          shown = piece;
           used = entity(k).size();
           break;
         }
       }
     }
-    field[col] = suite::shown_byte(shown);  // column col + 1
-    ++col;
+    if (shown.empty() && utf8) shown = shown_utf8(title, i, used, piece);
+    if (shown.empty()) {
+      piece.assign(1, suite::shown_byte(title[i]));
+      shown = piece;
+    }
+    for (const char ch : shown) {
+      if (col > 78) {
+        std::copy_n("...", 3, field.begin() + 76);  // columns 77 to 79
+        return col;
+      }
+      field[col] = ch;  // column col + 1
+      ++col;
+    }
     i += used;
   }
   return col;
 }
 
 void encode_reply(std::string_view reply, TitleField& title, int32_t& length) {
+  const bool utf8 = console::utf8_console();
   length = 0;
   for (std::size_t i = 0; i < reply.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(reply[i]);
     int k = code_of(reply[i]);
     if (k == 0 && starts_reference(reply, i)) k = -1;
-    if (k < 0) {
+    std::string reference;
+    if (utf8 && byte >= 0x80) reference = "&#" + std::to_string(byte) + ";";
+    if (k < 0 && reference.empty()) {
       if (length + 1 > kTitleWidth) console::fail("*** Encoded title is too long!");
       title[length++] = reply[i];
     } else {
-      const std::string_view text = entity(k);
+      const std::string_view text = reference.empty() ? entity(k) : std::string_view(reference);
       const int32_t n = static_cast<int32_t>(text.size());
       if (length + n > kTitleWidth) console::fail("*** Encoded string is too long!");
       std::copy(text.begin(), text.end(), title.begin() + length);

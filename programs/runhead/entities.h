@@ -24,14 +24,18 @@ constexpr std::array<std::string_view, 5> codstr = {"&amp;  ", "&lt;   ", "&gt; 
 // Builds the prompt field "Title:" with the encoded title decoded from
 // column 8 on; a title that does not fit ends in "..." in columns 77 to
 // 79. Other entity references stay as they are; control bytes and DEL
-// are shown as "?". Returns the last column used (7 for no title).
+// are shown as "?". In a UTF-8 console (console/charset.h) numeric
+// references ("&#233;", "&#xE9;") of printable characters the field holds
+// are decoded too, and bytes 128 to 255 of the stored title are read as
+// UTF-8 where they can be. Returns the last column used (7 for no title).
 int32_t decode_prompt(std::string_view title, console::PromptField& field);
 
 // Encodes the reply into title, setting length. An "&" that starts an
 // entity reference (a ";" follows with at least one character between,
 // none of them "&", blank or Tab) is kept; any other of the five
-// characters becomes its entity. Passing 1024 characters ends the
-// program.
+// characters becomes its entity. In a UTF-8 console a Latin-1 character
+// of the reply becomes its decimal numeric reference ("&#233;"), so the
+// stored title stays ASCII. Passing 1024 characters ends the program.
 void encode_reply(std::string_view reply, TitleField& title, int32_t& length);
 
 }  // namespace runhead

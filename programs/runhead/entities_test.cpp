@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
+#include "console/charset.h"
 #include "console/lib0.h"
 #include "console/scripted_run.h"
 
@@ -55,6 +57,16 @@ struct EncodeCase {
   const char* encoded;
 };
 
+void expect_encodings(std::span<const EncodeCase> cases) {
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.reply);
+    TitleField title;
+    int32_t length = -1;
+    encode_reply(c.reply, title, length);
+    EXPECT_EQ(std::string(title.data(), length), c.encoded);
+  }
+}
+
 TEST(EncodeReply, EntitiesAndReferences) {
   const EncodeCase cases[] = {
       {"Tom & Jerry", "Tom &amp; Jerry"},
@@ -70,13 +82,7 @@ TEST(EncodeReply, EntitiesAndReferences) {
       {"AT&T", "AT&amp;T"},      // no ";" at all
       {"??", "??"},
   };
-  for (const EncodeCase& c : cases) {
-    SCOPED_TRACE(c.reply);
-    TitleField title;
-    int32_t length = -1;
-    encode_reply(c.reply, title, length);
-    EXPECT_EQ(std::string(title.data(), length), c.encoded);
-  }
+  expect_encodings(cases);
 }
 
 // Runs the encoding; the screen and the exit code (-1: no exit).
@@ -99,6 +105,64 @@ TEST(EncodeReply, At1024Characters) {
             std::make_pair(std::string("\a*** Encoded title is too long!\n"), 1));
   EXPECT_EQ(encode_ending(std::string(1020, 'a') + "\"", length),
             std::make_pair(std::string("\a*** Encoded string is too long!\n"), 1));
+}
+
+// In a UTF-8 console numeric references of characters the field holds
+// are shown as those characters, and bytes 128 to 255 of the stored title
+// are read as UTF-8 where they can be.
+TEST(DecodePrompt, Utf8Console) {
+  console::set_utf8_console_for_testing(1);
+  const DecodeCase cases[] = {
+      {"decimal and hexadecimal", "Caf&#233; Cr&#xE8;me &#Xe9;&#0233;",
+       "Title: Caf\xe9 Cr\xe8me \xe9\xe9", 20},
+      {"printable ASCII and the no-break space", "&#65;&#x26;&#160;", "Title: A&\xa0", 10},
+      {"the blank, controls and past U+00FF stay", "&#32;&#128;&#8364;&#9;",
+       "Title: &#32;&#128;&#8364;&#9;", 29},
+      {"not references", "&#233 &#; &#x; &#xG9; &#99999999999;",
+       "Title: &#233 &#; &#x; &#xG9; &#99999999999;", 43},
+      {"the five entities first", "&#92;&amp;#233;", "Title: \\&#233;", 14},
+      {"UTF-8 bytes of a letter", "Caf\xc3\xa9", "Title: Caf\xe9", 11},
+      {"UTF-8 bytes past U+00FF as a reference", "5 \xe2\x82\xac", "Title: 5 &#8364;", 16},
+      {"a Latin-1 byte", "Caf\xe9", "Title: Caf\xe9", 11},
+      {"C1 controls and stray bytes", "\xc2\x85|\x85|\xc3", "Title: ?|?|\xc3", 12},
+      {"a reference cut at column 79", std::string(70, 'x') + "\xe2\x82\xac",
+       "Title: " + std::string(69, 'x') + "...", 79},
+      {"letters count one column", std::string(72, '\xe9'), "Title: " + std::string(72, '\xe9'),
+       79},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::PromptField field;
+    EXPECT_EQ(decode_prompt(c.title, field), c.last);
+    EXPECT_EQ(text_of(field), c.prompt);
+  }
+  // In bytes mode references other than the five stay as they are.
+  console::set_utf8_console_for_testing(0);
+  console::PromptField field;
+  EXPECT_EQ(decode_prompt("Caf&#233;\xc3\xa9", field), 18);
+  EXPECT_EQ(text_of(field), "Title: Caf&#233;\xc3\xa9");
+  console::set_utf8_console_for_testing(-1);
+}
+
+TEST(EncodeReply, Utf8ConsoleStoresNumericReferences) {
+  console::set_utf8_console_for_testing(1);
+  const EncodeCase cases[] = {
+      {"Caf\xe9 Cr\xe8me", "Caf&#233; Cr&#232;me"},
+      {"\xa0\xff&#233;", "&#160;&#255;&#233;"},
+      {"&\xe9;", "&&#233;;"},  // a reference as typed is kept, letters in it encoded
+  };
+  expect_encodings(cases);
+  int32_t length = 0;
+  EXPECT_EQ(encode_ending(std::string(1018, 'a') + "\xe9", length),
+            std::make_pair(std::string(), -1));
+  EXPECT_EQ(length, 1024);
+  EXPECT_EQ(encode_ending(std::string(1019, 'a') + "\xe9", length),
+            std::make_pair(std::string("\a*** Encoded string is too long!\n"), 1));
+  // In bytes mode the byte is stored as it is.
+  console::set_utf8_console_for_testing(0);
+  EXPECT_EQ(encode_ending("Caf\xe9", length), std::make_pair(std::string(), -1));
+  EXPECT_EQ(length, 4);
+  console::set_utf8_console_for_testing(-1);
 }
 
 }  // namespace

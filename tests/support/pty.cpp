@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -64,6 +65,7 @@ PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args,
       close(fds[1]);
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", options.locale.c_str(), 1);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);  // signals that dump core leave none
     exec_program(exe, args);

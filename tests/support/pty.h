@@ -23,6 +23,7 @@ struct PtyOptions {
   std::vector<int> ignored;            // signals the program starts ignoring
   bool stdout_to_closed_pipe = false;  // standard output a pipe nobody reads
   std::string cwd;                     // empty: the test's own folder
+  std::string locale = "C";            // LC_ALL of the program
 };
 
 class PtyRun {

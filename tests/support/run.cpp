@@ -53,6 +53,7 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
       signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", options.locale.c_str(), 1);
     exec_program(exe, args);
   }
 

@@ -25,6 +25,9 @@ struct RunOptions {
   // left to its default action, which ends the program.
   bool ignore_file_size_signal = true;
   int timeout_seconds = 30;  // killed with SIGKILL after this
+  // LC_ALL of the program, whatever the test's own locale: the console
+  // speaks UTF-8 at the terminal only in a UTF-8 locale.
+  std::string locale = "C";
 };
 
 RunResult run_program(const std::string& exe, const std::vector<std::string>& args,

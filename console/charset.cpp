@@ -1,0 +1,109 @@
+#include "console/charset.h"
+
+#include <langinfo.h>
+
+#include <array>
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "common/output.h"
+
+namespace console {
+
+namespace {
+
+int forced = -1;
+
+bool locale_speaks_utf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+}  // namespace
+
+bool utf8_console() {
+  static const bool from_locale = locale_speaks_utf8();
+  return forced >= 0 ? forced == 1 : from_locale;
+}
+
+void set_utf8_console_for_testing(int mode) { forced = mode < 0 ? -1 : mode != 0; }
+
+Utf8Char::Fed Utf8Char::feed(unsigned char byte) {
+  if (needed_ == 0) {
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (byte < 0x80) {
+      code_ = byte;
+      return Fed::kChar;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      needed_ = 1;
+      code_ = byte & 0x1Fu;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      needed_ = 2;
+      code_ = byte & 0x0Fu;
+      if (byte == 0xE0) low_ = 0xA0;   // overlong below
+      if (byte == 0xED) high_ = 0x9F;  // surrogates above
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      needed_ = 3;
+      code_ = byte & 0x07u;
+      if (byte == 0xF0) low_ = 0x90;   // overlong below
+      if (byte == 0xF4) high_ = 0x8F;  // past U+10FFFF above
+    } else {
+      return Fed::kBad;  // a continuation byte, or a byte no sequence starts with
+    }
+    return Fed::kMore;
+  }
+  if (byte < low_ || byte > high_) {
+    needed_ = 0;
+    return Fed::kBadBefore;
+  }
+  low_ = 0x80;
+  high_ = 0xBF;
+  code_ = (code_ << 6) | (byte & 0x3Fu);
+  return --needed_ > 0 ? Fed::kMore : Fed::kChar;
+}
+
+void write_field_text(std::string_view text) {
+  if (!utf8_console()) {
+    suite::write_out(text);
+    return;
+  }
+  // At most two bytes a column; one write per 80 columns.
+  std::array<char, 160> bytes;
+  while (!text.empty()) {
+    const std::string_view part = text.substr(0, bytes.size() / 2);
+    std::size_t n = 0;
+    for (const char ch : part) {
+      const auto code = static_cast<unsigned char>(ch);
+      if (code < 0x80) {
+        bytes[n++] = ch;
+      } else {
+        bytes[n++] = static_cast<char>(0xC0 | (code >> 6));
+        bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+      }
+    }
+    suite::write_out(std::string_view(bytes.data(), n));
+    text.remove_prefix(part.size());
+  }
+}
+
+void write_prompt_line(std::string_view line, int32_t first_field) {
+  const std::size_t cut = first_field > 1 ? static_cast<std::size_t>(first_field - 1) : 0;
+  if (!utf8_console() || cut >= line.size()) {
+    suite::write_out(line);
+    return;
+  }
+  if (cut > 0) suite::write_out(line.substr(0, cut));
+  write_field_text(line.substr(cut));
+}
+
+}  // namespace console

@@ -1,0 +1,61 @@
+// The character set the console speaks at the terminal. Where the locale's
+// character set is UTF-8, a reply field holds Latin-1 characters, one byte
+// a column, and the console modules translate at the terminal: a typed
+// UTF-8 sequence of a printable character U+00A0 to U+00FF becomes its one
+// byte, and a field byte 160 to 255 goes to the screen as its UTF-8
+// sequence. In any other locale (C, POSIX) the bytes pass as they are.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+// True when the locale (LC_ALL, LC_CTYPE or LANG) names the UTF-8
+// character set. Decided once, on the first call; the program's own locale
+// stays "C", so nothing else depends on it.
+bool utf8_console();
+
+// For tests: 1 speaks UTF-8, 0 passes bytes, -1 goes back to the locale.
+void set_utf8_console_for_testing(int mode);
+
+// The characters beyond ASCII that a field holds in a UTF-8 console.
+constexpr int kFirstLatin1 = 0xA0;
+constexpr int kLastLatin1 = 0xFF;
+
+inline bool holds_latin1(uint32_t code) { return code >= kFirstLatin1 && code <= kLastLatin1; }
+
+// Reads one UTF-8 character a byte at a time. A sequence is malformed at
+// the first byte that cannot continue it: what came before is one bad
+// character, and that byte (kBadBefore) starts the next one. Overlong
+// forms, surrogates and code points past U+10FFFF are malformed.
+class Utf8Char {
+ public:
+  enum class Fed {
+    kMore,       // more bytes to come
+    kChar,       // code() is the character
+    kBad,        // the bytes so far are one bad character
+    kBadBefore,  // the bytes before this one were one bad character
+  };
+  Fed feed(unsigned char byte);
+  uint32_t code() const { return code_; }
+  // True while a sequence has begun and is not complete.
+  bool pending() const { return needed_ > 0; }
+
+ private:
+  uint32_t code_ = 0;
+  int needed_ = 0;
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
+};
+
+// Writes field text to the terminal: in a UTF-8 console a byte 128 to 255
+// becomes its two-byte UTF-8 sequence; otherwise the bytes as they are.
+void write_field_text(std::string_view text);
+
+// Writes a line whose prompt text (before column first_field) is the
+// program's own, passed as it is, and whose columns from first_field on
+// are field text.
+void write_prompt_line(std::string_view line, int32_t first_field);
+
+}  // namespace console
