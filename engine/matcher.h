@@ -53,7 +53,9 @@ class Matcher {
   // end the next start worth trying: when the original begins with m
   // one-byte elements and a repetition, and the attempt got through them
   // to the repetition's run ending at q, every start up to q - m that gets
-  // through them reaches the same q and fails the same way.
+  // through them reaches the same q and fails the same way. Once the
+  // simulation searches, it is the next start that succeeds (len + 1 when
+  // none does).
   bool match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const;
 
   // The first start index from i on (i <= len) at which an attempt may
