@@ -6,7 +6,8 @@
 // six); the file "s"; the file "i". A file "o" holding "old" is there
 // before each run, so the usual command line is "s", "i", "o" and a flag.
 //
-// A substitutions file with the rewind command "\r" is skipped: without a
+// An input whose file "s" or "i" holds the rewind command "\r" is skipped
+// (the command line may name either as the substitutions file): without a
 // stop test that ends it, a rewind reads the file again for ever, as its
 // writer asked (getsub_fuzz covers the rewind with a limit on reopens).
 //
@@ -35,9 +36,11 @@ constexpr size_t kMaxArgs = 6;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto part = fuzz::parts(data, size, 3);
-  if (part[1].find("\\r") != std::string_view::npos ||
-      part[1].find("\\R") != std::string_view::npos) {
-    return 0;
+  for (const std::string_view file : {part[1], part[2]}) {
+    if (file.find("\\r") != std::string_view::npos ||
+        file.find("\\R") != std::string_view::npos) {
+      return 0;
+    }
   }
   fuzz::InScratch in_scratch(scratch);
   fuzz::write_file("s", part[1]);
