@@ -103,10 +103,16 @@ void Simulation::finish() {
     const uint64_t* passed = &forward_[static_cast<size_t>((row * 2 + 1) * words_)];
     int32_t* next = &next_stop_[static_cast<size_t>(row * words_)];
     int32_t stop = words_;
+    int32_t whole = words_;
     for (int32_t w = words_ - 1; w >= 0; --w) {
-      if (passed[w] != ~uint64_t{0}) stop = w;
+      if (passed[w] != ~uint64_t{0}) {
+        stop = w;
+      } else {
+        whole = w;
+      }
       next[w] = stop;
     }
+    first_whole_[static_cast<size_t>(row)] = whole;
   }
 }
 
@@ -127,7 +133,9 @@ bool Simulation::step(int row) {
   // accepting state is in the last word that can hold a thread, stepped
   // one word at a time.
   Carried c;
-  int32_t w = wide_ && top_ >= 8 ? step_wide(taken, passed, top_, c) : 0;
+  int32_t w = wide_ && top_ >= 8
+                  ? step_wide(taken, passed, top_, first_whole_[static_cast<size_t>(row)], c)
+                  : 0;
   uint64_t at = 0;
   for (; w <= top_; ++w) at = step_word(w, taken, passed, c);
   bool accepted = top_ == accept && ((at >> (n_ % 64)) & 1) != 0;

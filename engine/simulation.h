@@ -93,8 +93,11 @@ class Simulation {
     return at;
   }
   // Steps words [0, end) four at a time where the processor can
-  // (engine/simulation_x86.cpp); returns the first word it left.
-  int32_t step_wide(const uint64_t* taken, const uint64_t* passed, int32_t end, Carried& c);
+  // (engine/simulation_x86.cpp, engine/simulation_portable.cpp); returns
+  // the first word it left. whole is the first word that is all passed
+  // states: below it no carry can run through a whole word.
+  int32_t step_wide(const uint64_t* taken, const uint64_t* passed, int32_t end, int32_t whole,
+                    Carried& c);
   static bool wide_available();
   void clear_live();
 
@@ -117,6 +120,9 @@ class Simulation {
   // Per row and word w of forward_'s passed states: the first word from w
   // on that is not all passed.
   std::array<int32_t, kRows * kMaxWords> next_stop_;
+  // Per row: the first word of forward_'s passed states that is all
+  // passed, words_ when none is.
+  std::array<int32_t, kRows> first_whole_;
   // The live threads' states.
   std::array<uint64_t, kMaxWords + 1> live_;
 };

@@ -29,7 +29,7 @@ bool Simulation::wide_available() {
 // from_below. A carry that would run on through a word whose sum is all
 // ones is left to step_word, for those four words.
 [[gnu::target("avx2")]] int32_t Simulation::step_wide(const uint64_t* taken, const uint64_t* passed,
-                                                      int32_t end, Carried& c) {
+                                                      int32_t end, int32_t, Carried& c) {
   uint64_t* d = live_.data();
   const uint64_t* repeats = repeats_.data();
   const __m256i ones = _mm256_set1_epi64x(-1);
