@@ -10,7 +10,12 @@ sigset_t ending_set() {
   return set;
 }
 
+// A signal the host keeps for itself; 0 for none.
+int left_alone = 0;
+
 }  // namespace
+
+void leave_ending_signal_alone_for_testing(int sig) { left_alone = sig; }
 
 EndingSignalHandlers::EndingSignalHandlers(void (*handler)(int), int except) {
   struct sigaction action = {};
@@ -19,7 +24,7 @@ EndingSignalHandlers::EndingSignalHandlers(void (*handler)(int), int except) {
   action.sa_flags = 0;  // no restart: a waiting read sees EINTR
   for (int i = 0; i < kEndingSignalCount; ++i) {
     const int sig = kEndingSignals[i];
-    if (sig == except || sigaction(sig, nullptr, &old_[i]) != 0) continue;
+    if (sig == except || sig == left_alone || sigaction(sig, nullptr, &old_[i]) != 0) continue;
     if (old_[i].sa_handler == SIG_IGN) continue;
     installed_[i] = sigaction(sig, &action, nullptr) == 0;
   }

@@ -31,6 +31,10 @@ class EndingSignalHandlers {
   bool installed_[kEndingSignalCount] = {};
 };
 
+// For a host that keeps one signal for itself (a fuzzing driver's timer
+// runs on SIGALRM): from now on the handlers leave that signal alone.
+void leave_ending_signal_alone_for_testing(int sig);
+
 // From a handler: ends the program by the signal's default action.
 void end_by_signal(int sig);
 

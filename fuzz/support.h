@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/ending_signals.h"
+
 namespace fuzz {
 
 [[noreturn]] inline void broken(const char* what) {
@@ -25,10 +27,14 @@ namespace fuzz {
 
 // One folder under /tmp per process, made on first use and removed with
 // everything in it when the process ends normally (a crash leaves it for
-// a look).
+// a look). The runs that write files there watch their temporary files
+// for the signals that end a program; SIGALRM is left to libFuzzer, whose
+// timer finds slow inputs with it (handled by the run, it would end the
+// whole fuzzing process).
 class ScratchFolder {
  public:
   explicit ScratchFolder(const char* tag) {
+    suite::leave_ending_signal_alone_for_testing(SIGALRM);
     std::string pattern = std::string("/tmp/") + tag + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
