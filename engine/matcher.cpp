@@ -485,29 +485,26 @@ int32_t Matcher::next_candidate(const uint8_t* text, int32_t len, int32_t i) {
 [[gnu::noinline]] int32_t Matcher::simulated_candidate(const uint8_t* text, int32_t len,
                                                        int32_t i) {
   if (!simulates_) start_simulation();
+  find_known(text, len, i);
+  if (known_end_ < 0) known_start_ = len;
+  return known_start_;
+}
+
+void Matcher::find_known(const uint8_t* text, int32_t len, int32_t i) const {
   known_end_ =
       simulation_.first_end(text, len, i, [&](int32_t p) { return first_candidate(text, len, p); });
-  if (known_end_ < 0) {
-    known_start_ = len;
-  } else {
-    // The leftmost start that succeeds ends first; an empty occurrence at
-    // i needs no walk back.
+  // The leftmost start that succeeds ends first; an empty occurrence at i
+  // needs no walk back.
+  if (known_end_ >= 0) {
     known_start_ = known_end_ == i ? i : simulation_.leftmost_start(text, len, i, known_end_);
   }
-  return known_start_;
 }
 
 [[gnu::noinline]] bool Matcher::known_at(const uint8_t* text, int32_t len, int32_t i,
                                          int32_t& end) const {
-  if (i != known_start_) {
-    // Not where next_candidate stopped: the first start from i on that
-    // succeeds.
-    known_end_ = simulation_.first_end(text, len, i,
-                                       [&](int32_t p) { return first_candidate(text, len, p); });
-    if (known_end_ >= 0) {
-      known_start_ = known_end_ == i ? i : simulation_.leftmost_start(text, len, i, known_end_);
-    }
-  }
+  // Not where next_candidate stopped: the first start from i on that
+  // succeeds.
+  if (i != known_start_) find_known(text, len, i);
   known_start_ = known_end_ < 0 ? len + 1 : known_start_;
   const bool found = known_start_ == i;
   // On failure, every start before the next one that succeeds fails too.

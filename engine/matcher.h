@@ -150,6 +150,9 @@ class Matcher {
   // next_candidate's search for the others, and the simulation's.
   int32_t first_candidate(const uint8_t* text, int32_t len, int32_t i) const;
   int32_t simulated_candidate(const uint8_t* text, int32_t len, int32_t i);
+  // The simulation's first occurrence from i on: its start and end in
+  // known_start_ and known_end_, or known_end_ < 0 when there is none.
+  void find_known(const uint8_t* text, int32_t len, int32_t i) const;
   // match_at once the simulation searches: what it found at known_start_,
   // else what it finds from i.
   bool known_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end) const;
