@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit ARM Linux with Debian's cross compiler; the
 # built programs and tests run under qemu's user-mode emulator.
 set(CMAKE_SYSTEM_NAME Linux)

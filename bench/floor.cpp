@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_floor: the least work any program must do for a workload, to set
 // retext's times against.
 //

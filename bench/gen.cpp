@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_gen: writes the benchmark's input text and its three workloads.
 //
 //   bench_gen <folder>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_pairs: where a workload's time goes, pair by pair.
 //
 //   bench_pairs subs text [rounds]

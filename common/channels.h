@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File channels: small positive numbers that name an open file for the life
 // of a run. The engine's file routines and the console library's new-file
 // opening share this one table, so that a program may open a file with one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/ending_signals.h"
 
 namespace suite {

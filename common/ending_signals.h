@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that end a program by their default action and that may
 // reach it from outside: the keyboard's INT and QUIT, a lost terminal or
 // reader (HUP, PIPE), kill's TERM and USR1/USR2, the timers, and the CPU

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/map_in.h"
 
 #include <sys/mman.h>

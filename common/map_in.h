@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Large fixed stores are mapped in page by page as they are first written;
 // where each first touch of a page is costly (a virtual machine can take
 // several microseconds a page), mapping a store in with one call at the

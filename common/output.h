@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output for every program of the suite: all messages, prompts,
 // echoes and reports go here, nothing to the error stream. A write that
 // does not end with a line end is flushed at once so that a prompt is on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/program_exit.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way out of a program after an error or a chosen early end.
 // The routine that decides to end writes its message first, then throws
 // ProgramExit; each main catches it and returns the code, so that files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing a file's whole content without risking the old one: the new
 // content goes to a temporary file in the same folder, which is renamed
 // over the name only once it has been written and closed in full. On any

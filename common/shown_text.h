@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text that comes from a file and is shown on the console: a control byte
 // or DEL there could retitle, clear or reprogram the user's terminal, so
 // each is shown as "?". A line end stays a line end: a record of several

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program started with standard input, output or error closed would hand
 // that number to the first file it opens, and its console text would then
 // go into that file. Each program therefore opens /dev/null on every

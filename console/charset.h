@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character set the console speaks at the terminal. Where the locale's
 // character set is UTF-8, a reply field holds Latin-1 characters, one byte
 // a column, and the console modules translate at the terminal: a typed

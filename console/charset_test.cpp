@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/charset.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/congnu.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key-by-key console module: echoes and edits the reply itself,
 // redrawing the line with backspaces, and keeps a ring of the last ten
 // replies for the run. Keys come from the terminal (console/terminal.h).

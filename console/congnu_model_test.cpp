@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor and the key question compared with a plain reference
 // model on seeded random key scripts: screen bytes, reply, exit and the
 // number of key bytes read must agree after every question. The model is

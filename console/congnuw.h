@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-mode console module: reads every reply as one whole line from
 // standard input and leaves echo and line editing to the terminal, for
 // consoles that cannot hand over single keys. It sets no terminal mode

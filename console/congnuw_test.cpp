@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/congnuw.h"
 
 #include <fcntl.h>

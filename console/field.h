@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Column tests on an 80-column prompt field, shared by the portable layer
 // and the console modules. Columns count from 1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key bytes the console modules act on, and the columns of the prompt
 // field that bound the reply; shared by lib0 and both modules.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/lib0.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console dialogue library's portable layer: start-up, message lines
 // and the error exit, prompted line input with a default, single-key
 // choices and new-file creation. All terminal work goes through the

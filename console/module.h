@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operations every console module provides to the portable layer
 // lib0: congnu edits the reply key by key, a line-mode module reads whole
 // lines. A program links lib0 with exactly one module.

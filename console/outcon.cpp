@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two console module operations that both modules share unchanged:
 // message output and the busy wait (declared in console/module.h).
 

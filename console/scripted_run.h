@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for the console library: runs a call with scripted keys on
 // the terminal and the screen captured, and catches the program exit.
 #pragma once

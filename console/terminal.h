@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the console module reads its keys: one byte at a time from
 // standard input, or from a script in tests. On a real terminal, key mode
 // hands over each key at once without echo while keys are read, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set of byte values as 256 bits: the byte set of one element of an
 // original, built once per pair and tested once per text byte.
 #pragma once

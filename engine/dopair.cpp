@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The substitution driver. One call reads one pair or command through
 // getsub and applies it: an ordinary or mapping pair goes to dosubs, which
 // writes the new text into the other buffer, and curbuf flips (a pair that

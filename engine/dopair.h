@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The substitution driver: each call reads one pair or command from the
 // source and applies it to the current text, keeping selection levels, the
 // memory and the run totals in cmpair.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/dopair.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matcher and replacer. The scan makes one attempt per start position,
 // the end of the text included, and the first start that matches wins:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matcher and replacer: applies one compiled pair to one text by a
 // left-to-right scan with one attempt per start position, skipping the
 // start positions where the original cannot begin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast matcher compared with the plain reference scan (tests/reference)
 // on seeded random pairs and texts: originals written in the language and
 // compiled by getsub, so that only pairs the compiler really produces are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/dosubs.h"
 
 #include <gtest/gtest.h>

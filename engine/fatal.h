@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's ways of ending the program after an error: one line on
 // standard output (bell, "*** ", the message, "."), then exit code 1
 // through suite::ProgramExit. fatal0 writes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One byte from a source: a file channel (above 0) or the internal text
 // buffer (0 or below).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pair compiler: reads the next pair of the substitutions source byte
 // by byte and compiles it into the compiled pair. Every malformed pair ends
 // the program with its message, file name and line number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The internal text buffer ciobuf: 20000 bytes that can stand in for the
 // substitutions file. A program that feeds the engine from memory loads one
 // pair at a time with setbuf and reads it through getchr on channel 0.

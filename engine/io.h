@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file reading and writing for the engine and the programs that link
 // it. Files are byte streams: nothing is translated. Every failure ends the
 // program through the fatal exits with the file's name in the message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pattern language's codes and letters, named once for the pair
 // compiler (getsub), the driver (dopair), the replacer (dosubs) and the
 // matcher: which codes stand for one position, the specials of both lines,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worst case. A pair's search over a text of n bytes costs
 //
 //   O(n * (S / 64 + 130))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiled original of one pair, as the matcher uses it: a list of
 // elements, each with the set of bytes it takes, built once per dosubs call
 // instead of once per start position. An attempt starts in exact mode and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiled pair: what the pair compiler (getsub) writes and the driver
 // (dopair) and the matcher (dosubs) read. It is the only contract between
 // those three modules. The arrays belong to the program, which sets their

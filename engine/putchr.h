@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One byte to a file channel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matcher's vector scans: one source per processor family, chosen by
 // CMake (scan_x86.cpp on x86-64, scan_portable.cpp elsewhere). Each source
 // defines the Matcher's scans of start positions (scan, choose_wide and

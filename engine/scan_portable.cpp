@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scans on processors without a vector source of their own: start
 // positions are found through the plan's byte tables, one start at a time,
 // and a byte with memchr. See engine/scan.h.

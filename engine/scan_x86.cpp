@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector scans on x86-64: 16-byte blocks with SSE2, which every such
 // processor has, 32 with AVX2 and 64 with AVX-512 where the processor has
 // them, each compiled for its features and chosen when the search is

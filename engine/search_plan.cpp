@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search planning: from the compiled elements and a sample of the text,
 // plan_search decides how next_candidate looks for start positions (see
 // the opening of engine/matcher.cpp): the searched and the confirming

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search plan: how next_candidate finds the start positions worth an
 // attempt. plan_search (search_plan.cpp) makes it once per pair from the
 // compiled elements and a sample of the text; the matcher and the vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worst case. For an original of S states (a byte for each byte a one-byte
 // element takes, one for each repetition), a search over n bytes of text
 // costs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All attempts of an original at once, one word of 64 states per step:
 // the matcher's search for originals with many repetitions, where each
 // attempt on its own would walk them all. The opening comment of

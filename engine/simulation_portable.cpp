@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulation's step four words at a time on processors without a
 // source of their own, written with the compiler's generic vectors of two
 // words, which most processors hold in one register (SSE2 on x86-64, NEON

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/simulation.h"
 
 #include <gtest/gtest.h>

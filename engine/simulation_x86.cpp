@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulation's step four words at a time with AVX2, where the
 // processor has it; engine/simulation.cpp steps the rest a word at a time.
 #include <immintrin.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: runs a test's checks with each vector scan the matcher
 // may take on this processor, and with none, and prints which ran.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for choose: its command line and the keys the user types.
 //
 // Input layout, parts cut at "@@@@": the arguments, one a line (at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the pair compiler, the driver and the matcher. The input
 // is a substitutions source and a text: the pairs are read and applied one
 // by one through dopair, as retext and picswap do, with small capacities so

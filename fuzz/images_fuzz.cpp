@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for picswap's image-list reader. The input is the whole
 // image list; it is read against a fixed jpeg table of new (accepted and
 // declined) and saved jpegs, thumbnails included, in a scratch folder where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the console's line editor and key choice: the input is
 // the keys a user types. Questions are asked one after the other, as a
 // program's dialogue does, until the keys run out and the read error ends

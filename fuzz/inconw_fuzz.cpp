@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the line-mode console module: the input is the lines a
 // user types. Questions are asked one after the other, as a program's
 // dialogue does, until the lines run out and the lost keyboard ends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for a whole picswap run in a scratch folder: the control
 // file, the keys the user types, the image list, one page and one saved
 // description.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The questions that the console fuzz targets ask one after the other,
 // the key classes' test, and the prompt field an input may bring along;
 // shared by incone_fuzz (key by key) and inconw_fuzz (whole lines).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for a whole retext run in a scratch folder: its command line
 // and the two files it reads. The driver's first-call state is reset
 // before each run, as a new process would have it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the running-title editor: the stored kvxtitle.rht and
 // the reply typed at its question, the whole run in a scratch folder.
 // Built twice: runhead_fuzz over the key-by-key console module, and, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the fuzz targets: a scratch folder for the code that works in
 // the current folder, the parts of an input, and whole-file helpers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of agecheck: files with chosen modification times in a
 // fresh folder; the exit code and the message lines are compared.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of choose: keys are piped to the built program and its
 // screen bytes and exit code are compared byte for byte.
 

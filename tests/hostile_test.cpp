@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs under hostile conditions, as a hostile user or a full disc
 // would meet them: signals from outside while the terminal is in key mode,
 // standard descriptors closed, symbolic links and special files where

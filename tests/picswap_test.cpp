@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of picswap: a document folder with its control file,
 // image list, pages and saved jpegs is built in a temporary folder, the
 // built program is run there with piped keys, and its screen, exit code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // choose on a real pseudo-terminal: keys are typed without Enter, the
 // terminal must not echo them, Ctrl-C is a key and not a signal, and the
 // terminal's settings are the same after the program as before it, on

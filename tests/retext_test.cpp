@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of retext: the built program is run in a fresh folder and
 // its standard output, exit code and files are compared byte for byte.
 

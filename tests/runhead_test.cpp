@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of runhead and runheadw: keys are piped to each build in
 // a fresh folder, and the screen bytes, the exit code and kvxtitle.rht
 // afterwards are compared byte for byte. runhead draws and edits the

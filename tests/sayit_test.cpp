@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of sayit: the bytes written for one argument, and the
 // message for a wrong argument count; the exit code is always 0.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tour of the README, run as a newcomer runs it: the example document
 // in examples/document is copied to a fresh folder, and every command line
 // of the tour is run there through the shell, with the built programs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // agecheck: tells a script by its exit code whether one file was modified
 // later than another.
 //   agecheck file1 file2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/argssun/argssun.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument collector shared by choose and sayit: copies the command
 // line into fields of 80 characters with a used length each, and reports
 // a count of -1 when there are more arguments than the caller takes.

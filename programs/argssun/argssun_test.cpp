@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument collector: the count against the maximum, and what it
 // leaves alone when it fills nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // choose: asks the user to press one key of a set and returns the key's
 // position in the set as the exit code.
 //   choose choices "Prompt"

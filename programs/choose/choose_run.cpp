@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/choose/choose_run.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // choose's run: the key set and prompt from the command line, one key
 // asked for through inkey.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/picswap/control.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading picswap.ind, which stays open on its channel for the whole run.
 #pragma once
 

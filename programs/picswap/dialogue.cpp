@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/picswap/dialogue.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question asked for every new jpeg while picswap.ind is read: use the
 // jpeg instead of its gif? y and n settle this jpeg, a and q this one and
 // every further one, through the run's askmod.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal text of an integer, as picswap writes gif numbers into the
 // substitution pairs it builds.
 #pragma once

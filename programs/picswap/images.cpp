@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image list is read byte by byte into one record buffer. Each record
 // after the header is checked part by part, reduced in place to its
 // description (the record without its key and value markers, its gif name

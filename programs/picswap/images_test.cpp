@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/picswap/images.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The jpeg lists of picswap.ind, read right after its two header lines:
 // the new list (each jpeg asked about at once) and the saved list (each
 // with its saved description), every name checked before it is used.

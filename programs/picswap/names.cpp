@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/picswap/names.h"
 
 #include <algorithm>

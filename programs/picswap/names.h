@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file names of a run: how jpeg and gif names split into prefix and
 // number, the names of description files, and which names are safe.
 //

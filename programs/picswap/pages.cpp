@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every listed page is read whole into the first page buffer; each matched
 // jpeg's pair is applied to it in memory through trnit, the text passing
 // between the two buffers, and only a page that changed is written.

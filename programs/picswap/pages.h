@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rewriting the pages of the page list so that they show the matched
 // jpegs: every changed page is written as its .newh file and gets its
 // lines in the scripts.

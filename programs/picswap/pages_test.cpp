@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/picswap/pages.h"
 
 #include <gtest/gtest.h>

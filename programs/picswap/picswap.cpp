@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picswap: swaps gif images of a converted document for jpeg versions.
 // Run without arguments in the document's folder, which holds the control
 // file picswap.ind. It writes description files, rewritten pages (.newh)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picswap's run: the jpeg table built from picswap.ind and the values that
 // every phase of the run shares. One Run lives for the whole program, in
 // static storage; nothing in it grows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picswap's run, from the control file's header lines to the scripts'
 // last lines: the phases of the run one after the other.
 #include <cstdio>

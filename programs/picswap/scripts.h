@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two move scripts, picswap2.bat (channel 8) and picswap2 (channel 9),
 // written line for line in step: every event writes its batch lines first,
 // then the same number of csh lines. Every line ends with a line feed.

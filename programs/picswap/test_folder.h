@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-process tests of picswap's modules: each test runs in a fresh
 // temporary folder with a jpeg table filled as the control-file reader
 // fills it, and a step that may end the run is run with its output caught.

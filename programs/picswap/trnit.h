@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Applies one substitution pair held in memory to the current page text:
 // the pair is loaded into the engine's internal text buffer and the
 // driver reads it from there (channel 0, source name "sys_fil").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/picswap/trnit.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument collector of retext: copies the command line into fields of
 // 132 characters with a used length each, and ends the program with the
 // usage line when there are too many arguments or one holds nothing visible,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/retext/args1.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // retext: applies a substitutions file to one text file and writes the
 // result to another.
 //   retext substitutions_file in_file out_file [-{v|V}]

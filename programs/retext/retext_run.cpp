@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/retext/retext_run.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // retext's run: the command line, then retxt0 over the named files.
 #pragma once
 

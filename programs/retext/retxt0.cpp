@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/retext/retxt0.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The body of a retext run: reads the input file whole, applies the
 // substitutions file pair by pair through the engine (reopening it when a
 // pair asks), writes the result when something changed, and prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // retext's build constants and the storage they size. A run keeps one of
 // each for its whole length; nothing grows. bench_pairs sizes its stores
 // by the same types, so that its times are retext's.

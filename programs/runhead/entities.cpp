@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/runhead/entities.h"
 
 #include <algorithm>

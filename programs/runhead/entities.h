@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running title's HTML encoding: the five characters that the stored
 // title holds as entity references, decoded into the prompt for display
 // and encoded again in the user's reply.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runhead (and runheadw, the same routine over the line-mode console
 // module): asks for the document's running title, offering the stored one
 // as the default, and stores the reply HTML-encoded as the one line of

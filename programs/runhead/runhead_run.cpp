@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/runhead/runhead_run.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running-title editor's run: asks for the title with the stored one
 // as the default and stores the reply in kvxtitle.rht. The console module
 // linked beside it decides how the reply is read.

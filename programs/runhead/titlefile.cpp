@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/runhead/titlefile.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file kvxtitle.rht in the current folder: its first line holds the
 // encoded running title that the document scripts read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sayit: writes its one argument to standard output without a line end, so
 // that a script can put a word on the screen and go on on the same line.
 //   sayit text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference matcher, kept as plain as the scan it follows. It scans the text once from left to
 // right and makes exactly one match attempt at each start position, the end of the text included:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference matcher and replacer, for tests only: applies one compiled
 // pair to one text by the plain left-to-right scan, one attempt per start
 // position, appending byte by byte. Not for the programs: the engine's fast

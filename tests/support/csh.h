@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: the csh that runs the move scripts picswap writes.
 #pragma once
 

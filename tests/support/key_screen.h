@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: what the single-key question of the console library draws
 // on the screen, for tests that compare a program's screen byte for byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // openpty() and login_tty(): the header that declares them differs between
 // systems (glibc and musl, the BSDs, macOS).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: run a built program on a fresh pseudo-terminal, as a user
 // at a real terminal would, type keys into it, and look at what the
 // terminal shows and at the terminal's settings. Every wait has a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines retext writes, as the end-to-end tests expect them: the engine's
 // fatal line and the four-line summary of -v and -V.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: run a built program as a user would (arguments, piped
 // standard input, a working folder) and collect its standard output and
 // exit code; temporary folders; whole-file reading and writing.
