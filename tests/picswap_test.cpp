@@ -609,8 +609,10 @@ std::vector<std::string> pages_of(const std::string &folder) {
   return pages;
 }
 
+// A copy of the sample, with an empty savjpegs as a first run has it.
 void put_sample(const Folder &f, const std::string &folder) {
   fs::copy(kConverted + folder, f.path(), fs::copy_options::recursive);
+  fs::create_directory(f.path() + "/savjpegs");
 }
 
 std::string page_list(const Folder &f) {
@@ -629,10 +631,15 @@ std::string shows_jpeg(std::string text, const std::string &image) {
   return text;
 }
 
-RunResult run_csh(const Folder &f, const std::string &csh) {
+// Runs the csh script, which ends by removing savjpegs, and checks that it
+// did its work without a word.
+void run_csh(const Folder &f, const std::string &csh) {
   RunOptions options;
   options.cwd = f.path();
-  return testsupport::run_program(csh, {"-f", "picswap2"}, options);
+  const RunResult r = testsupport::run_program(csh, {"-f", "picswap2"}, options);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
 }
 
 class ConverterDocument : public ::testing::TestWithParam<Sample> {
@@ -660,9 +667,7 @@ TEST_P(ConverterDocument, PagesShowTheAcceptedJpegs) {
   EXPECT_EQ(r.out, asked(name(1, ".jpg"), "", 'y') + asked(name(3, ".jpg"), "", 'n') +
                        asked(name(4, ".jpg"), "", 'y'));
   EXPECT_EQ(r.exit_code, 0);
-  const RunResult script = run_csh(f, csh_);
-  EXPECT_EQ(script.out, "");
-  EXPECT_EQ(script.exit_code, 0);
+  run_csh(f, csh_);
 
   int changed = 0;
   for (const std::string &page : pages) {
@@ -734,7 +739,8 @@ TEST_P(ConverterDocument, SavedJpegsComeBackUnderTheirNewNumbers) {
                                "\n" + name(4, ".jpg") + "\n\n\n" + page_list(first));
   for (int n : {1, 3, 4}) first.put(name(n, ".jpg"), "jpeg " + std::to_string(n));
   ASSERT_EQ(first.run("yny").exit_code, 0);
-  ASSERT_EQ(run_csh(first, csh_).exit_code, 0);
+  run_csh(first, csh_);
+  ASSERT_FALSE(HasFailure());
 
   Folder second;
   put_changed_sample(second, s);
@@ -754,9 +760,7 @@ TEST_P(ConverterDocument, SavedJpegsComeBackUnderTheirNewNumbers) {
             std::string::npos);
   EXPECT_NE(csh.find("mv savjpegs/" + name(4, ".jpg") + " ./" + name(5, ".jpg") + "\n"),
             std::string::npos);
-  const RunResult script = run_csh(second, csh_);
-  EXPECT_EQ(script.out, "");
-  EXPECT_EQ(script.exit_code, 0);
+  run_csh(second, csh_);
 
   EXPECT_EQ(second.get(name(2, ".jpg")), "jpeg 1");
   EXPECT_EQ(second.get(name(2, ".jpd")), first.get(name(1, ".jpd")));
