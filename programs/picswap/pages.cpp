@@ -52,8 +52,8 @@ std::string src_line(const JpegEntry& jpeg, std::string_view ending) {
          std::string(ending) + "\"";
 }
 
-// The images that jpegs matched through records of the current form
-// replace, sorted by name; of two jpegs that replace the same image the one
+// The images that jpegs matched through records with SRC among the IMG
+// tag's attributes replace, sorted by name; of two jpegs that replace the same image the one
 // earlier in the table comes first and takes it, as its pair would.
 struct TagImage {
   std::string name;  // at most 15 characters
