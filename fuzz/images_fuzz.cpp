@@ -8,9 +8,10 @@
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
 // end of the run; a crash, a sanitizer report or a broken table invariant
 // is a fault. Invariants: a declined jpeg is never matched, a new jpeg is
-// matched only to the gif of its own number and then has a description
-// file of at most one record's size, and a saved jpeg's state is 0 or a
-// gif number.
+// matched only to the image of its own number and then has a description
+// file of at most one record's size, a saved jpeg's state is 0 or an image
+// number, and a matched jpeg knows its record's form and its image's type
+// (a gif when SRC stands on a line of its own).
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -46,6 +47,8 @@ constexpr Jpeg kTable[] = {
     {"fig05.jpg", picswap::kNewList, picswap::kNoGifYet, ""},
     {"img3.jpg", picswap::kSavedList, picswap::kNoGifYet, "/x/;\n|<IMG\n >|;\n"},
     {"img9.jpg", picswap::kSavedList, picswap::kNoGifYet, "/t/;\n| >|;\n"},
+    {"img7.jpg", picswap::kSavedList, picswap::kNoGifYet,
+     "/c/;\n|<IMG\n  STYLE=\"h\"\n ALT=\"c\">|; \n"},
 };
 
 std::string jpd_name(const picswap::JpegEntry& e) {
@@ -71,6 +74,8 @@ void fill_table() {
     e.jpglst = j.list;
     e.jpgsta = j.sta;
     e.jpgchg = 0;
+    e.jpgsrc = picswap::SrcForm::kOwnLine;
+    e.jpgtyp = picswap::ImageType::kGif;
     saved.copy(reinterpret_cast<char*>(t.jpbstr.data()) + t.jpgend[i - 1], saved.size());
     t.jpgend[i] = t.jpgend[i - 1] + static_cast<int32_t>(saved.size());
     std::remove(jpd_name(e).c_str());
@@ -85,6 +90,15 @@ void check_table() {
     if (j.sta == picswap::kDeclined && e.jpgsta != picswap::kDeclined)
       fuzz::broken("declined matched");
     if (e.jpgsta < j.sta) fuzz::broken("state went back");
+    if (e.jpgsta > 0) {
+      if (e.jpgsrc != picswap::SrcForm::kOwnLine && e.jpgsrc != picswap::SrcForm::kAttribute)
+        fuzz::broken("matched jpeg without a record form");
+      if (e.jpgtyp != picswap::ImageType::kGif && e.jpgtyp != picswap::ImageType::kPng &&
+          e.jpgtyp != picswap::ImageType::kSvg)
+        fuzz::broken("matched jpeg without an image type");
+      if (e.jpgsrc == picswap::SrcForm::kOwnLine && e.jpgtyp != picswap::ImageType::kGif)
+        fuzz::broken("SRC on a line of its own matched to an image other than a gif");
+    }
     if (e.jpglst == picswap::kNewList && e.jpgsta > 0) {
       if (e.jpgsta != e.jpgnum) fuzz::broken("new jpeg matched to another number");
       struct stat st;

@@ -9,8 +9,9 @@
 //
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
 // end with exit code 1. A fault is a crash or sanitizer report, another
-// exit code, key mode left on, or a run that ends with 0 whose scripts do
-// not end with their last lines.
+// exit code, key mode left on, a run that ends with 0 whose scripts do
+// not end with their last lines, or a rewritten page page.newh that is not
+// the page with some image endings (".gif", ".png", ".svg") put as ".jpg".
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -32,6 +33,22 @@ namespace {
 fuzz::ScratchFolder scratch("picswap_fuzz");
 
 bool ends_with(const std::string& text, std::string_view tail) { return text.ends_with(tail); }
+
+// The new page differs from the page only where an image's ending became
+// ".jpg"; both are as long.
+bool only_endings_swapped(const std::string& page, const std::string& newh) {
+  if (page.size() != newh.size()) return false;
+  for (size_t i = 0; i < page.size(); ++i) {
+    if (page[i] == newh[i]) continue;
+    // The first byte that differs follows the ending's dot.
+    if (i == 0 || i + 3 > page.size()) return false;
+    const std::string_view was(page.data() + i - 1, 4);
+    if (newh.compare(i - 1, 4, ".jpg") != 0) return false;
+    if (was != ".gif" && was != ".png" && was != ".svg") return false;
+    i += 2;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -71,5 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::broken("batch script unfinished");
     }
   }
+  struct stat st;
+  if (::stat("page.newh", &st) == 0 &&
+      !only_endings_swapped(std::string(part[3]), fuzz::read_file("page.newh")))
+    fuzz::broken("rewritten page changed more than image endings");
   return 0;
 }

@@ -26,6 +26,7 @@ using testsupport::RunResult;
 using testsupport::TempDir;
 
 const std::string kExample = std::string(TESTS_DIR) + "/../examples/document";
+const std::string kConverterBirds = std::string(TESTS_DIR) + "/../examples/converter/birds";
 const std::string kReadme = std::string(TESTS_DIR) + "/../README.md";
 
 // What a terminal shows for the bytes a program wrote: a backspace moves the
@@ -121,6 +122,23 @@ const std::vector<Step> kTour = {
        "node3.html:<TITLE>Feeders and wrens</TITLE>\n"}}},
 };
 
+// Trying picswap on a document of a current converter, after the tour: a
+// copy of examples/converter/birds, whose records and pages name each image
+// after the IMG tag's other attributes.
+const Step kConverterTry = {
+    "picswap on a document of the converter",
+    {{"printf '*\\n/\\nimg1.jpg\\n\\n\\nnode1.html\\nnode4.html\\n' > picswap.ind", "", ""},
+     {"cp img1.gif img1.jpg && mkdir savjpegs", "", ""},
+     {"picswap", "y",
+      kExplained + "Do you want to use image img1.jpg instead of the gif version? [y/n/a/q]: y\n"},
+     {"csh -f picswap2", "", ""},
+     {"grep -c 'SRC=\"img1.jpg\"' node1.html node4.html", "", "node1.html:1\nnode4.html:1\n"},
+     {"cat img1.jpd", "",
+      "/includegraphics[width=3cm]{robin.eps};AAT/;\n"
+      "|<IMG\n"
+      "  STYLE=\"height: 19.93ex; vertical-align: -0.12ex; \"\n"
+      " ALT=\"\\includegraphics[width=3cm]{robin.eps}\">|;\n"}}};
+
 // A step as the README shows it: an indented block of the command lines,
 // each after "$ ", and what the terminal shows under each.
 std::string readme_block(const Step& step) {
@@ -172,6 +190,8 @@ class Tour : public ::testing::Test {
   }
 
   std::string tour() const { return home_.path() + "/tour"; }
+  std::string birds() const { return home_.path() + "/birds"; }
+  bool has_csh() const { return !csh_.empty(); }
   std::string file(const std::string& name) const { return read_file(tour() + "/" + name); }
   bool has(const std::string& name) const { return fs::exists(tour() + "/" + name); }
 
@@ -182,17 +202,17 @@ class Tour : public ::testing::Test {
     if (csh_.empty()) return false;
     for (const Step& step : kTour) {
       SCOPED_TRACE("tour step " + step.name);
-      for (const Command& c : step.commands) play(c);
+      for (const Command& c : step.commands) play(c, tour());
       if (step.name == last) return true;
     }
     ADD_FAILURE() << "no tour step " << last;
     return true;
   }
 
- private:
-  void play(const Command& c) {
+  // Runs one command line in the folder and compares what it shows.
+  void play(const Command& c, const std::string& folder) {
     RunOptions options;
-    options.cwd = tour();
+    options.cwd = folder;
     options.input = c.keys;
     const RunResult r = testsupport::run_program(
         "/bin/sh", {"-c", "PATH='" + bin_.path() + "/bin':\"$PATH\"; " + c.line}, options);
@@ -202,6 +222,7 @@ class Tour : public ::testing::Test {
     let_a_minute_pass();
   }
 
+ private:
   // A newcomer takes a while over each command; the files' times go back a
   // minute instead of the test waiting, so that what one command wrote is
   // older, in whole seconds, than what a later one writes.
@@ -261,11 +282,25 @@ TEST_F(Tour, SayitInAProgressLine) {
   if (!play_until("sayit")) GTEST_SKIP() << kNoCsh;
 }
 
+TEST_F(Tour, PicswapOnADocumentOfTheConverter) {
+  if (!has_csh()) GTEST_SKIP() << kNoCsh;
+  // cp -r examples/converter/birds ~/birds && cd ~/birds
+  fs::copy(kConverterBirds, birds(), fs::copy_options::recursive);
+  SCOPED_TRACE(kConverterTry.name);
+  for (const Command& c : kConverterTry.commands) play(c, birds());
+  EXPECT_FALSE(fs::exists(birds() + "/node1.newh"));
+  EXPECT_EQ(read_file(birds() + "/node2.html"), read_file(kConverterBirds + "/node2.html"));
+}
+
 // The README shows every step of the tour exactly as the tests play it.
 TEST_F(Tour, ReadmeShowsEveryStep) {
   const std::string readme = read_file(kReadme);
   EXPECT_NE(readme.find("    cp -r examples/document ~/tour && cd ~/tour\n"), std::string::npos);
-  for (const Step& step : kTour) {
+  EXPECT_NE(readme.find("    cp -r examples/converter/birds ~/birds && cd ~/birds\n"),
+            std::string::npos);
+  std::vector<Step> steps = kTour;
+  steps.push_back(kConverterTry);
+  for (const Step& step : steps) {
     EXPECT_NE(readme.find(readme_block(step)), std::string::npos)
         << "README.md does not show the tour step " << step.name << " as\n"
         << readme_block(step);

@@ -1,9 +1,29 @@
 // SPDX-License-Identifier: MIT
 // The image list is read byte by byte into one record buffer. Each record
 // after the header is checked part by part, reduced in place to its
-// description (the record without its key and value markers, its gif name
-// and, for a thumbnail, its anchor), and its gif name is matched against
-// the jpeg table.
+// description (the record without its key and value markers, its SRC text
+// with the image name and, for a thumbnail, its anchor), and its image name
+// is matched against the jpeg table.
+//
+// A record names its image in one of two forms. In the older one a line of
+// its own opens with ` SRC="|."$dir".q|`; the line feed before it, that
+// text, the name and the closing quote go, and the name is a gif:
+//
+//   $cached_env_img{$key} = q|<IMG
+//    SRC="|."$dir".q|img3.gif"
+//    ALT="...">|;
+//
+// In the current one the same text follows the IMG tag's other attributes
+// on their line, or blanks at the start of a line (a thumbnail); the blank
+// before SRC, the text, the name and the closing quote go, and the name is
+// a gif, a png or an svg:
+//
+//   $cached_env_img{$key} = q|<IMG
+//     STYLE="height: 19.93ex; " SRC="|."$dir".q|img1.gif"
+//    ALT="...">|;
+//
+// What remains holds no image number, so a jpeg saved with its description
+// finds the same figure's record in a later run whatever its number is.
 #include "programs/picswap/images.h"
 
 #include <algorithm>
@@ -25,6 +45,8 @@ constexpr std::string_view kKeyMark = "$key = q";
 constexpr std::string_view kValueMark = "$cached_env_img{$key} = q";
 constexpr std::string_view kSrcMark = " SRC=\"|.\"$dir\".q|";
 constexpr std::string_view kAnchor = "<A NAME=\"figure";
+// A thumbnail's anchor in the current form.
+constexpr std::string_view kIdAnchor = "<A ID=\"figure";
 constexpr std::string_view kImgTag = "<IMG";
 constexpr std::string_view kThumbnail = "Timg";
 constexpr std::string_view kListEnd = "1;";
@@ -52,12 +74,15 @@ struct Record {
 
 Record rec;
 
-// A gif name split like a jpeg name: prefix length and number.
+// An image name split like a jpeg name: prefix length and number, with
+// the record's form and the image's type.
 struct GifName {
   char gifnam[kLongestGifName];
   int32_t giflen;
   int32_t gifpre;
   int32_t gifnum;
+  SrcForm form;
+  ImageType type;
 
   std::string_view name() const { return {gifnam, static_cast<size_t>(giflen)}; }
   std::string_view prefix() const { return {gifnam, static_cast<size_t>(gifpre)}; }
@@ -104,15 +129,36 @@ void reduce_markers() {
   rec.remove(value - kKeyMark.size() + 1, kValueMark.size());
 }
 
-// Finds the gif name after the SRC text, checks its form, copies it out
-// and removes the SRC text with the name and its closing quote.
+// The image's type from the name's ending: a gif in either form, a png or
+// an svg in the current form only. False for any other ending.
+bool image_type(std::string_view name, SrcForm form, ImageType& type) {
+  for (const ImageType t : {ImageType::kGif, ImageType::kPng, ImageType::kSvg}) {
+    if (name.ends_with(image_ending(t))) {
+      type = t;
+      return t == ImageType::kGif || form == SrcForm::kAttribute;
+    }
+  }
+  return false;
+}
+
+// Finds the image name after the SRC text, checks its form, copies it out
+// and removes the SRC text with the name and its closing quote: in the
+// older form with the line feed before it, in the current form with the
+// blank before SRC.
 GifName take_gif_name() {
   const std::string src_line = '\n' + std::string(kSrcMark);
-  const size_t src = rec.text().find(src_line);
+  size_t src = rec.text().find(src_line);
+  size_t src_size = src_line.size();
+  SrcForm form = SrcForm::kOwnLine;
+  if (src == std::string_view::npos) {
+    src = rec.text().find(kSrcMark);
+    src_size = kSrcMark.size();
+    form = SrcForm::kAttribute;
+  }
   if (src == std::string_view::npos) {
     fail_with_excerpt("*** picswap: missing SRC in images.pl: ", 36);
   }
-  const size_t name_at = src + src_line.size();
+  const size_t name_at = src + src_size;
   const size_t quote = rec.text().find('"', name_at);
   const size_t length = quote == std::string_view::npos ? 0 : quote - name_at;
   if (length < kShortestGifName) {
@@ -122,13 +168,14 @@ GifName take_gif_name() {
     fail_with_excerpt("*** picswap: image name too long in images.pl: ", 28);
   }
   const std::string_view name = rec.text().substr(name_at, length);
-  if (!name.ends_with(".gif")) {
+  GifName gif{};
+  if (!image_type(name, form, gif.type)) {
     fail_with_excerpt("*** picswap: image name corrupt in images.pl: ", 29);
   }
-  GifName gif{};
   std::copy(name.begin(), name.end(), gif.gifnam);
   gif.giflen = static_cast<int32_t>(length);
-  rec.remove(src, src_line.size() + length + 1);
+  gif.form = form;
+  rec.remove(src, src_size + length + 1);
   return gif;
 }
 
@@ -153,12 +200,20 @@ void split_gif_name(GifName& gif) {
   gif.gifnum = static_cast<int32_t>(split.number);
 }
 
+// Where a thumbnail's anchor begins: `<A NAME="figure` in the older form,
+// `<A ID="figure` or that in the current one, whichever comes first.
+size_t find_anchor(SrcForm form) {
+  const size_t name = rec.text().find(kAnchor);
+  if (form == SrcForm::kOwnLine) return name;
+  return std::min(name, rec.text().find(kIdAnchor));
+}
+
 // Removes a thumbnail's anchor text from the record: from the anchor
 // through "<IMG" and the character after it. Without an anchor the record
 // stays as it is, so that the same record always gives the same
 // description.
-void reduce_thumbnail() {
-  const size_t anchor = rec.text().find(kAnchor);
+void reduce_thumbnail(SrcForm form) {
+  const size_t anchor = find_anchor(form);
   if (anchor == std::string_view::npos) {
     console::out("*** picswap: unrecognized thumbnail entry in images.pl");
     return;
@@ -179,6 +234,12 @@ std::string_view saved_description(const JpegTable& table, int32_t i) {
           static_cast<size_t>(table.jpgend[i] - from)};
 }
 
+void take_gif(JpegEntry& jpeg, const GifName& gif) {
+  jpeg.jpgsta = gif.gifnum;
+  jpeg.jpgsrc = gif.form;
+  jpeg.jpgtyp = gif.type;
+}
+
 // Gives the gif to the first jpeg of the table that stands for it: a new
 // jpeg of the same prefix and number (an accepted one gets the description
 // file), or a saved jpeg of the same prefix and description.
@@ -193,12 +254,12 @@ void match_gif(Run& run, const GifName& gif) {
         const std::string jpd = description_name(jpeg.name());
         engine::writfu(jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
                        rec.reclen, rec.record);
-        jpeg.jpgsta = gif.gifnum;
+        take_gif(jpeg, gif);
       }
       return;
     }
     if (saved_description(table, i) != rec.text()) continue;
-    jpeg.jpgsta = gif.gifnum;
+    take_gif(jpeg, gif);
     return;
   }
 }
@@ -209,7 +270,7 @@ void handle_record(Run& run) {
   split_gif_name(gif);
   for (;;) {
     const size_t thumb = gif.prefix().find(kThumbnail);
-    if (thumb != std::string_view::npos) reduce_thumbnail();
+    if (thumb != std::string_view::npos) reduce_thumbnail(gif.form);
     match_gif(run, gif);
     if (thumb == std::string_view::npos) return;
     // The thumbnail's record is matched once more under the name of the

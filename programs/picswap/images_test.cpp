@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/channels.h"
+#include "programs/picswap/names.h"
 #include "programs/picswap/test_folder.h"
 
 namespace picswap {
@@ -229,6 +230,139 @@ TEST_F(ImagesTest, ListsThatEndTheRun) {
   for (const Case& c : cases) {
     EXPECT_EQ(read(c.list), stop_line("*** picswap: " + c.message)) << c.list.substr(0, 40);
     EXPECT_EQ(exit_code_, 1);
+  }
+}
+
+// A record of the current converter: SRC after the IMG tag's other
+// attributes on their line (gif, png or svg), and its description, the
+// record without the markers and without the SRC attribute.
+std::string tag_record(const std::string& key, const std::string& image,
+                       const std::string& before = "  STYLE=\"h: 1ex; \"") {
+  return "$key = q" + key + ";\n$cached_env_img{$key} = q|<IMG\n" + before +
+         " SRC=\"|.\"$dir\".q|" + image + "\"\n ALT=\"a\">|; \n";
+}
+std::string tag_description(const std::string& key,
+                            const std::string& before = "  STYLE=\"h: 1ex; \"") {
+  return key + ";\n|<IMG\n" + before + "\n ALT=\"a\">|; \n";
+}
+
+// The current form: the blank before SRC goes with it, other blanks and
+// attributes stay; the image may be a gif, a png or an svg, and the jpeg of
+// the same prefix and number stands for it. Both list names are read.
+TEST_F(ImagesTest, RecordsWithSrcAmongTheAttributes) {
+  struct Case {
+    std::string record;
+    std::string jpeg;
+    int32_t number;
+    ImageType type;
+    std::string description;
+  };
+  const Case cases[] = {
+      {tag_record("/r/", "img1.gif"), "img1.jpg", 1, ImageType::kGif, tag_description("/r/")},
+      {tag_record("/r/", "img12.png"), "img12.jpg", 12, ImageType::kPng, tag_description("/r/")},
+      {tag_record("/r/", "_img3.svg"), "_img3.jpg", 3, ImageType::kSvg, tag_description("/r/")},
+      // Blanks alone before SRC at the start of a line, several of them.
+      {tag_record("/r/", "img4.gif", "  "), "img4.jpg", 4, ImageType::kGif,
+       tag_description("/r/", "  ")},
+      {tag_record("/r/", "fig05.svg", " A=\"1\"    "), "fig05.jpg", 5, ImageType::kSvg,
+       tag_description("/r/", " A=\"1\"    ")},
+  };
+  for (const char pfx : {'*', '_'}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(pfx + c.record);
+      run().table.count = 0;
+      run().imgpfx = pfx;
+      JpegEntry& jpeg = add_jpeg(c.jpeg, kNewList, kNoGifYet);
+      JpegEntry& other = add_jpeg("img2.jpg", kNewList, kNoGifYet);
+      EXPECT_EQ(read(image_list({c.record}), pfx == '_' ? "_images.pl" : "images.pl"), "");
+      EXPECT_EQ(exit_code_, -1);
+      EXPECT_EQ(jpeg.jpgsta, c.number);
+      EXPECT_EQ(jpeg.jpgsrc, SrcForm::kAttribute);
+      EXPECT_EQ(jpeg.jpgtyp, c.type);
+      EXPECT_EQ(file(description_name(c.jpeg)), c.description);
+      EXPECT_EQ(other.jpgsta, kNoGifYet);
+    }
+  }
+}
+
+// A jpeg saved from one run finds the same figure's record in the next,
+// where the figure has another number: the description holds none.
+TEST_F(ImagesTest, SavedJpegFindsItsFigureUnderANewNumber) {
+  const std::string robin = tag_record("/robin/", "img1.gif");
+  JpegEntry& accepted = add_jpeg("img1.jpg", kNewList, kNoGifYet);
+  EXPECT_EQ(read(image_list({tag_record("/berry/", "img2.gif"), robin})), "");
+  EXPECT_EQ(accepted.jpgsta, 1);
+  const std::string saved = file("img1.jpd");
+
+  run().table.count = 0;
+  JpegEntry& again = add_jpeg("img1.jpg", kSavedList, kNoGifYet, saved);
+  EXPECT_EQ(read(image_list({tag_record("/wren/", "img1.gif"), tag_record("/berry/", "img3.gif"),
+                             tag_record("/robin/", "img2.gif")})),
+            "");
+  EXPECT_EQ(again.jpgsta, 2);
+  EXPECT_EQ(again.jpgsrc, SrcForm::kAttribute);
+}
+
+// A record with SRC on a line of its own is read as before, also when the
+// same text stands after attributes on a later line; a png or svg there is
+// no image it knows.
+TEST_F(ImagesTest, SrcOnALineOfItsOwnComesFirst) {
+  JpegEntry& img3 = add_jpeg("img3.jpg", kNewList, kNoGifYet);
+  const std::string record =
+      "$key = q/x/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|img3.gif\"\n"
+      " ALT=\"x\" SRC=\"|.\"$dir\".q|img4.gif\">|;\n";
+  EXPECT_EQ(read(image_list({record})), "");
+  EXPECT_EQ(img3.jpgsta, 3);
+  EXPECT_EQ(img3.jpgsrc, SrcForm::kOwnLine);
+  EXPECT_EQ(file("img3.jpd"), "/x/;\n|<IMG\n ALT=\"x\" SRC=\"|.\"$dir\".q|img4.gif\">|;\n");
+  EXPECT_EQ(read(image_list({image_record("/x/", "img3.svg")})),
+            stop_line("*** picswap: image name corrupt in images.pl: /x/;\n|<IMG\n"
+                      " SRC=\"|.\"$dir\".q|i...!"));
+}
+
+// A thumbnail of the current converter anchors with <A ID="figure and puts
+// two blanks before SRC: the anchor goes through "<IMG" and the character
+// after it, and the record is matched under both names.
+TEST_F(ImagesTest, ThumbnailWithAnIdAnchor) {
+  JpegEntry& thumb = add_jpeg("Timg2.jpg", kNewList, kNoGifYet);
+  JpegEntry& image = add_jpeg("img2.jpg", kSavedList, kNoGifYet, "/w/;\n| \n ALT=\"w\"></A>|; \n");
+  const std::string record =
+      "$key = q/w/;\n$cached_env_img{$key} = q|<A ID=\"figure7\"\n HREF=\"img2.gif\"><IMG\n"
+      "  SRC=\"|.\"$dir\".q|Timg2.gif\"\n ALT=\"w\"></A>|; \n";
+  EXPECT_EQ(read(image_list({record})), "");
+  EXPECT_EQ(thumb.jpgsta, 2);
+  EXPECT_EQ(image.jpgsta, 2);
+  EXPECT_EQ(image.jpgsrc, SrcForm::kAttribute);
+  EXPECT_EQ(file("Timg2.jpd"), "/w/;\n| \n ALT=\"w\"></A>|; \n");
+}
+
+// The current form's names are checked as gif names are, with the same
+// messages; excerpts show the record as reduced so far.
+TEST_F(ImagesTest, MalformedRecordsOfTheCurrentForm) {
+  const std::string head =
+      "$key = q/x/;\n$cached_env_img{$key} = q|<IMG\n A=\"1\" SRC=\"|.\"$dir\".q|";
+  struct Case {
+    std::string record;
+    std::string message;
+  };
+  const Case cases[] = {
+      {head + "img.png\"\n>|;\n",
+       "missing image in images.pl: /x/;\n|<IMG\n A=\"1\" SRC=\"|.\"$dir\".q|...!"},
+      {head + "abcdefghijk1.svg\"\n>|;\n",
+       "image name too long in images.pl: /x/;\n|<IMG\n A=\"1\" SRC=\"|.\"$d...!"},
+      {head + "img3.jpg\"\n>|;\n",
+       "image name corrupt in images.pl: /x/;\n|<IMG\n A=\"1\" SRC=\"|.\"$di...!"},
+      {head + "img3.SVG\"\n>|;\n",
+       "image name corrupt in images.pl: /x/;\n|<IMG\n A=\"1\" SRC=\"|.\"$di...!"},
+      {head + "img0.png\"\n>|;\n", "unnumbered gif file name \"img0.png\" in images.pl!"},
+      {head + "5img.svg\"\n>|;\n", "gif file name \"5img.svg\" may not start with a digit!"},
+      // No blank before SRC: no SRC in either form.
+      {"$key = q/x/;\n$cached_env_img{$key} = q|<IMG\nA=\"1\"SRC=\"|.\"$dir\".q|img3.gif\"\n>|;\n",
+       "missing SRC in images.pl: /x/;\n|<IMG\nA=\"1\"SRC=\"|.\"$dir\".q|img3...!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(image_list({c.record})), stop_line("*** picswap: " + c.message)) << c.record;
+    EXPECT_EQ(exit_code_, 1) << c.record;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/lib0.h"
+#include "programs/picswap/encint.h"
 
 namespace picswap {
 
@@ -26,6 +27,26 @@ NumberedStem split_stem(std::string_view stem) {
     number = number * 10 + (stem[k] - '0');
   }
   return {StemForm::kNumbered, static_cast<int32_t>(first), number};
+}
+
+std::string_view image_ending(ImageType type) {
+  switch (type) {
+    case ImageType::kPng:
+      return ".png";
+    case ImageType::kSvg:
+      return ".svg";
+    case ImageType::kGif:
+      break;
+  }
+  return ".gif";
+}
+
+std::string replaced_image(const JpegEntry& jpeg) {
+  EncintField digits;
+  int32_t length = 0;
+  encint(jpeg.jpgsta, length, digits);
+  return std::string(jpeg.prefix()) + std::string(digits.data(), length) +
+         std::string(image_ending(jpeg.jpgtyp));
 }
 
 std::string description_name(std::string_view name) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "programs/picswap/picswap.h"
+
 namespace picswap {
 
 // How the stem of a jpeg or gif name (the name without its ".jpg" or
@@ -30,6 +32,10 @@ NumberedStem split_stem(std::string_view stem);
 // The name with its last character replaced by "d": img3.jpg gives the
 // name of its description file, img3.jpd.
 std::string description_name(std::string_view name);
+
+// The name of the image that a matched jpeg replaces: the jpeg's prefix,
+// the image's number (jpgsta) and the image's ending, as in img7.gif.
+std::string replaced_image(const JpegEntry& jpeg);
 
 bool safe_name(std::string_view name);
 

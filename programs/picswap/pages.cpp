@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Every listed page is read whole into the first page buffer; each matched
-// jpeg's pair is applied to it in memory through trnit, the text passing
-// between the two buffers, and only a page that changed is written.
+// Every listed page is read whole into the first page buffer and changed in
+// memory; only a page that changed is written. A jpeg matched through a
+// record with SRC on a line of its own has its pair applied through trnit,
+// the text passing between the two buffers: the pair replaces the image
+// name after a line feed and ` SRC="`. The jpegs matched through records
+// with SRC among the IMG tag's attributes are swapped in one walk over the
+// current text that finds the SRC values of its IMG tags (img_sources.h)
+// and looks each up among their image names; a name found gets ".jpg" in
+// place of its ending, which is as long.
 #include "programs/picswap/pages.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "engine/io.h"
 #include "programs/picswap/control.h"
 #include "programs/picswap/encint.h"
+#include "programs/picswap/img_sources.h"
 #include "programs/picswap/names.h"
 #include "programs/picswap/scripts.h"
 #include "programs/picswap/trnit.h"
@@ -43,13 +52,66 @@ std::string src_line(const JpegEntry& jpeg, std::string_view ending) {
          std::string(ending) + "\"";
 }
 
-// Applies every matched jpeg's pair to the page and returns the
+// The images that jpegs matched through records with SRC among the IMG
+// tag's attributes replace, sorted by name; of two jpegs that replace the same image the one
+// earlier in the table comes first and takes it, as its pair would.
+struct TagImage {
+  std::string name;  // at most 15 characters
+  int32_t entry;
+};
+
+struct TagImages {
+  std::array<TagImage, kMaxJpegs> image;
+  int32_t count = 0;
+
+  void fill(const JpegTable& table) {
+    count = 0;
+    for (int32_t i = 1; i <= table.count; ++i) {
+      const JpegEntry& jpeg = table.entry[i];
+      if (jpeg.jpgsta > 0 && jpeg.jpgsrc == SrcForm::kAttribute)
+        image[count++] = {replaced_image(jpeg), i};
+    }
+    std::stable_sort(image.begin(), image.begin() + count,
+                     [](const TagImage& a, const TagImage& b) { return a.name < b.name; });
+  }
+
+  // The table entry that replaces the image of that name, or 0.
+  int32_t find(std::string_view name) const {
+    const auto end = image.begin() + count;
+    const auto it = std::lower_bound(
+        image.begin(), end, name, [](const TagImage& a, std::string_view n) { return a.name < n; });
+    return it != end && it->name == name ? it->entry : 0;
+  }
+};
+
+TagImages tag_images;
+
+// Swaps the images that the IMG tags of the text show and returns the
+// replacements made.
+int32_t swap_tag_images(JpegTable& table, uint8_t* text, int32_t length) {
+  if (tag_images.count == 0) return 0;
+  const std::string_view page(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  ImgSources sources(page);
+  int32_t changes = 0;
+  size_t at = 0;
+  size_t size = 0;
+  while (sources.next(at, size)) {
+    const int32_t i = tag_images.find(page.substr(at, size));
+    if (i == 0) continue;
+    std::memcpy(text + at + size - 4, ".jpg", 4);
+    ++table.entry[i].jpgchg;
+    ++changes;
+  }
+  return changes;
+}
+
+// Applies every matched jpeg's change to the page and returns the
 // replacements made.
 int32_t swap_images(JpegTable& table, int32_t& lenstr, int32_t& lenst2, int32_t& curbuf) {
   int32_t changes = 0;
   for (int32_t i = 1; i <= table.count; ++i) {
     JpegEntry& jpeg = table.entry[i];
-    if (jpeg.jpgsta <= 0) continue;
+    if (jpeg.jpgsta <= 0 || jpeg.jpgsrc != SrcForm::kOwnLine) continue;
     int32_t pfound = 0;
     int32_t pchang = 0;
     trnit(src_line(jpeg, ".gif"), src_line(jpeg, ".jpg"), kPageCapacity, lenstr, store.bufstr,
@@ -57,19 +119,23 @@ int32_t swap_images(JpegTable& table, int32_t& lenstr, int32_t& lenst2, int32_t&
     jpeg.jpgchg += pchang;
     changes += pchang;
   }
-  return changes;
+  if (curbuf == 0) return changes + swap_tag_images(table, store.bufstr, lenstr);
+  return changes + swap_tag_images(table, store.bufst2, lenst2);
 }
 
 }  // namespace
 
-void rewrite_pages(Run& run) {
+int32_t rewrite_pages(Run& run) {
+  tag_images.fill(run.table);
+  int32_t pages = 0;
   char field[kNameField];
   while (read_control_line(kNameField, field)) {
     const std::string_view line(field, kNameField);
-    if (blank_field(line)) return;
+    if (blank_field(line)) break;
     const std::string_view page = page_name(line);
     if (page.empty()) continue;
     check_safe_name(page);
+    ++pages;
 
     int32_t lenstr = 0;
     int32_t lenst2 = 0;
@@ -84,6 +150,7 @@ void rewrite_pages(Run& run) {
                    first ? lenstr : lenst2, first ? store.bufstr : store.bufst2);
     scripts_page(page);
   }
+  return pages;
 }
 
 }  // namespace picswap

@@ -9,7 +9,7 @@
 namespace picswap {
 
 // Reads the page list from picswap.ind (right after the saved list) and
-// rewrites the pages.
-void rewrite_pages(Run& run);
+// rewrites the pages. Returns the number of pages the list named.
+int32_t rewrite_pages(Run& run);
 
 }  // namespace picswap

@@ -86,6 +86,62 @@ TEST_F(PagesTest, PageNamesFromTheList) {
             "mv node2.newh node2.html\nif (-f node2.newh) goto perr\n");
 }
 
+// Jpegs matched through records with SRC among the IMG tag's attributes
+// swap the images that IMG tags show, gif, png and svg alike; the same
+// names in a link, a comment or a PRE block stay. A jpeg matched through a
+// record with SRC on a line of its own still swaps only the name after a
+// line feed and ` SRC="`, in the same page.
+TEST_F(PagesTest, ImagesOfImgTagsSwappedForJpegsOfTheCurrentForm) {
+  JpegEntry& img1 = add_jpeg("img1.jpg", 1);
+  img1.jpgsrc = SrcForm::kAttribute;
+  JpegEntry& saved = add_jpeg("img3.jpg", 7);  // a saved jpeg that took img7.png
+  saved.jpgsrc = SrcForm::kAttribute;
+  saved.jpgtyp = ImageType::kPng;
+  JpegEntry& thumb = add_jpeg("Timg2.jpg", 2);
+  thumb.jpgsrc = SrcForm::kAttribute;
+  thumb.jpgtyp = ImageType::kSvg;
+  JpegEntry& own_line = add_jpeg("img5.jpg", 5);
+  const std::string page =
+      "<IMG\n  STYLE=\"h\" SRC=\"img1.gif\"\n ALT=\"x\">\n"
+      "<A HREF=\"img1.gif\">img1.gif</A><!-- <IMG STYLE=\"h\" SRC=\"img1.gif\"> -->\n"
+      "<PRE>\n<IMG STYLE=\"h\" SRC=\"img1.gif\">\n</PRE>\n"
+      "<IMG STYLE=\"h\" SRC=\"img7.png\"><IMG SRC=\"img7.gif\"><IMG SRC=\"img1.png\">\n"
+      "<A ID=\"figure7\"\n HREF=\"img2.svg\"><IMG\n  SRC=\"Timg2.svg\"\n ALT=\"w\"></A>\n"
+      "<IMG ALT=\"x\" SRC=\"img5.gif\"><IMG\n SRC=\"img5.gif\">\n";
+  write("node1.html", page);
+  write("node2.html", "<A HREF=\"img1.gif\">\n SRC=\"img1.gif\"\n");
+  EXPECT_EQ(rewrite("node1.html\nnode2.html\n"), "");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(file("node1.newh"),
+            "<IMG\n  STYLE=\"h\" SRC=\"img1.jpg\"\n ALT=\"x\">\n"
+            "<A HREF=\"img1.gif\">img1.gif</A><!-- <IMG STYLE=\"h\" SRC=\"img1.gif\"> -->\n"
+            "<PRE>\n<IMG STYLE=\"h\" SRC=\"img1.gif\">\n</PRE>\n"
+            "<IMG STYLE=\"h\" SRC=\"img7.jpg\"><IMG SRC=\"img7.gif\"><IMG SRC=\"img1.png\">\n"
+            "<A ID=\"figure7\"\n HREF=\"img2.svg\"><IMG\n  SRC=\"Timg2.jpg\"\n ALT=\"w\"></A>\n"
+            "<IMG ALT=\"x\" SRC=\"img5.gif\"><IMG\n SRC=\"img5.jpg\">\n");
+  EXPECT_FALSE(exists("node2.newh"));
+  EXPECT_EQ(img1.jpgchg, 1);
+  EXPECT_EQ(saved.jpgchg, 1);
+  EXPECT_EQ(thumb.jpgchg, 1);
+  EXPECT_EQ(own_line.jpgchg, 1);
+  EXPECT_EQ(file("picswap2"),
+            "#!/bin/csh -f\nmv node1.newh node1.html\nif (-f node1.newh) goto perr\n");
+}
+
+// Two jpegs that replace the same image: the first in the table takes
+// every place that shows it, as the first of two pairs would.
+TEST_F(PagesTest, FirstJpegOfTheTableTakesAnImageShownTwice) {
+  JpegEntry& first = add_jpeg("img4.jpg", 4);
+  first.jpgsrc = SrcForm::kAttribute;
+  JpegEntry& second = add_jpeg("img4.jpg", 4);
+  second.jpgsrc = SrcForm::kAttribute;
+  write("node1.html", "<IMG SRC=\"img4.gif\"><IMG SRC=\"img4.gif\">");
+  EXPECT_EQ(rewrite("node1.html\n"), "");
+  EXPECT_EQ(file("node1.newh"), "<IMG SRC=\"img4.jpg\"><IMG SRC=\"img4.jpg\">");
+  EXPECT_EQ(first.jpgchg, 2);
+  EXPECT_EQ(second.jpgchg, 0);
+}
+
 TEST_F(PagesTest, PagesThatEndTheRun) {
   struct Case {
     std::string list;

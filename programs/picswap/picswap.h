@@ -38,6 +38,19 @@ constexpr int32_t kConsoleChannel = 10;
 
 using NameField = std::array<char, kNameField>;
 
+// How the image-list record that a jpeg matched names its image, and so
+// how the pages show it: SRC on a line of its own (` SRC="..."` right after
+// a line feed), or SRC among the IMG tag's attributes, after other
+// attributes or blanks on its line.
+enum class SrcForm : uint8_t { kOwnLine, kAttribute };
+
+// The converter's image that a jpeg replaces; every ending is four
+// characters long, as ".jpg" is, so a page keeps its length.
+enum class ImageType : uint8_t { kGif, kPng, kSvg };
+
+// ".gif", ".png" or ".svg".
+std::string_view image_ending(ImageType type);
+
 struct JpegEntry {
   NameField jpgnam;  // the list line's field as read
   int32_t jpglen;    // name length, 6..14
@@ -46,6 +59,10 @@ struct JpegEntry {
   int32_t jpglst;    // kNewList or kSavedList
   int32_t jpgsta;    // kDeclined, kNoGifYet, or the number of the gif it replaces
   int32_t jpgchg;    // replacements made in all pages together
+  // Set together with a positive jpgsta: the form of the matched record
+  // and the type of the image it names.
+  SrcForm jpgsrc;
+  ImageType jpgtyp;
 
   std::string_view name() const { return {jpgnam.data(), static_cast<size_t>(jpglen)}; }
   std::string_view prefix() const { return {jpgnam.data(), static_cast<size_t>(jpgpre)}; }

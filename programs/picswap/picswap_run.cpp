@@ -9,6 +9,7 @@
 #include "programs/picswap/control.h"
 #include "programs/picswap/images.h"
 #include "programs/picswap/lists.h"
+#include "programs/picswap/names.h"
 #include "programs/picswap/pages.h"
 #include "programs/picswap/picswap.h"
 #include "programs/picswap/scripts.h"
@@ -53,7 +54,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
   const JpegTable& t = run.table;
   bool matched = false;
   for (int32_t i = 1; i <= t.count; ++i) matched = matched || t.entry[i].jpgsta > 0;
-  if (matched) rewrite_pages(run);
+  const int32_t pages = matched ? rewrite_pages(run) : 0;
 
   for (int32_t i = 1; i <= t.count; ++i) {
     const JpegEntry& jpeg = t.entry[i];
@@ -62,6 +63,11 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
     } else if (jpeg.jpgsta == kNoGifYet) {
       console::fail("*** picswap: created \"" + std::string(jpeg.name()) +
                     "\" with no matching gif?!");
+    } else if (jpeg.jpgsta > 0 && jpeg.jpgchg == 0 && pages > 0) {
+      // An accepted jpeg that the pages do not show: the run has nothing
+      // to do for it, and says so instead of ending as if it had.
+      console::out("picswap: no listed page shows " + replaced_image(jpeg) + " (" +
+                   std::string(jpeg.name()) + ")");
     }
   }
   scripts_end();
