@@ -9,6 +9,33 @@
 #include "programs/picswap/picswap.h"
 
 namespace picswap {
+namespace {
+
+// One header line of picswap.ind, a 1-character field.
+char header_line() {
+  char field = ' ';
+  if (!read_control_line(1, &field)) {
+    console::fail("*** picswap: premature end to picswap.ind!");
+  }
+  return field;
+}
+
+}  // namespace
+
+void open_control(Run& run) {
+  std::FILE* control = std::fopen("picswap.ind", "rb");
+  if (control == nullptr || !suite::channel_attach(kControlChannel, control, "picswap.ind")) {
+    console::fail("*** picswap: Unable to open input file picswap.ind?!");
+  }
+  run.imgpfx = header_line();
+  if (run.imgpfx != '_' && run.imgpfx != '*') {
+    console::fail("*** picswap: invalid prefix in input file picswap.ind!");
+  }
+  run.dirdel = header_line();
+  if (run.dirdel != '/' && run.dirdel != '\\') {
+    console::fail("*** picswap: invalid directory delimiter in input file picswap.ind !");
+  }
+}
 
 bool read_control_line(int32_t width, char* field) {
   std::fill(field, field + width, ' ');

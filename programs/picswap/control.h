@@ -7,6 +7,13 @@
 
 namespace picswap {
 
+struct Run;
+
+// Opens picswap.ind on its channel, where it stays open, and reads its two
+// header lines into run.imgpfx and run.dirdel; a missing file or a bad
+// header line ends the run.
+void open_control(Run& run);
+
 // Reads the next line of the control file into field[0..width-1]: columns
 // beyond width are ignored and a shorter line is padded with blanks.
 // Returns false at the end of the file (no line read). A read error ends

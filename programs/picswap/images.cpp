@@ -243,7 +243,7 @@ void take_gif(JpegEntry& jpeg, const GifName& gif) {
 // Gives the gif to the first jpeg of the table that stands for it: a new
 // jpeg of the same prefix and number (an accepted one gets the description
 // file), or a saved jpeg of the same prefix and description.
-void match_gif(Run& run, const GifName& gif) {
+void match_gif(Run& run, const GifName& gif, const KeepDescription& keep) {
   JpegTable& table = run.table;
   for (int32_t i = 1; i <= table.count; ++i) {
     JpegEntry& jpeg = table.entry[i];
@@ -251,9 +251,13 @@ void match_gif(Run& run, const GifName& gif) {
     if (jpeg.jpglst == kNewList) {
       if (jpeg.jpgnum != gif.gifnum) continue;
       if (jpeg.jpgsta == kNoGifYet) {
-        const std::string jpd = description_name(jpeg.name());
-        engine::writfu(jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
-                       rec.reclen, rec.record);
+        if (keep) {
+          keep(i, rec.text());
+        } else {
+          const std::string jpd = description_name(jpeg.name());
+          engine::writfu(jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
+                         rec.reclen, rec.record);
+        }
         take_gif(jpeg, gif);
       }
       return;
@@ -264,14 +268,14 @@ void match_gif(Run& run, const GifName& gif) {
   }
 }
 
-void handle_record(Run& run) {
+void handle_record(Run& run, const KeepDescription& keep) {
   reduce_markers();
   GifName gif = take_gif_name();
   split_gif_name(gif);
   for (;;) {
     const size_t thumb = gif.prefix().find(kThumbnail);
     if (thumb != std::string_view::npos) reduce_thumbnail(gif.form);
-    match_gif(run, gif);
+    match_gif(run, gif, keep);
     if (thumb == std::string_view::npos) return;
     // The thumbnail's record is matched once more under the name of the
     // image it shows.
@@ -284,7 +288,7 @@ void handle_record(Run& run) {
 
 }  // namespace
 
-void read_image_list(Run& run) {
+void read_image_list(Run& run, const KeepDescription& keep) {
   const std::string_view list = run.imgpfx == '_' ? "_images.pl" : "images.pl";
   engine::openru(list, kFileChannel);
   bool header = true;  // the first record is the header, never checked
@@ -303,7 +307,7 @@ void read_image_list(Run& run) {
       }
       if (rec.reclen == 0) continue;
       if (rec.record[rec.reclen - 1] == '\n') {
-        if (!header) handle_record(run);
+        if (!header) handle_record(run, keep);
         header = false;
         rec.reclen = 0;
         continue;

@@ -5,10 +5,20 @@
 // description files.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
 #include "programs/picswap/picswap.h"
 
 namespace picswap {
 
-void read_image_list(Run& run);
+// Takes the description of table entry `entry`, an accepted new jpeg that
+// was just matched, in place of its description file.
+using KeepDescription = std::function<void(int32_t entry, std::string_view description)>;
+
+// Without keep, every accepted new jpeg that is matched gets its
+// description file; with it, no file is written and keep is told instead.
+void read_image_list(Run& run, const KeepDescription& keep = {});
 
 }  // namespace picswap

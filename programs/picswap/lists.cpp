@@ -70,11 +70,11 @@ void check_jpeg_name(const NameField& field, JpegEntry& jpeg) {
   jpeg.jpgnum = static_cast<int32_t>(split.number);  // at most 9 digits in a 14-character name
 }
 
-void read_jpeg_lists(Run& run) {
+void read_jpeg_lists(Run& run, char askmod) {
   JpegTable& t = run.table;
   t.count = 0;
   t.jpgend[0] = 0;
-  run.askmod = '?';
+  run.askmod = askmod;
   int32_t list = kNewList;
   NameField field;
   for (int32_t i = 1;; ++i) {

@@ -125,7 +125,7 @@ int32_t swap_images(JpegTable& table, int32_t& lenstr, int32_t& lenst2, int32_t&
 
 }  // namespace
 
-int32_t rewrite_pages(Run& run) {
+int32_t rewrite_pages(Run& run, const PageSeen& seen) {
   tag_images.fill(run.table);
   int32_t pages = 0;
   char field[kNameField];
@@ -141,6 +141,16 @@ int32_t rewrite_pages(Run& run) {
     int32_t lenst2 = 0;
     engine::readfu(page, kFileChannel, kPageCapacity, lenstr, store.bufstr);
     int32_t curbuf = 0;
+    if (seen) {
+      std::array<int32_t, kMaxJpegs + 1> before;
+      for (int32_t i = 1; i <= run.table.count; ++i) before[i] = run.table.entry[i].jpgchg;
+      swap_images(run.table, lenstr, lenst2, curbuf);
+      for (int32_t i = 1; i <= run.table.count; ++i) {
+        const int32_t changes = run.table.entry[i].jpgchg - before[i];
+        if (changes > 0) seen(page, i, changes);
+      }
+      continue;
+    }
     if (swap_images(run.table, lenstr, lenst2, curbuf) == 0) continue;
 
     // The page's "html" becomes "newh".

@@ -3,9 +3,9 @@
 // Run without arguments in the document's folder, which holds the control
 // file picswap.ind. It writes description files, rewritten pages (.newh)
 // and the two scripts picswap2.bat and picswap2; it moves nothing itself.
-
-#include "programs/picswap/picswap.h"
+// With --preview it asks nothing and writes only picswap-preview.html.
 
 #include "common/program_exit.h"
+#include "programs/picswap/preview.h"
 
-int main(int argc, char** argv) { return suite::run_main(picswap::picswap_run, argc, argv); }
+int main(int argc, char** argv) { return suite::run_main(picswap::picswap_command, argc, argv); }

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 // picswap's run, from the control file's header lines to the scripts'
 // last lines: the phases of the run one after the other.
-#include <cstdio>
 #include <string>
 
-#include "common/channels.h"
 #include "console/lib0.h"
 #include "programs/picswap/control.h"
 #include "programs/picswap/images.h"
@@ -19,33 +17,13 @@ namespace {
 
 Run run_state;  // the run's table: fixed size, set up once
 
-// One header line of picswap.ind, a 1-character field.
-char header_line() {
-  char field = ' ';
-  if (!read_control_line(1, &field)) {
-    console::fail("*** picswap: premature end to picswap.ind!");
-  }
-  return field;
-}
-
 }  // namespace
 
 int picswap_run(int /*argc*/, char** /*argv*/) {
   Run& run = run_state;
   console::libini(kConsoleChannel);
 
-  std::FILE* control = std::fopen("picswap.ind", "rb");
-  if (control == nullptr || !suite::channel_attach(kControlChannel, control, "picswap.ind")) {
-    console::fail("*** picswap: Unable to open input file picswap.ind?!");
-  }
-  run.imgpfx = header_line();
-  if (run.imgpfx != '_' && run.imgpfx != '*') {
-    console::fail("*** picswap: invalid prefix in input file picswap.ind!");
-  }
-  run.dirdel = header_line();
-  if (run.dirdel != '/' && run.dirdel != '\\') {
-    console::fail("*** picswap: invalid directory delimiter in input file picswap.ind !");
-  }
+  open_control(run);
 
   scripts_start();
   read_jpeg_lists(run);

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// picswap --preview: reads picswap.ind, the saved descriptions, the image
+// list and the pages as a run does, with every new jpeg taken as accepted
+// and nothing asked, and writes one file, picswap-preview.html (see
+// preview_page.h). It writes no script, description file or page, and
+// stops, with the run's message, on whatever would stop a run in which
+// every new jpeg was accepted, but for a new jpeg that no image matches:
+// the page says that one.
+#pragma once
+
+#include <string_view>
+
+namespace picswap {
+
+constexpr std::string_view kPreviewFile = "picswap-preview.html";
+
+// Returns 0 once the page is written; every error ends it through
+// suite::ProgramExit.
+int preview_run();
+
+// picswap's command line: no argument runs picswap_run; "--preview" alone
+// runs preview_run; anything else writes the usage line and ends with
+// exit code 2.
+int picswap_command(int argc, char** argv);
+
+}  // namespace picswap
