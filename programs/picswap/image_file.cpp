@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 namespace picswap {
@@ -36,7 +38,10 @@ ImageFile look_at_image(const std::string& name) {
   Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
-  std::string head(kImageHeadBytes, '\0');
+  // No more than the file holds: most images are far smaller than the
+  // bytes a jpeg's frame header may stand behind.
+  const auto size = static_cast<uint64_t>(st.st_size);
+  std::string head(static_cast<size_t>(std::min<uint64_t>(size, kImageHeadBytes)), '\0');
   size_t got = 0;
   while (got < head.size()) {
     const ssize_t n =
