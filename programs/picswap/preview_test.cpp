@@ -6,6 +6,7 @@
 #include "programs/picswap/preview.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -217,6 +218,21 @@ TEST_F(PreviewTest, PageIsStaticAndSelfContained) {
       EXPECT_TRUE(value == "img1.gif" || value == "img1.jpg" || value == "node1.html") << value;
     }
   }
+}
+
+// Only regular files are looked at: a FIFO of a jpeg's name is not waited
+// on, and it and a folder of an image's name are shown as not found.
+TEST_F(PreviewTest, FifoAndFolderOfImageNamesAreNotFound) {
+  write("picswap.ind", "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+  write("images.pl", image_list({old_record("one", "img1.gif", "one")}));
+  write("node1.html", "\n SRC=\"img1.gif\"\n");
+  ASSERT_EQ(::mkfifo(path("img1.jpg").c_str(), 0600), 0);
+  std::filesystem::create_directory(path("img1.gif"));
+  const std::string page = preview();
+  ASSERT_EQ(exit_code_, -1);
+  expect_has(row(page, "q1"), {"img1.gif: <span class=\"none\">not found in the folder</span>",
+                               "img1.jpg: <span class=\"none\">not found in the folder</span>"});
+  EXPECT_EQ(page.find("<img "), std::string::npos);
 }
 
 // A run's stops stop the preview with the same message, and it writes no
