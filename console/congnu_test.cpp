@@ -192,6 +192,45 @@ TEST_F(CongnuTest, CtrlZStopsWhereTheTerminalCan) {
   }
 }
 
+// Where each reply column came from: the default's column while the user
+// neither deleted nor retyped it, 0 once typed or fetched from the
+// history. in2 moves it with the reply.
+TEST_F(CongnuTest, ReplyOriginFollowsTheEdits) {
+  ASSERT_EQ(ask("Q: ", "old\r").reply, "old");
+  const struct {
+    const char* what;
+    const char* prompt;
+    std::string keys;
+    std::string reply;
+    std::vector<int32_t> origin;
+  } cases[] = {
+      {"the newest reply from the history", "Name: abc", "\x1b[A\r", "old", {0, 0, 0}},
+      {"Enter on the default", "Name: abc", "\r", "abc", {7, 8, 9}},
+      {"typed in the middle, one deleted",
+       "Name: abcd",
+       "\x06X\x06\x1b[3~\r",
+       "aXbd",
+       {7, 0, 8, 10}},
+      {"the default replaced", "Name: abc", "xy\r", "xy", {0, 0}},
+      {"Up, then Down back to the default",
+       "Name: abc",
+       "\x1b[A\x1b[B\x05!\r",
+       "abc!",
+       {7, 8, 9, 0}},
+      {"in2 takes the leading blanks off", "Q:   x y", "\r", "x y", {6, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PromptField field = make_field(c.prompt);
+    ReplyOrigin origin;
+    origin.fill(-1);
+    int32_t length = 0;
+    const Outcome o = run(c.keys, field, [&] { in2(field, length, &origin); });
+    EXPECT_EQ(std::string(field.data(), length), c.reply);
+    EXPECT_EQ(std::vector<int32_t>(origin.begin(), origin.begin() + length), c.origin);
+  }
+}
+
 TEST_F(CongnuTest, FullFieldRingsTwiceThenStaysSilentUntilAGoodKey) {
   // Colon in column 76: the field is columns 78 and 79.
   const std::string prompt = std::string(75, 'p') + ":";
