@@ -13,7 +13,8 @@
 // that is not one line, a title stored in a UTF-8 console that is not
 // ASCII when the old one was (an edit keeps the bytes it did not touch),
 // or a reply that does not come back from its own encoding:
-// decode(encode(reply)) shows the reply (control bytes and DEL as "?"),
+// decode(encode(reply)) shows the reply (control bytes and DEL as "?", a
+// Tab as a blank),
 // for the first line of the keys (up to 72 bytes without ";", which could
 // close a reference; in a UTF-8 console the bytes are taken as the Latin-1
 // field a reply comes back in, so bytes 128 to 159 are left out).
@@ -66,9 +67,13 @@ void check_round_trip(std::string_view keys) {
   runhead::encode_reply(reply, encoded, length);
   console::PromptField shown;
   runhead::decode_prompt(std::string_view(encoded.data(), length), shown);
-  // Control bytes and DEL show as "?".
+  // Control bytes and DEL show as "?", a Tab as a blank.
+  std::string expected = suite::shown_text(reply);
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    if (reply[i] == '\t') expected[i] = ' ';
+  }
   const std::string_view back(shown.data() + 7, reply.size());
-  if (back != suite::shown_text(reply)) fuzz::broken("decode(encode(reply)) is not the reply");
+  if (back != expected) fuzz::broken("decode(encode(reply)) is not the reply");
   for (size_t col = 8 + reply.size(); col <= shown.size(); ++col) {
     if (shown[col - 1] != ' ') fuzz::broken("decoded reply followed by more");
   }

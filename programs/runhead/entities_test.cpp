@@ -36,6 +36,10 @@ TEST(DecodePrompt, EntitiesAndTheCut) {
       {"an entity cut short stays", "x&amp", "Title: x&amp", 12},
       {"no ; in the entity", "&quot", "Title: &quot", 12},
       {"entity inside another", "&&lt;", "Title: &<", 9},
+      {"a Tab shown as a blank, control bytes and DEL as ?",
+       "a\tb\x01"
+       "c\x7f",
+       "Title: a b?c?", 13},
       {"72 characters fit", seventy_two, "Title: " + seventy_two, 79},
       {"73 are cut", seventy_two + "y", "Title: " + std::string(69, 'x') + "...", 79},
       {"entities count as one column", "&amp;" + std::string(71, 'x'),
