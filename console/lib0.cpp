@@ -110,8 +110,8 @@ void in(PromptField& field) {
   }
 }
 
-void in2(PromptField& field, int32_t& length) {
-  incon(field);
+void in2(PromptField& field, int32_t& length, ReplyOrigin* origin) {
+  incon(field, origin);
   auto printing = [](char ch) { return static_cast<unsigned char>(ch) > ' '; };
   length = 1;
   for (int32_t col = kFieldWidth; col >= 1; --col) {
@@ -126,6 +126,9 @@ void in2(PromptField& field, int32_t& length) {
   if (first > 1) {
     // Columns after the new length keep what was there.
     std::copy(field.begin() + first - 1, field.begin() + length, field.begin());
+    if (origin != nullptr) {
+      std::copy(origin->begin() + first - 1, origin->begin() + length, origin->begin());
+    }
     length = length - first + 1;
   }
 }

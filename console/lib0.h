@@ -20,6 +20,12 @@ using PromptField = std::array<char, kFieldWidth>;
 // The text blank-filled to 80 columns (cut after 80).
 PromptField make_field(std::string_view text);
 
+// Where each column of a reply came from: the column of the prompt field
+// that the character stood in when it was offered as the default, when the
+// user neither deleted nor retyped it; 0 for a character the user typed or
+// fetched from the history. Index n - 1 for column n of the reply.
+using ReplyOrigin = std::array<int32_t, kFieldWidth>;
+
 // The library's state for the run; lerrc is the exit code of errxit.
 struct LibCm {
   int32_t lunit;
@@ -56,8 +62,9 @@ void out2(std::string_view text);
 void in(PromptField& field);
 
 // Asks the question and returns the reply moved to column 1 without its
-// leading blanks, with its length (1 for a blank reply).
-void in2(PromptField& field, int32_t& length);
+// leading blanks, with its length (1 for a blank reply), and, when asked
+// for, where its characters came from.
+void in2(PromptField& field, int32_t& length, ReplyOrigin* origin = nullptr);
 
 // Asks for one key of a class: 1 any key, 2 bytes 32 to 126 and Tab,
 // 3 bytes 33 to 126, 4 one of good (exact), 5 one of good after an

@@ -11,8 +11,10 @@
 // A fault is a crash or sanitizer report, an exit code other than 0 or 1,
 // key mode left on, an error end that changed kvxtitle.rht, a stored file
 // that is not one line, a title stored in a UTF-8 console that is not
-// ASCII, or a reply that does not come back from its own encoding:
-// decode(encode(reply)) shows the reply (control bytes and DEL as "?"),
+// ASCII when the old one was (an edit keeps the bytes it did not touch),
+// or a reply that does not come back from its own encoding:
+// decode(encode(reply)) shows the reply (control bytes and DEL as "?", a
+// Tab as a blank),
 // for the first line of the keys (up to 72 bytes without ";", which could
 // close a reference; in a UTF-8 console the bytes are taken as the Latin-1
 // field a reply comes back in, so bytes 128 to 159 are left out).
@@ -65,9 +67,13 @@ void check_round_trip(std::string_view keys) {
   runhead::encode_reply(reply, encoded, length);
   console::PromptField shown;
   runhead::decode_prompt(std::string_view(encoded.data(), length), shown);
-  // Control bytes and DEL show as "?".
+  // Control bytes and DEL show as "?", a Tab as a blank.
+  std::string expected = suite::shown_text(reply);
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    if (reply[i] == '\t') expected[i] = ' ';
+  }
   const std::string_view back(shown.data() + 7, reply.size());
-  if (back != suite::shown_text(reply)) fuzz::broken("decode(encode(reply)) is not the reply");
+  if (back != expected) fuzz::broken("decode(encode(reply)) is not the reply");
   for (size_t col = 8 + reply.size(); col <= shown.size(); ++col) {
     if (shown[col - 1] != ' ') fuzz::broken("decoded reply followed by more");
   }
@@ -127,9 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (after.empty() || after.back() != '\n' || after.find('\n') != after.size() - 1)) {
     fuzz::broken("stored title is not one line");
   }
-  if (utf8 && code == 0 && after != before &&
-      std::any_of(after.begin(), after.end(), [](char ch) { return ch & 0x80; })) {
-    fuzz::broken("title stored in a UTF-8 console is not ASCII");
+  // Typed letters are stored as references; bytes beyond ASCII can only
+  // be those an edit kept from the old title.
+  auto ascii = [](const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char ch) { return ch & 0x80; });
+  };
+  if (utf8 && code == 0 && after != before && ascii(before) && !ascii(after)) {
+    fuzz::broken("title stored in a UTF-8 console from an ASCII one is not ASCII");
   }
   check_round_trip(part[1]);
   return 0;

@@ -16,6 +16,7 @@
 
 #include "tests/support/csh.h"
 #include "tests/support/key_screen.h"
+#include "tests/support/key_sequences.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -283,6 +284,23 @@ TEST(Picswap, DialogueKeys) {
     EXPECT_EQ(r.out, c.screen);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(f.get("picswap2"), kCshStart + c.declined + kCshEnd);
+  }
+}
+
+// A key a terminal sends as an escape sequence never answers the
+// question: the cursor keys do nothing on a question without a default,
+// every other sequence rings once; the next key answers.
+TEST(Picswap, EscapeSequencesAnswerNothing) {
+  for (const testsupport::EscapeKeyCase &c : testsupport::escape_key_cases()) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    f.put("picswap.ind", "*\n/\nimg1.jpg\nimg2.jpg\n\n\n");
+    f.put("images.pl", image_list({{"one", "img1.gif"}, {"two", "img2.gif"}}));
+    const RunResult r = f.run(c.bytes + "q");
+    EXPECT_EQ(r.out,
+              kExplained + question("img1.jpg") + (c.bad_in_key_question ? "\a" : "") + "q\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(f.get("picswap2"), kCshStart + csh_rm("img1.jpg") + csh_rm("img2.jpg") + kCshEnd);
   }
 }
 
