@@ -336,7 +336,7 @@ TEST(HostileFiles, NamesAreNeverChangedIntoOthers) {
 }
 
 // ---------------------------------------------------------------------------
-// Files: descriptors, modes and owners, durability
+// Files: descriptors, modes and owners, title files that are no files
 
 // A name that leads to one of the program's open descriptors writes to
 // that descriptor, whatever it is: here standard output on a regular
@@ -435,6 +435,46 @@ TEST(HostileFiles, ReplacedFilesKeepTheirModeAndOwner) {
         EXPECT_EQ(st.st_uid, 4321u) << old.name;
         EXPECT_EQ(st.st_gid, 8765u) << old.name;
       }
+    }
+  }
+}
+
+// A title file that is not a regular file is refused before anything is
+// asked or written: a FIFO would wait for a writer, /dev/zero never ends
+// its first line.
+TEST(HostileFiles, TitleFileThatIsNoRegularFileIsRefused) {
+  const std::string refused = "\a*** kvxtitle.rht is not a regular file!\n";
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& name);
+    mode_t type;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0600), 0); }, S_IFIFO},
+      {"link to /dev/zero",
+       [](const std::string& n) { ASSERT_EQ(::symlink("/dev/zero", n.c_str()), 0); }, S_IFLNK},
+      {"link to a FIFO",
+       [](const std::string& n) {
+         ASSERT_EQ(::mkfifo((n + ".fifo").c_str(), 0600), 0);
+         ASSERT_EQ(::symlink("kvxtitle.rht.fifo", n.c_str()), 0);
+       },
+       S_IFLNK},
+      {"folder", [](const std::string& n) { ASSERT_EQ(::mkdir(n.c_str(), 0700), 0); }, S_IFDIR},
+  };
+  for (const char* exe : {RUNHEAD_BIN, RUNHEADW_BIN}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(exe) + ", " + c.what);
+      TempDir dir;
+      c.make(dir.file("kvxtitle.rht"));
+      const std::vector<std::string> before = entries(dir.path());
+      RunOptions options;
+      options.input = "New title\n";
+      options.timeout_seconds = 10;
+      const RunResult r = run_in(dir, exe, {}, options);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.out, refused);
+      EXPECT_EQ(type_of(dir.file("kvxtitle.rht")), c.type);
+      EXPECT_EQ(entries(dir.path()), before);
     }
   }
 }
