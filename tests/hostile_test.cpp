@@ -505,6 +505,57 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
 }
 
 // ---------------------------------------------------------------------------
+// Standard output that takes nothing
+
+// Every program: a failed write to standard output ends with a line on
+// standard error and an exit code that is not success (choose's is one no
+// key gives); a file the run wrote stays written.
+TEST(HostileOutput, FailedStandardOutputIsReported) {
+  struct Case {
+    const char* what;
+    const char* exe;
+    const char* name;  // as the program calls itself
+    std::vector<std::string> args;
+    std::string keys;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"retext -v", RETEXT_BIN, "retext", {"fix.subs", "in.txt", "out.txt", "-v"}, "", 1},
+      {"retext usage", RETEXT_BIN, "retext", {}, "", 1},
+      {"retext error", RETEXT_BIN, "retext", {"fix.subs", "missing", "out.txt"}, "", 1},
+      {"picswap", PICSWAP_BIN, "picswap", {}, "n", 1},
+      {"runhead", RUNHEAD_BIN, "runhead", {}, "New\n", 1},
+      {"runheadw", RUNHEADW_BIN, "runheadw", {}, "New\n", 1},
+      {"choose", CHOOSE_BIN, "choose", {"yn", "Go"}, "y", 255},
+      {"choose anykey", CHOOSE_BIN, "choose", {"anykey", "Go"}, "x", 255},
+      {"agecheck", AGECHECK_BIN, "agecheck", {}, "", 2},
+      {"sayit", SAYIT_BIN, "sayit", {"hello"}, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    retext_fixture(dir);
+    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+    RunOptions options;
+    options.input = c.keys;
+    options.stdout_path = "/dev/full";
+    const RunResult r = run_in(dir, c.exe, c.args, options);
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_EQ(r.err, "*** " + std::string(c.name) + ": unable to write to standard output\n");
+  }
+  // What was written before stays: retext's output file, runhead's title.
+  TempDir dir;
+  retext_fixture(dir);
+  RunOptions options;
+  options.stdout_path = "/dev/full";
+  EXPECT_EQ(run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.txt", "-v"}, options).exit_code, 1);
+  EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+  options.input = "New\n";
+  EXPECT_EQ(run_in(dir, RUNHEAD_BIN, {}, options).exit_code, 1);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "New\n");
+}
+
+// ---------------------------------------------------------------------------
 // Control bytes from files never reach the screen
 
 TEST(HostileText, StoredTitleIsShownWithoutItsControlBytes) {
