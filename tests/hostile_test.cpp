@@ -491,10 +491,11 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
   TempDir dir;
   retext_fixture(dir);
   write_file(dir.file("out.txt"), "old\n");
+  // The leak check of a sanitizer build cannot run under a tracer.
   const RunResult r =
       run_in(dir, strace.c_str(),
              {"-o", dir.file("calls"), "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
-              RETEXT_BIN, "fix.subs", "in.txt", "out.txt"});
+              "-E", "ASAN_OPTIONS=detect_leaks=0", RETEXT_BIN, "fix.subs", "in.txt", "out.txt"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string calls = read_file(dir.file("calls"));
   const std::size_t synced = std::min(calls.find("fsync("), calls.find("fdatasync("));
