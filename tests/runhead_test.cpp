@@ -350,10 +350,10 @@ TEST(Runhead, ReadErrors) {
                                       : bell_line("*** error reading keyboard")));
     EXPECT_EQ(r.exit_code, 1);
 
-    // A folder under the file's name cannot be read as the title.
+    // A folder under the file's name is no title file.
     ASSERT_EQ(::mkdir(dir.file("kvxtitle.rht").c_str(), 0755), 0);
     r = run_in(dir, b, "New\n");
-    EXPECT_EQ(r.out, bell_line("*** Error reading kvxtitle.rht?!"));
+    EXPECT_EQ(r.out, bell_line("*** kvxtitle.rht is not a regular file!"));
     EXPECT_EQ(r.exit_code, 1);
   }
 }

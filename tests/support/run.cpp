@@ -41,6 +41,10 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
     }
     if (options.close_stdout) {
       close(1);
+    } else if (!options.stdout_path.empty()) {
+      const int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, 1) != 1) _exit(126);
+      close(fd);
     } else {
       dup2(out_pipe[1], 1);
     }
