@@ -46,7 +46,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
     console::fail("*** picswap: invalid directory delimiter in input file picswap.ind !");
   }
 
-  scripts_start();
+  Scripts scripts;
   read_jpeg_lists(run);
   read_image_list(run);
 
@@ -64,7 +64,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
                     "\" with no matching gif?!");
     }
   }
-  scripts_end();
+  scripts.end();
   return 0;
 }
 }  // namespace picswap
