@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/channels.h"
+#include "common/first_use.h"
 #include "common/map_in.h"
 #include "common/output.h"
 #include "engine/dopair.h"
@@ -20,8 +21,16 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kOutChannel = 3;
 
-RetextStore store;
-TextStore texts;
+// The stores, taken at the start of the run.
+suite::FirstUse<RetextStore> stores;
+suite::FirstUse<TextStore> text_stores;
+
+template <typename T>
+T& take(suite::FirstUse<T>& first_use) {
+  T* store = first_use.get();
+  if (store == nullptr) engine::fatal_memory(sizeof(T));
+  return *store;
+}
 
 // One summary line: the 30-character label, the number in 10 columns.
 void add_line(std::string& out, const char* label, int32_t value) {
@@ -44,6 +53,8 @@ std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
             int32_t mode) {
   engine::inibuf();
+  TextStore& texts = take(text_stores);
+  RetextStore& store = take(stores);
   suite::map_in(&texts, sizeof texts);
 
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
