@@ -10,8 +10,10 @@
 #include "common/output.h"
 #include "engine/dopair.h"
 #include "engine/fatal.h"
+#include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "engine/pass_watch.h"
 #include "programs/retext/store.h"
 
 namespace retext {
@@ -67,12 +69,25 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
   int32_t pfound = 0;
   int32_t pchang = 0;
+  engine::dopair_start(text, mem);
+  // A pass that ends with the state it began with would be read again and
+  // again for ever: its rewind ends the run as a stop test would.
+  engine::PassWatch pass;
+  pass.start(text, mem);
+  int32_t rewind_line = 0;  // every pass rewinds at the same line
   for (;;) {
     const int32_t verbos = mode == kReport ? 1 : 0;
     const int32_t result =
         engine::dopair(0, verbos, kSubsChannel, sbname, pair, mem, text, pfound, pchang);
     if (result == engine::kSourceEnd) break;
     if (result == engine::kReopen) {
+      if (rewind_line == 0) rewind_line = engine::getsub_state.linect - 1;
+      if (pass.unchanged(text, mem)) {
+        suite::write_out("\a** Rewind stopped: every further pass would repeat this one in file " +
+                         std::string(sbname) + ", line " + std::to_string(rewind_line) + ".\n");
+        break;
+      }
+      pass.start(text, mem);
       // The pair compiler reads the file again from its first byte.
       if (!suite::channel_close(kSubsChannel)) {
         engine::fatal("Unable to close the substitution file?!");
