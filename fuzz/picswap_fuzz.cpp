@@ -9,12 +9,16 @@
 //
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
 // end with exit code 1. A fault is a crash or sanitizer report, another
-// exit code, key mode left on, or a run that ends with 0 whose scripts do
-// not end with their last lines.
+// exit code, key mode left on, a run that ends with 0 whose scripts are
+// not complete (their first and six last lines, as many lines in one as
+// in the other), a run that ends with 1 and leaves a script or a
+// temporary one, or a file made, changed or removed outside the folder.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "common/channels.h"
@@ -31,7 +35,37 @@ namespace {
 
 fuzz::ScratchFolder scratch("picswap_fuzz");
 
-bool ends_with(const std::string& text, std::string_view tail) { return text.ends_with(tail); }
+constexpr std::string_view kBatchEnd =
+    "\ncall C:\\kvxsup\\var\\deldir.bat savjpegs\nif exist savjpegs\\null goto perr\n"
+    "goto end\n:perr\n"
+    "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n:end\n";
+constexpr std::string_view kCshEnd =
+    "\nrm -r savjpegs\nif (-d savjpegs) goto perr\ngoto end\nperr:\n"
+    "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'\n"
+    "end:\n";
+
+void check_complete_scripts() {
+  const std::string batch = fuzz::read_file("picswap2.bat");
+  const std::string csh = fuzz::read_file("picswap2");
+  if (!batch.starts_with("@echo off\n") || !batch.ends_with(kBatchEnd)) {
+    fuzz::broken("batch script not complete");
+  }
+  if (!csh.starts_with("#!/bin/csh -f\n") || !csh.ends_with(kCshEnd)) {
+    fuzz::broken("csh script not complete");
+  }
+  if (std::count(batch.begin(), batch.end(), '\n') != std::count(csh.begin(), csh.end(), '\n')) {
+    fuzz::broken("scripts not in step");
+  }
+}
+
+// After a run that stopped: no script, not even under a temporary name.
+void check_no_script() {
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    if (e.path().filename().string().find("picswap2") != std::string::npos) {
+      fuzz::broken("a run that stopped left a script");
+    }
+  }
+}
 
 }  // namespace
 
@@ -66,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::set_terminal_for_testing(nullptr);
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
   if (code == 0) {
-    if (!ends_with(fuzz::read_file("picswap2"), "\nend:\n")) fuzz::broken("csh script unfinished");
-    if (!ends_with(fuzz::read_file("picswap2.bat"), "\n:end\n")) {
-      fuzz::broken("batch script unfinished");
-    }
+    check_complete_scripts();
+  } else {
+    check_no_script();
   }
+  scratch.check_nothing_outside();
   return 0;
 }

@@ -34,6 +34,8 @@ T& take(suite::FirstUse<T>& first_use) {
   return *store;
 }
 
+int32_t rewind_limit = 0;
+
 // One summary line: the 30-character label, the number in 10 columns.
 void add_line(std::string& out, const char* label, int32_t value) {
   char line[64];
@@ -42,6 +44,8 @@ void add_line(std::string& out, const char* label, int32_t value) {
 }
 
 }  // namespace
+
+void set_rewind_limit_for_testing(int32_t rewinds) { rewind_limit = rewinds; }
 
 std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t totunc) {
   std::string out;
@@ -75,6 +79,7 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   engine::PassWatch pass;
   pass.start(text, mem);
   int32_t rewind_line = 0;  // every pass rewinds at the same line
+  int32_t rewinds = 0;
   for (;;) {
     const int32_t verbos = mode == kReport ? 1 : 0;
     const int32_t result =
@@ -87,6 +92,7 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
                          std::string(sbname) + ", line " + std::to_string(rewind_line) + ".\n");
         break;
       }
+      if (rewind_limit > 0 && ++rewinds >= rewind_limit) break;
       pass.start(text, mem);
       // The pair compiler reads the file again from its first byte.
       if (!suite::channel_close(kSubsChannel)) {
