@@ -5,9 +5,17 @@
 #include <cstring>
 #include <new>
 
+#include "common/map_in.h"
 #include "engine/fatal.h"
 
 namespace engine {
+namespace {
+
+// A copy of at most this many bytes is left to be mapped in as it is
+// written.
+constexpr size_t kFewPages = 64 * 1024;
+
+}  // namespace
 
 PassWatch::Bytes PassWatch::bytes_of(const TextBuffers& text, const Memory& mem) {
   const bool first = text.curbuf == 0;
@@ -18,12 +26,19 @@ PassWatch::Bytes PassWatch::bytes_of(const TextBuffers& text, const Memory& mem)
           mem.memstr, std::max(mem.memmax, 0)};
 }
 
+void PassWatch::Release::operator()(uint8_t* p) const {
+  ::operator delete(p, std::align_val_t(suite::kLargePage));
+}
+
 void PassWatch::start(const TextBuffers& text, const Memory& mem) {
   if (store_ == nullptr) {
     // The current text never passes the top of its level, so text and
     // saved text together fit in one buffer.
     room_ = int64_t{text.bufsiz} + mem.memsiz;
-    store_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(room_)]);
+    // In whole large pages, so that what a pass uses maps in as one.
+    room_ = (room_ + suite::kLargePage - 1) / suite::kLargePage * suite::kLargePage;
+    store_.reset(static_cast<uint8_t*>(::operator new(
+        static_cast<size_t>(room_), std::align_val_t(suite::kLargePage), std::nothrow)));
     if (store_ == nullptr) fatal_memory(static_cast<size_t>(room_));
   }
   const int32_t n = cmpair.levnum;
@@ -37,6 +52,13 @@ void PassWatch::start(const TextBuffers& text, const Memory& mem) {
   text_len_ = b.text_len;
   saved_len_ = b.saved_len;
   uint8_t* to = store_.get();
+  // Where each first touch of a page is costly, mapping a large copy in
+  // as large pages with one call is far cheaper than a fault for each of
+  // its pages; a small one takes its few faults.
+  const size_t used = static_cast<size_t>(b.text_len) + b.saved_len + b.memory_len;
+  if (used > kFewPages) {
+    suite::map_in(to, (used + suite::kLargePage - 1) / suite::kLargePage * suite::kLargePage);
+  }
   std::memcpy(to, b.text, static_cast<size_t>(b.text_len));
   to += b.text_len;
   std::memcpy(to, b.saved, static_cast<size_t>(b.saved_len));

@@ -44,7 +44,12 @@ class PassWatch {
   };
   static Bytes bytes_of(const TextBuffers& text, const Memory& mem);
 
-  std::unique_ptr<uint8_t[]> store_;
+  // Taken once, on a large-page boundary, so that the part a pass uses
+  // can be mapped in at once (common/map_in.h).
+  struct Release {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t, Release> store_;
   int64_t room_ = 0;
   int32_t levnum_ = 0;
   std::array<int32_t, kMaxLevels + 1> levtop_{};
