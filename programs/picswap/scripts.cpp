@@ -88,9 +88,9 @@ void Scripts::end() {
          "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'",
          "end:"});
   // The scripts are complete only once they are safely on the disk; then
-  // both are put in place, or neither.
+  // both are put in place, or neither. The ending signals stay open: a
+  // FIFO of a script's name waits for its reader.
   if (!batch_.complete() || !csh_.complete()) console::fail(kWriteFailed);
-  suite::EndingSignalsBlocked blocked;
   if (!batch_.put_in_place()) console::fail(kWriteFailed);
   if (!csh_.put_in_place()) {
     struct stat st;
