@@ -12,14 +12,16 @@ void program_exit(int code) {
   throw ProgramExit{code};
 }
 
-int run_main(int (*body)(int argc, char** argv), int argc, char** argv) {
+int run_main(ProgramName program, int (*body)(int argc, char** argv), int argc, char** argv) {
   // Nothing the program writes may land in a file it opened itself.
   if (!open_closed_standard_descriptors()) return 1;
+  int code = 0;
   try {
-    return body(argc, argv);
+    code = body(argc, argv);
   } catch (const ProgramExit& e) {
-    return e.code;
+    code = e.code;
   }
+  return exit_code_after_output(program.name, code, program.output_failed_code);
 }
 
 }  // namespace suite

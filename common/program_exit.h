@@ -15,10 +15,19 @@ struct ProgramExit {
 // Flushes standard output and throws ProgramExit{code}.
 [[noreturn]] void program_exit(int code);
 
+// The program's name for a message on standard error, and the exit code
+// that tells a run whose standard output failed.
+struct ProgramName {
+  const char* name;
+  int output_failed_code;
+};
+
 // Runs a program's body and returns its result, or the code of the
 // ProgramExit that ended it: the whole of each program's main. A closed
 // standard input, output or error is opened on /dev/null first (exit
-// code 1 when that fails).
-int run_main(int (*body)(int argc, char** argv), int argc, char** argv);
+// code 1 when that fails). A run whose standard output failed on the way
+// ends with a line on standard error and program.output_failed_code
+// instead (common/standard_descriptors.h).
+int run_main(ProgramName program, int (*body)(int argc, char** argv), int argc, char** argv);
 
 }  // namespace suite

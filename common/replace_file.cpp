@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/channels.h"
+#include "common/descriptor_name.h"
 #include "common/ending_signals.h"
 
 namespace suite {
@@ -76,8 +77,9 @@ bool is_special(const std::string& name) {
   return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
-ReplaceResult write_through(const std::string& name, int32_t channel, std::string_view content) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY);
+// Writes the content to the open descriptor fd (a fresh descriptor that
+// the channel owns from here on) and closes it.
+ReplaceResult write_to(int fd, const std::string& name, int32_t channel, std::string_view content) {
   std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (file == nullptr || !channel_attach(channel, file, name)) {
     if (file != nullptr) {
@@ -91,10 +93,45 @@ ReplaceResult write_through(const std::string& name, int32_t channel, std::strin
   return channel_close(channel) && written ? ReplaceResult::kDone : ReplaceResult::kWriteFailed;
 }
 
+// A name that leads to one of our open descriptors writes to that
+// descriptor itself: its offset and append mode are those of whoever
+// opened it, as if the program wrote to it directly. Standard output is
+// flushed first, so that what the program wrote there earlier comes first.
+ReplaceResult write_to_descriptor(int fd, const std::string& name, int32_t channel,
+                                  std::string_view content) {
+  if (fd < 0) return ReplaceResult::kCannotCreate;
+  std::fflush(stdout);
+  return write_to(::dup(fd), name, channel, content);
+}
+
+// The new file takes the old one's owner and group where the process may
+// give them, then its permission bits; a set-user-ID or set-group-ID bit
+// only goes with the owner or group it belonged to, as cp -p keeps them.
+// A name with no regular file behind it gets the umask's mode.
+bool take_mode_of_old(int fd, const std::string& name) {
+  struct stat old;
+  if (::stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    return ::fchmod(fd, new_file_mode()) == 0;
+  }
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // the group alone, if may be
+  }
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return false;
+  mode_t mode = old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX);
+  if (now.st_uid == old.st_uid) mode |= old.st_mode & S_ISUID;
+  if (now.st_gid == old.st_gid) mode |= old.st_mode & S_ISGID;
+  return ::fchmod(fd, mode) == 0;
+}
+
 }  // namespace
 
 ReplaceResult replace_file(const std::string& name, int32_t channel, std::string_view content) {
-  if (is_special(name)) return write_through(name, channel, content);
+  const DescriptorName descriptor = descriptor_named(name);
+  if (descriptor.is_descriptor) return write_to_descriptor(descriptor.fd, name, channel, content);
+  if (is_special(name)) {
+    return write_to(::open(name.c_str(), O_WRONLY | O_NOCTTY), name, channel, content);
+  }
 
   // Beside the name, so that the rename stays within one file system.
   const size_t slash = name.rfind('/');
@@ -115,7 +152,7 @@ ReplaceResult replace_file(const std::string& name, int32_t channel, std::string
   }
   if (fd < 0) return ReplaceResult::kCannotCreate;
   std::FILE* file = nullptr;
-  if (::fchmod(fd, new_file_mode()) != 0 || (file = ::fdopen(fd, "wb")) == nullptr ||
+  if (!take_mode_of_old(fd, name) || (file = ::fdopen(fd, "wb")) == nullptr ||
       !channel_attach(channel, file, temp)) {
     if (file != nullptr) {
       std::fclose(file);
@@ -126,8 +163,10 @@ ReplaceResult replace_file(const std::string& name, int32_t channel, std::string
     return ReplaceResult::kCannotCreate;
   }
 
+  // On the disc before it takes the name: after a crash the name holds the
+  // old content or the new, never an empty or partial file.
   if (std::fwrite(content.data(), 1, content.size(), file) != content.size() ||
-      std::fflush(file) != 0) {
+      std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
     channel_close_delete(channel);  // a failure here changes nothing
     return ReplaceResult::kWriteFailed;
   }

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Replacing a file's whole content without risking the old one: the new
-// content goes to a temporary file in the same folder, which is renamed
-// over the name only once it has been written and closed in full. On any
-// failure the temporary file is removed and the old file stays as it was;
-// a write past the file-size limit is such a failure, and a signal that
-// ends the program meanwhile removes the temporary file first.
-// A name that is a device, FIFO or socket (also through a symbolic link,
-// as /dev/stdout is) is opened and written through instead: such a node
-// is never replaced nor deleted. A symbolic link to anything else is
-// itself replaced; its target is not written.
+// content goes to a temporary file in the same folder, which is synced to
+// the disc and renamed over the name only once it has been written and
+// closed in full. On any failure the temporary file is removed and the old
+// file stays as it was; a write past the file-size limit is such a
+// failure, and a signal that ends the program meanwhile removes the
+// temporary file first.
+// The new file keeps the permission bits of the regular file it replaces
+// (of a symbolic link's target), and its owner and group where the
+// process may give them; a new name gets the umask's mode.
+// A name that leads to one of the process's open descriptors (/dev/stdout,
+// /dev/fd/N, a link to one) is written to that descriptor, and a name that
+// is a device, FIFO or socket (also through a symbolic link) is opened and
+// written through: such names are never replaced nor deleted. A symbolic
+// link to anything else is itself replaced, and so is a name with other
+// hard links; what the link pointed to, and the other names, keep the old
+// content.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
+// The standard descriptors at the start and at the end of a run.
 // A program started with standard input, output or error closed would hand
 // that number to the first file it opens, and its console text would then
 // go into that file. Each program therefore opens /dev/null on every
 // closed one of the three before it does anything else.
+// At the end, a run whose text could not all be written to standard
+// output (a full disc, a device that takes nothing) has not done what its
+// exit code would say: it ends with a line on standard error, the one
+// place left to tell of it, and with the program's failure code.
 #pragma once
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace suite {
 
@@ -24,6 +30,17 @@ inline bool open_closed_standard_descriptors() {
     }
   }
   return true;
+}
+
+// Writes out what is still buffered for standard output. Returns code
+// when every write to standard output succeeded; otherwise writes
+// "*** <program>: unable to write to standard output" to standard error
+// and returns failure_code.
+inline int exit_code_after_output(const char* program, int code, int failure_code) {
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "*** %s: unable to write to standard output\n", program);
+  return failure_code;
 }
 
 }  // namespace suite

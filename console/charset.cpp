@@ -4,7 +4,9 @@
 #include <langinfo.h>
 
 #include <array>
+#include <cctype>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,17 @@ namespace {
 
 int forced = -1;
 
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool locale_speaks_utf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
@@ -23,6 +36,11 @@ bool locale_speaks_utf8() {
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const char* codeset = nl_langinfo(CODESET);
     utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  } else {
+    // A locale that is not installed: its name still says what the
+    // terminal speaks.
+    utf8 =
+        locale_name_says_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   }
   std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
@@ -33,6 +51,24 @@ bool locale_speaks_utf8() {
 bool utf8_console() {
   static const bool from_locale = locale_speaks_utf8();
   return forced >= 0 ? forced == 1 : from_locale;
+}
+
+bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr) return false;
+  // language[_territory][.codeset][@modifier]
+  std::string_view codeset(name);
+  const std::size_t dot = codeset.find('.');
+  if (dot == std::string_view::npos) return false;
+  codeset.remove_prefix(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  return same_ignoring_case(codeset, "UTF-8") || same_ignoring_case(codeset, "utf8");
 }
 
 void set_utf8_console_for_testing(int mode) { forced = mode < 0 ? -1 : mode != 0; }

@@ -14,8 +14,14 @@ namespace console {
 
 // True when the locale (LC_ALL, LC_CTYPE or LANG) names the UTF-8
 // character set. Decided once, on the first call; the program's own locale
-// stays "C", so nothing else depends on it.
+// stays "C", so nothing else depends on it. A locale that is not installed
+// is judged by its name (locale_name_says_utf8).
 bool utf8_console();
+
+// True when the first of the three that is set and not empty names the
+// codeset "UTF-8" or "utf8", in any case, after its ".", as in
+// "en_US.UTF-8" or "de_DE.utf8@euro".
+bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // For tests: 1 speaks UTF-8, 0 passes bytes, -1 goes back to the locale.
 void set_utf8_console_for_testing(int mode);

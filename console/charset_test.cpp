@@ -40,6 +40,37 @@ std::string steps(const std::string& bytes) {
   return out;
 }
 
+// A locale that is not installed is judged by the codeset in its name:
+// the first of LC_ALL, LC_CTYPE and LANG that is set and not empty.
+TEST(LocaleName, CodesetUtf8InAnyCase) {
+  const struct {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {"en_US.UTF-8", nullptr, nullptr, true},
+      {"en_US.utf8", nullptr, nullptr, true},
+      {"de_DE.Utf-8@euro", nullptr, nullptr, true},
+      {"C.UTF8", nullptr, nullptr, true},
+      {nullptr, "xx_YY.UTF-8", "C", true},
+      {nullptr, nullptr, "fr_FR.utf8", true},
+      {"", "", "fr_FR.UTF-8", true},  // empty counts as not set
+      {"C", "en_US.UTF-8", nullptr, false},
+      {"en_US.ISO-8859-1", nullptr, "en_US.UTF-8", false},
+      {"en_US", nullptr, nullptr, false},
+      {"UTF-8", nullptr, nullptr, false},  // no codeset: no "."
+      {"en_US.UTF-16", nullptr, nullptr, false},
+      {"en_US.UTF-8x", nullptr, nullptr, false},
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " + (c.lc_ctype ? c.lc_ctype : "-") +
+                 " " + (c.lang ? c.lang : "-"));
+    EXPECT_EQ(locale_name_says_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
+  }
+}
+
 TEST(Utf8Char, CharactersAndMalformedSequences) {
   const struct {
     const char* what;

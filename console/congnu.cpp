@@ -7,6 +7,7 @@
 
 #include "common/output.h"
 #include "console/charset.h"
+#include "console/escape.h"
 #include "console/field.h"
 #include "console/keys.h"
 #include "console/terminal.h"
@@ -66,6 +67,8 @@ int read_key(Editor& editor);
 
 // The line being edited: columns p0 to kLastColumn of the line, with the cursor,
 // the end column and the default-shown flag. Every change is echoed.
+// Beside each column the editor keeps where its character came from: the
+// column it stood in as part of the default, or 0 once typed.
 class Editor {
  public:
   Editor(PromptField& line, int32_t p0) : line_(line), p0_(p0), cursor_(p0), end_(p0 - 1) {
@@ -78,6 +81,7 @@ class Editor {
         }
       }
       shown_ = true;
+      for (int32_t col = p0; col <= end_; ++col) came_from(col) = col;
     }
   }
 
@@ -133,8 +137,12 @@ class Editor {
       shown_ = false;
     }
     if (cursor_ > kLastColumn || end_ >= kLastColumn) return false;
-    for (int32_t col = end_; col >= cursor_; --col) at(col + 1) = at(col);
+    for (int32_t col = end_; col >= cursor_; --col) {
+      at(col + 1) = at(col);
+      came_from(col + 1) = came_from(col);
+    }
     at(cursor_) = x;
+    came_from(cursor_) = 0;
     ++end_;
     const int32_t old = cursor_++;
     write_columns(old, end_);
@@ -144,11 +152,20 @@ class Editor {
 
   void delete_left() {
     if (cursor_ <= p0_) return;
-    for (int32_t col = cursor_; col <= end_; ++col) at(col - 1) = at(col);
-    at(end_) = ' ';
+    pull_left(cursor_);
     --cursor_;
-    --end_;
     suite::write_out(kBs);
+    write_columns(cursor_, end_);
+    suite::write_out(' ');
+    write_backspaces(end_ - cursor_ + 2);
+  }
+
+  // The Delete key: the character under the cursor goes, the rest of the
+  // text moves left. Nothing happens at the end of the text.
+  void delete_here() {
+    if (cursor_ > end_) return;
+    shown_ = false;
+    pull_left(cursor_ + 1);
     write_columns(cursor_, end_);
     suite::write_out(' ');
     write_backspaces(end_ - cursor_ + 2);
@@ -162,6 +179,7 @@ class Editor {
     end_ = p0_ + k - 1;
     cursor_ = p0_;
     shown_ = false;
+    from_.fill(0);
     if (k > 0) {
       std::copy_n(slot.begin(), k, &at(p0_));
       write_columns(p0_, end_);
@@ -170,25 +188,50 @@ class Editor {
     }
   }
 
-  // The field's text followed by NUL, into a history slot.
-  void store(HistorySlot& slot) const {
+  // The field's text followed by NUL, into a history slot. What the
+  // reply's own slot gets back is the field as it was, where its
+  // characters came from too.
+  void store(HistorySlot& slot) {
     const int32_t n = end_ - p0_ + 1;
     std::copy_n(&line_[p0_ - 1], n, slot.begin());
     slot[n] = '\0';
+    stored_from_ = from_;
+  }
+  void show_stored(const HistorySlot& slot) {
+    show(slot);
+    from_ = stored_from_;
   }
 
   // Enter: the terminal cursor goes to column 1 and the reply to columns
   // 1 onwards, blank-filled; returns its length (0 for an empty reply).
-  int32_t finish() {
+  int32_t finish(ReplyOrigin* origin) {
     write_backspaces(cursor_ - 1);
     const int32_t length = end_ - p0_ + 1;
-    for (int32_t i = 1; i <= length; ++i) at(i) = at(p0_ + i - 1);
+    for (int32_t i = 1; i <= length; ++i) {
+      at(i) = at(p0_ + i - 1);
+      came_from(i) = came_from(p0_ + i - 1);
+    }
     std::fill(line_.begin() + length, line_.end(), ' ');
+    std::fill(from_.begin() + length, from_.end(), 0);
+    if (origin != nullptr) *origin = from_;
     return length;
   }
 
  private:
   char& at(int32_t col) { return line_[col - 1]; }
+  int32_t& came_from(int32_t col) { return from_[col - 1]; }
+
+  // Moves the text from column col to the end one column left, over the
+  // column before it; the end column comes one nearer.
+  void pull_left(int32_t col) {
+    for (; col <= end_; ++col) {
+      at(col - 1) = at(col);
+      came_from(col - 1) = came_from(col);
+    }
+    at(end_) = ' ';
+    came_from(end_) = 0;
+    --end_;
+  }
 
   // The prompt before p0 as it is, the field's columns as field text.
   void write_columns(int32_t from, int32_t to) {
@@ -206,6 +249,8 @@ class Editor {
   int32_t cursor_;
   int32_t end_;
   bool shown_ = false;
+  ReplyOrigin from_{};
+  ReplyOrigin stored_from_{};
 };
 
 int read_key(Editor& editor) {
@@ -245,7 +290,7 @@ int read_utf8_key(Editor& editor, int first) {
 
 }  // namespace
 
-void incon(PromptField& field) {
+void incon(PromptField& field, ReplyOrigin* origin) {
   const PromptField copy = field;
   const int32_t c = first_colon(field);
   bool blank_refused = !all_blank(field, c + 2, kFieldWidth);
@@ -255,14 +300,15 @@ void incon(PromptField& field) {
   }
   for (;;) {
     int32_t length = 0;
-    incone(kHistorySlots, buffer.data(), field, c + 2, length);
+    incone(kHistorySlots, buffer.data(), field, c + 2, length, origin);
     if (!blank_refused || !all_blank(field, 1, length)) break;
     field = copy;  // the question again, default shown
   }
   suite::write_out("\r\n");
 }
 
-void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start, int32_t& length) {
+void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start, int32_t& length,
+            ReplyOrigin* origin) {
   const bool history = nslots >= 2;
   if (history && bufloc == 0) {
     for (int32_t i = 0; i < nslots; ++i) ring[i].fill('\0');
@@ -295,11 +341,17 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
     const int byte = read_key(editor);
     if (byte == kCtrlC) errxit();
     if (byte == kEscape) {
-      int final_byte = read_key(editor);
-      if (final_byte == kEscape) errxit();
-      if (final_byte == '[' || final_byte == 'O') final_byte = read_key(editor);
-      switch (final_byte) {
-        case 'A':  // Up: an older reply
+      EscapeSequence sequence;
+      int next = read_key(editor);
+      while (!sequence.feed(static_cast<unsigned char>(next))) next = read_key(editor);
+      // ESC before a character of several bytes takes the whole character.
+      if (sequence.key() == EscapeKey::kOther && next >= 0x80 && utf8_console()) {
+        read_utf8_key(editor, next);
+      }
+      switch (sequence.key()) {
+        case EscapeKey::kEscEsc:
+          errxit();
+        case EscapeKey::kUp:  // an older reply
           if (!history || single_key) break;
           if (browse == bufloc) editor.store(ring[bufloc - 1]);
           browse = previous_slot(browse, nslots);
@@ -309,20 +361,41 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
             browse = next_slot(browse, nslots);
           }
           break;
-        case 'B':  // Down: a newer reply
+        case EscapeKey::kDown:  // a newer reply
           if (!history || single_key || browse == bufloc) break;
           browse = next_slot(browse, nslots);
-          editor.show(ring[browse - 1]);
+          if (browse == bufloc) {
+            editor.show_stored(ring[browse - 1]);
+          } else {
+            editor.show(ring[browse - 1]);
+          }
           break;
-        case 'C':
+        case EscapeKey::kRight:
           editor.right();
           break;
-        case 'D':
+        case EscapeKey::kLeft:
           editor.left();
           break;
-        default:
+        case EscapeKey::kHome:
+          editor.to_start();
+          break;
+        case EscapeKey::kEnd:
+          editor.to_end();
+          break;
+        case EscapeKey::kDeleteHere:
+          // A key question edits nothing.
+          if (single_key) {
+            bad = true;
+          } else {
+            editor.delete_here();
+          }
+          break;
+        case EscapeKey::kOther:
           bad = true;
+          break;
       }
+    } else if (byte == kCtrlZ && terminal().suspend()) {
+      // Stopped and continued: the next read draws the line again.
     } else if (single_key) {
       key_bytes.count = 0;
       line[0] = static_cast<char>(byte);
@@ -343,7 +416,7 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
     } else if (byte == kBackspace || byte == kDelete) {
       editor.delete_left();
     } else if (byte == kLineFeed || byte == kReturn) {
-      length = editor.finish();
+      length = editor.finish(origin);
       if (length == 0) {
         length = 1;
         if (history) bufloc = previous_slot(bufloc, nslots);  // no slot for an empty reply

@@ -28,8 +28,13 @@ extern int32_t bufloc;
 // reads a single key in that column and returns its byte in column 1. In
 // a UTF-8 console (console/charset.h) a typed Latin-1 letter is one
 // column, and a single key of several bytes comes back as byte 0.
-// The reply comes back from column 1 of line with its length.
-void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start, int32_t& length);
+// An escape sequence is one key (console/escape.h). Ctrl-Z stops the
+// program when the terminal can (console/terminal.h); otherwise it is a
+// bad key, and in a key question the key byte it always was.
+// The reply comes back from column 1 of line with its length, and, when
+// origin is given, where its characters came from.
+void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start, int32_t& length,
+            ReplyOrigin* origin = nullptr);
 
 // Forgets the history and any key begun, as at program start. For tests
 // only.

@@ -92,12 +92,24 @@ class Model {
     return static_cast<unsigned char>(keys_[read++]);
   }
 
-  // The final byte of an escape sequence; ESC ESC ends the program.
+  // The key of an escape sequence: 'A' to 'D' the arrows, 'H' Home, 'F'
+  // End, 'X' Delete, 0 any other; ESC ESC ends the program.
   int escape() {
     int b = key();
     if (b == 27) throw Ended{};
-    if (b == '[' || b == 'O') b = key();
-    return b;
+    if (b == 'O') {
+      b = key();
+      return b != 0 && std::strchr("ABCDHF", b) != nullptr ? b : 0;
+    }
+    if (b != '[') return b >= 'A' && b <= 'D' ? b : 0;
+    std::string params;
+    for (b = key(); b >= 0x20 && b <= 0x3f; b = key()) params += static_cast<char>(b);
+    if (b < 0x40 || b > 0x7e) return 0;
+    if (params.empty() && std::strchr("ABCDHF", b) != nullptr) return b;
+    if (b != '~') return 0;
+    if (params == "1" || params == "7") return 'H';
+    if (params == "4" || params == "8") return 'F';
+    return params == "3" ? 'X' : 0;
   }
 
   void bs(int n) { screen.append(std::max(n, 0), '\b'); }
@@ -144,6 +156,18 @@ class Model {
       shown_ = false;
       bs(1);
       --cur_;
+    }
+  }
+  void home(int p0) {
+    shown_ = false;
+    bs(cur_ - p0);
+    cur_ = p0;
+  }
+  void end(const char* col) {
+    shown_ = false;
+    if (cur_ <= end_) {
+      write(col, cur_, end_);
+      cur_ = end_ + 1;
     }
   }
 
@@ -205,21 +229,28 @@ class Model {
           right(col);
         } else if (f == 'D') {
           left(p0);
+        } else if (f == 'H') {
+          home(p0);
+        } else if (f == 'F') {
+          end(col);
+        } else if (f == 'X') {
+          if (cur_ <= end_) {
+            shown_ = false;
+            for (int i = cur_ + 1; i <= end_; ++i) col[i - 1] = col[i];
+            --end_;
+            write(col, cur_, end_);
+            screen += ' ';
+            bs(end_ - cur_ + 2);
+          }
         } else {
           bad = true;
         }
       } else if (b == 1) {
-        shown_ = false;
-        bs(cur_ - p0);
-        cur_ = p0;
+        home(p0);
       } else if (b == 2) {
         left(p0);
       } else if (b == 5) {
-        shown_ = false;
-        if (cur_ <= end_) {
-          write(col, cur_, end_);
-          cur_ = end_ + 1;
-        }
+        end(col);
       } else if (b == 6) {
         right(col);
       } else if (b == 8 || b == 127) {
@@ -289,8 +320,12 @@ class Model {
         right(col);
       } else if (f == 'D') {
         left(p0);
+      } else if (f == 'H') {
+        home(p0);
+      } else if (f == 'F') {
+        end(col);
       }
-      bad_count(f != 'A' && f != 'B' && f != 'C' && f != 'D');
+      bad_count(f == 0 || f == 'X');
     }
     char k = col[1];
     if ((k == '\n' || k == '\r') && d != ' ') k = d;
@@ -305,11 +340,15 @@ class Model {
 };
 
 // Key pieces the scripts are made of: printable keys, editing keys, bad
-// keys, arrows and other escape sequences; Ctrl-C and ESC ESC are rare.
+// keys (Ctrl-Z among them: the scripted terminal cannot stop), arrows,
+// Home, End, Delete and other escape sequences; Ctrl-C and ESC ESC are
+// rare.
 const std::vector<std::string> kPieces = {
-    "a",      "b",      "Z",      " ",      "\t",    "\x01",    "\x02",     "\x05",   "\x06",
-    "\x08",   "\x7f",   "\x04",   "\xe9",   "\r",    "\n",      "\x1b[A",   "\x1b[A", "\x1bOA",
-    "\x1b[B", "\x1bOB", "\x1b[C", "\x1bOD", "\x1bx", "\x1b[1~", "\x1b[\x1b"};
+    "a",       "b",       "Z",         " ",         "\t",     "\x01",   "\x02",
+    "\x05",    "\x06",    "\x08",      "\x7f",      "\x04",   "\xe9",   "\r",
+    "\n",      "\x1b[A",  "\x1b[A",    "\x1bOA",    "\x1b[B", "\x1bOB", "\x1b[C",
+    "\x1bOD",  "\x1bx",   "\x1b[1~",   "\x1b[\x1b", "\x1b[H", "\x1bOF", "\x1b[4~",
+    "\x1b[3~", "\x1b[3~", "\x1b[1;5D", "\x1b[15~",  "\x1bOP", "\x1a",   "\x1b[?1;2c"};
 
 std::string random_keys(std::mt19937& rng, int pieces) {
   std::string keys;

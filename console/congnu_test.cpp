@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/output.h"
 #include "common/program_exit.h"
@@ -12,6 +14,7 @@
 #include "console/field.h"
 #include "console/lib0.h"
 #include "console/scripted_run.h"
+#include "tests/support/key_sequences.h"
 
 namespace console {
 namespace {
@@ -111,8 +114,11 @@ TEST_F(CongnuTest, EditingKeysEchoAndReply) {
        "Zbc" +
            bs(2) + bs(8),
        "aZbc"},
-      {"home key rings for the digit then inserts the tilde", "\x1b[1~\r",
-       "\a" + erase_default + "~" + bs(7), "~"},
+      {"home, then typing inserts", "\x1b[1~Y\r", "Yabc" + bs(3) + bs(7), "Yabc"},
+      {"end, then typing appends", "\x1b[F!\r", "abc!" + bs(10), "abc!"},
+      {"delete takes the character under the cursor", "\x1b[3~\r", "bc \b\b\b" + bs(6), "bc"},
+      {"delete at the end does nothing", "\x05\x1b[3~\r", "abc" + bs(9), "abc"},
+      {"a function key is one bad key", "\x1b[15~\x1bOP\r", "\a\a" + bs(6), "abc"},
       {"bad keys ring", "\x04\x1bx\r", "\a\a" + bs(6), "abc"},
   };
   for (const EditCase& c : cases) {
@@ -121,6 +127,107 @@ TEST_F(CongnuTest, EditingKeysEchoAndReply) {
     EXPECT_FALSE(o.exit_code.has_value());
     EXPECT_EQ(o.screen, drawn("Name: abc", 7) + c.screen_after_drawing + "\r\n");
     EXPECT_EQ(o.reply, c.reply);
+  }
+}
+
+// Each key once, on "Name: abc" with the cursor on the "c": what it does
+// to the reply (a "!" is typed after it) and how many bells it rings. A
+// lone ESC takes the next key with it.
+TEST_F(CongnuTest, EscapeSequencesAreOneKeyEach) {
+  std::vector<testsupport::EscapeKeyCase> cases = testsupport::escape_key_cases();
+  cases.push_back({"a lone ESC", "\x1b", "abc", true, true});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_history_for_testing();  // Up finds no reply before
+    const Outcome o = ask("Name: abc", "\x05\x02" + c.bytes + "!\r");
+    EXPECT_FALSE(o.exit_code.has_value());
+    EXPECT_EQ(o.reply, c.edited);
+    EXPECT_EQ(std::count(o.screen.begin(), o.screen.end(), '\a'), c.bad_in_line ? 1 : 0)
+        << ::testing::PrintToString(o.screen);
+  }
+}
+
+// X Home Y End Z Ctrl-Left W F5 PgUp Enter, as typed at a terminal.
+TEST_F(CongnuTest, KeysOfALongerSessionInsertNothingOfTheirOwn) {
+  const Outcome o = ask("Title: ",
+                        "X\x1b[1~Y\x1b[4~Z\x1b[1;5DW\x1b[15~\x1b[5~"
+                        "\r");
+  EXPECT_EQ(o.reply, "YXZW");
+  EXPECT_EQ(std::count(o.screen.begin(), o.screen.end(), '\a'), 3);
+}
+
+// Ctrl-Z stops the program where the terminal can: the line is drawn
+// again when it goes on. Where it cannot, Ctrl-Z is a bad key, and in a
+// key question the key byte it always was.
+TEST_F(CongnuTest, CtrlZStopsWhereTheTerminalCan) {
+  const std::string redraw = "\r" + drawn("Name: ab", 9);
+  for (bool stoppable : {true, false}) {
+    SCOPED_TRACE(stoppable);
+    ScriptedTerminal script(
+        "ab\x1a"
+        "c\r");
+    script.set_stoppable(stoppable);
+    set_terminal_for_testing(&script);
+    PromptField field = make_field("Name: ");
+    const ScriptedOutcome o = run_captured([&] { incon(field); });
+    set_terminal_for_testing(nullptr);
+    EXPECT_EQ(script.suspends(), 1);
+    EXPECT_EQ(text_of(field), "abc");
+    const std::string after = stoppable ? redraw : "\a";
+    EXPECT_EQ(o.screen, drawn("Name:", 7) + "ab" + after + "c" + bs(9) + "\r\n");
+  }
+  for (bool stoppable : {true, false}) {
+    SCOPED_TRACE(stoppable);
+    ScriptedTerminal script("\x1ay");
+    script.set_stoppable(stoppable);
+    set_terminal_for_testing(&script);
+    PromptField field = make_field("Go on: n");
+    char key = 0;
+    const ScriptedOutcome o = run_captured([&] { inkey(5, "ynaq", field, key); });
+    set_terminal_for_testing(nullptr);
+    EXPECT_EQ(key, 'y');
+    const std::string redraw_key =
+        stoppable ? "\r" + drawn("Go on: n", 8) : "\a\r" + drawn("Go on: n", 8);
+    EXPECT_EQ(o.screen, drawn("Go on: n", 8) + redraw_key + "y\r\n");
+  }
+}
+
+// Where each reply column came from: the default's column while the user
+// neither deleted nor retyped it, 0 once typed or fetched from the
+// history. in2 moves it with the reply.
+TEST_F(CongnuTest, ReplyOriginFollowsTheEdits) {
+  ASSERT_EQ(ask("Q: ", "old\r").reply, "old");
+  const struct {
+    const char* what;
+    const char* prompt;
+    std::string keys;
+    std::string reply;
+    std::vector<int32_t> origin;
+  } cases[] = {
+      {"the newest reply from the history", "Name: abc", "\x1b[A\r", "old", {0, 0, 0}},
+      {"Enter on the default", "Name: abc", "\r", "abc", {7, 8, 9}},
+      {"typed in the middle, one deleted",
+       "Name: abcd",
+       "\x06X\x06\x1b[3~\r",
+       "aXbd",
+       {7, 0, 8, 10}},
+      {"the default replaced", "Name: abc", "xy\r", "xy", {0, 0}},
+      {"Up, then Down back to the default",
+       "Name: abc",
+       "\x1b[A\x1b[B\x05!\r",
+       "abc!",
+       {7, 8, 9, 0}},
+      {"in2 takes the leading blanks off", "Q:   x y", "\r", "x y", {6, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PromptField field = make_field(c.prompt);
+    ReplyOrigin origin;
+    origin.fill(-1);
+    int32_t length = 0;
+    const Outcome o = run(c.keys, field, [&] { in2(field, length, &origin); });
+    EXPECT_EQ(std::string(field.data(), length), c.reply);
+    EXPECT_EQ(std::vector<int32_t>(origin.begin(), origin.begin() + length), c.origin);
   }
 }
 

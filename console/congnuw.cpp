@@ -30,6 +30,7 @@ class LineField {
   explicit LineField(PromptField& field) : field_(field) { field_.fill(' '); }
 
   void add(unsigned char byte) {
+    cr_last_ = false;
     if (!utf8_console()) {
       put(byte);
       return;
@@ -54,20 +55,27 @@ class LineField {
     }
   }
 
-  // The line has ended: a sequence left unfinished is malformed.
+  // The line has ended: a sequence left unfinished is malformed. A CR
+  // just before the line end (a line from a file with CR LF ends) belongs
+  // to the line end.
   void end() {
     if (char_.pending()) unholdable_ = true;
+    if (cr_last_) field_[used_ - 1] = ' ';
   }
 
   bool unholdable() const { return unholdable_; }
 
  private:
   void put(unsigned char byte) {
-    if (used_ < kFieldWidth) field_[used_++] = static_cast<char>(byte);
+    if (used_ < kFieldWidth) {
+      cr_last_ = byte == '\r';
+      field_[used_++] = static_cast<char>(byte);
+    }
   }
 
   PromptField& field_;
   int32_t used_ = 0;
+  bool cr_last_ = false;  // the last byte read is a CR in the field
   Utf8Char char_;
   bool unholdable_ = false;
 };
@@ -94,6 +102,13 @@ LineRead read_line(PromptField& field, bool& unholdable) {
   }
 }
 
+// A control byte or DEL: never part of a reply, for it would go into the
+// caller's file as it is.
+bool is_control(char ch) {
+  const auto code = static_cast<unsigned char>(ch);
+  return code < ' ' || code == kDelete;
+}
+
 // True when the field holds "none" in column 1 or after one blank, and
 // nothing else.
 bool is_none(const PromptField& field) {
@@ -106,7 +121,7 @@ bool is_none(const PromptField& field) {
 
 void set_line_input_fd_for_testing(int fd) { input_fd = fd < 0 ? 0 : fd; }
 
-void incon(PromptField& field) {
+void incon(PromptField& field, ReplyOrigin* origin) {
   const PromptField copy = field;
   const int32_t c = first_colon(copy);
   const bool clearable = c + 1 <= kFieldWidth && copy[c] == '?';
@@ -163,6 +178,8 @@ void incon(PromptField& field) {
     if (control != field.end() && *control == kCtrlC) errxit();
     if (control != field.end()) {
       out("** Try deleting characters with Backspace, Delete, or Ctrl-H");
+    } else if (std::any_of(field.begin(), field.end(), is_control)) {
+      out("** Control characters such as Tab or Esc cannot be typed here");
     } else if (unholdable) {
       out("** Only the characters of Latin-1 (ISO 8859-1) can be typed here");
     } else {
@@ -171,8 +188,14 @@ void incon(PromptField& field) {
     field = copy;
   }
 
+  if (origin != nullptr) origin->fill(0);
   if (all_blank(field, 1, kFieldWidth)) {
     std::copy(shown_default.begin(), shown_default.end(), field.begin());
+    if (origin != nullptr) {
+      for (int32_t i = 0; i < static_cast<int32_t>(shown_default.size()); ++i) {
+        (*origin)[i] = c + 2 + i;
+      }
+    }
   } else if (is_none(field) && clearable) {
     field.fill(' ');
   }

@@ -27,6 +27,8 @@ std::string bell_line(const std::string& text) { return "\a" + text + "\n"; }
 const std::string kNoneHint = "Enter \"none\" to clear the current value.\n";
 const std::string kTryDeleting =
     bell_line("** Try deleting characters with Backspace, Delete, or Ctrl-H");
+const std::string kNoControls =
+    bell_line("** Control characters such as Tab or Esc cannot be typed here");
 
 struct Outcome : ScriptedOutcome {
   std::string reply;   // the field afterwards, trailing blanks cut
@@ -147,7 +149,19 @@ TEST_F(CongnuwTest, ControlBytesInTheReply) {
       {"the hint for none comes again", "Name:?abc", "\b\nnone\n",
        kNoneHint + "Name [abc]: " + kTryDeleting + kNoneHint + "Name [abc]: ", ""},
       {"BS before Ctrl-C", "Name: ", "\b\x03\nok\n", "Name: " + kTryDeleting + "Name: ", "ok"},
+      // Any other control byte would go into the caller's file as it is.
+      {"an arrow key's ESC", "Name: ", "Ti\x1b[Dtle\nTitle\n",
+       "Name: " + kNoControls + "Name: ", "Title"},
+      {"a Tab", "Name: abc", "a\tb\n\n", "Name [abc]: " + kNoControls + "Name [abc]: ", "abc"},
+      {"NUL and Ctrl-A", "Name: ", std::string("a\0b\x01\nok\n", 9),
+       "Name: " + kNoControls + "Name: ", "ok"},
+      {"DEL comes first with its own hint", "Name: ", "\x1b\x7f\nok\n",
+       "Name: " + kTryDeleting + "Name: ", "ok"},
   };
+  // A CR just before the line end (CR LF lines from a file) is part of
+  // the line end.
+  check({"CR LF", "Name: ", "ok\r\n", "Name: ", "ok"});
+  check({"a CR inside the line", "Name: ", "o\rk\nok\n", "Name: " + kNoControls + "Name: ", "ok"});
   for (const ReplyCase& c : asked_again) check(c);
 
   errset(6);

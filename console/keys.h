@@ -20,7 +20,8 @@ enum Key : int {
   kTab = 9,        // typed as a blank
   kLineFeed = 10,  // Enter
   kReturn = 13,    // Enter
-  kEscape = 27,    // starts an arrow key; twice breaks the question off
+  kCtrlZ = 26,     // stops the program, as job control does
+  kEscape = 27,    // starts an escape sequence (console/escape.h)
   kDelete = 127,   // deletes left of the cursor
 };
 

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace suite {
+class PendingFile;
+}
+
 namespace console {
 
 // A prompt field: 80 columns holding the prompt text, a colon, a marker
@@ -19,6 +23,12 @@ using PromptField = std::array<char, kFieldWidth>;
 
 // The text blank-filled to 80 columns (cut after 80).
 PromptField make_field(std::string_view text);
+
+// Where each column of a reply came from: the column of the prompt field
+// that the character stood in when it was offered as the default, when the
+// user neither deleted nor retyped it; 0 for a character the user typed or
+// fetched from the history. Index n - 1 for column n of the reply.
+using ReplyOrigin = std::array<int32_t, kFieldWidth>;
 
 // The library's state for the run; lerrc is the exit code of errxit.
 struct LibCm {
@@ -56,8 +66,9 @@ void out2(std::string_view text);
 void in(PromptField& field);
 
 // Asks the question and returns the reply moved to column 1 without its
-// leading blanks, with its length (1 for a blank reply).
-void in2(PromptField& field, int32_t& length);
+// leading blanks, with its length (1 for a blank reply), and, when asked
+// for, where its characters came from.
+void in2(PromptField& field, int32_t& length, ReplyOrigin* origin = nullptr);
 
 // Asks for one key of a class: 1 any key, 2 bytes 32 to 126 and Tab,
 // 3 bytes 33 to 126, 4 one of good (exact), 5 one of good after an
@@ -71,5 +82,12 @@ void inkey(int32_t klass, std::string_view good, PromptField& field, char& key);
 // or FIFO of that name is opened and written through instead). Every
 // failure ends the program with two message lines.
 void opennw(int32_t channel, std::string_view name);
+
+// As opennw, for a file that must never be found half written: the old
+// file or symbolic link of that name is deleted now, the new file is made
+// under a temporary name beside it and left open on the channel, and
+// pending puts it under the name once the caller has completed it
+// (common/pending_file.h). Failures end the program as opennw's do.
+void opennw_pending(int32_t channel, std::string_view name, suite::PendingFile& pending);
 
 }  // namespace console

@@ -20,8 +20,9 @@ void outcon(int32_t noeol, int32_t bell, std::string_view text);
 void idle(float seconds);
 
 // Runs one question on the prompt field; the reply comes back from
-// column 1, blank-filled.
-void incon(PromptField& field);
+// column 1, blank-filled, and, when asked for, where its characters came
+// from.
+void incon(PromptField& field, ReplyOrigin* origin = nullptr);
 
 // Reads one key for inkey: step 0 first read, 1 repeated read after a
 // refused key, 2 the key was accepted (echo it and end the line).

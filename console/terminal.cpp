@@ -25,6 +25,9 @@ volatile sig_atomic_t raw_fd = -1;
 // Set when the program was stopped and continued in key mode: the line
 // on the screen is to be drawn again.
 volatile sig_atomic_t continued = 0;
+// Set by SIGCONT: tells a stop that happened from one the system
+// discarded.
+volatile sig_atomic_t woke = 0;
 
 // Puts the terminal back, then lets the signal end the program.
 extern "C" void restore_and_end(int sig) {
@@ -65,6 +68,7 @@ extern "C" void stop_in_original_mode(int sig) {
 // Continued after any stop, also one that could not be handled (SIGSTOP).
 extern "C" void on_continue(int) {
   const int saved_errno = errno;
+  woke = 1;
   enter_again();
   errno = saved_errno;
 }
@@ -83,6 +87,10 @@ class KeyModeSignals {
   }
   KeyModeSignals(const KeyModeSignals&) = delete;
   KeyModeSignals& operator=(const KeyModeSignals&) = delete;
+
+  // True when a stop goes through the handlers above and its continuing
+  // can be seen.
+  bool handle_stops() const { return tstp_.installed && cont_.installed; }
 
  private:
   struct Saved {
@@ -166,7 +174,36 @@ void FdTerminal::leave_key_mode() {
   continued = 0;
 }
 
+bool FdTerminal::suspend() {
+  if (!raw_ || !key_mode_signals || !key_mode_signals->handle_stops()) return false;
+  if (tcgetpgrp(fd_) != getpgrp()) return false;
+  sigset_t blocked;
+  if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTSTP) ||
+      sigismember(&blocked, SIGCONT)) {
+    return false;
+  }
+  woke = 0;
+  // The whole group, as the terminal sends it: a script that started the
+  // program stops with it, so that its shell sees the job stopped. The
+  // signal reaches this process before kill returns; its handler stops
+  // the program there.
+  if (kill(0, SIGTSTP) != 0) return false;
+  if (woke != 0) return true;
+  continued = 0;  // not stopped: the line on the screen is still right
+  return false;
+}
+
+bool ScriptedTerminal::suspend() {
+  ++suspends_;
+  redraw_next_ = stoppable_;
+  return stoppable_;
+}
+
 int ScriptedTerminal::read_byte() {
+  if (redraw_next_) {
+    redraw_next_ = false;
+    return kRedrawLine;
+  }
   if (pos_ == redraw_at_ && !redrawn_) {
     redrawn_ = true;
     return kRedrawLine;

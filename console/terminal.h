@@ -23,6 +23,11 @@ class Terminal {
   // Entered before keys are read and left after; nesting is counted.
   virtual void enter_key_mode() {}
   virtual void leave_key_mode() {}
+  // Ctrl-Z typed in key mode: stops the program as the shell's job control
+  // does, when it can. True when the program was stopped and has been
+  // continued (read_byte then asks for the line to be redrawn); false when
+  // it was not stopped.
+  virtual bool suspend() { return false; }
 };
 
 // The terminal in use: standard input unless a test replaced it.
@@ -39,6 +44,14 @@ void set_terminal_for_testing(Terminal* t);
 // program, and on SIGCONT key mode comes back and read_byte asks for the
 // line to be redrawn. Signals the program was started to ignore stay
 // ignored. When it is not a terminal no setting is touched.
+//
+// suspend sends SIGTSTP to the program's process group, as the terminal
+// does for Ctrl-Z when signal keys are on, and so goes the same way as a
+// SIGTSTP from outside. It does so only in key mode, when the terminal's
+// foreground process group is the program's and the program handles
+// SIGTSTP and SIGCONT (it was not started ignoring or blocking them); a
+// stop the system discards (a process group that no shell watches) counts
+// as no stop.
 class FdTerminal : public Terminal {
  public:
   explicit FdTerminal(int fd = 0) : fd_(fd) {}
@@ -46,6 +59,7 @@ class FdTerminal : public Terminal {
   int read_byte() override;
   void enter_key_mode() override;
   void leave_key_mode() override;
+  bool suspend() override;
 
  private:
   int fd_;
@@ -55,7 +69,9 @@ class FdTerminal : public Terminal {
 
 // Feeds the given bytes, then end of input. Records whether key mode was
 // entered and left in pairs. With redraw_at, kRedrawLine comes once
-// before the byte at that offset, as after a stop and continue.
+// before the byte at that offset, as after a stop and continue. A
+// stoppable script takes suspend as a stop and continue: kRedrawLine
+// comes next.
 class ScriptedTerminal : public Terminal {
  public:
   explicit ScriptedTerminal(std::string_view bytes, std::size_t redraw_at = std::string::npos)
@@ -63,6 +79,9 @@ class ScriptedTerminal : public Terminal {
   int read_byte() override;
   void enter_key_mode() override { ++depth_; }
   void leave_key_mode() override { --depth_; }
+  bool suspend() override;
+  void set_stoppable(bool stoppable) { stoppable_ = stoppable; }
+  int suspends() const { return suspends_; }
   int key_mode_depth() const { return depth_; }
   // Bytes not yet read.
   std::string_view rest() const { return std::string_view(bytes_).substr(pos_); }
@@ -72,6 +91,9 @@ class ScriptedTerminal : public Terminal {
   std::size_t pos_ = 0;
   std::size_t redraw_at_;
   bool redrawn_ = false;
+  bool stoppable_ = false;
+  bool redraw_next_ = false;
+  int suspends_ = 0;
   int depth_ = 0;
 };
 

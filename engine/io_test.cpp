@@ -158,12 +158,11 @@ TEST_F(IoTest, WritfuReplacesAnExistingFileAsANewFile) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(read_file(name), fresh);
   EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"page.html"});
-  // A newly created file: the permissions the umask gives, not the old ones.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
+  // A new file that keeps the old one's permissions, neither wider nor
+  // narrower.
   struct stat st;
   ASSERT_EQ(::stat(name.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(IoTest, WritfuUsesTheNameWithItsGivenLength) {

@@ -4,20 +4,36 @@
 // before each run, as a new process would have it.
 //
 // Input layout, parts cut at "@@@@": the arguments, one a line (at most
-// six); the file "s"; the file "i". A file "o" holding "old" is there
-// before each run, so the usual command line is "s", "i", "o" and a flag.
+// six); the file "s"; the file "i". A file "o" holding "old" with mode
+// 0640 is there before each run, so the usual command line is "s", "i",
+// "o" and a flag. Two links lead to an open descriptor on the file
+// "sink": "l" to /proc/self/fd/N and "m" to /dev/fd/N.
 //
-// An input whose file "s" or "i" holds the rewind command "\r" is skipped
-// (the command line may name either as the substitutions file): without a
-// stop test that ends it, a rewind reads the file again for ever, as its
-// writer asked (getsub_fuzz covers the rewind with a limit on reopens).
+// An argument with a "/" is skipped: the run may write only in the
+// scratch folder (the fuzzer's own files and the machine's are not its
+// to replace), and the links stand for the names that lead elsewhere.
+//
+// A rewind whose pass ends as it began ends the run by itself; one whose
+// passes differ may run long (a text that grows by a byte a pass) or for
+// ever (passes that take turns), as its writer asked, so every run here
+// ends after kRewinds rewinds, as a stop test would end it.
 //
 // Every error exit is an orderly end with exit code 1. A fault is a crash
-// or sanitizer report, another exit code, or a run that ends with 1 and
-// has replaced "o".
+// or sanitizer report, another exit code, a run that ends with 1 and has
+// replaced "o", a replaced "o" with another mode, a link that is no
+// longer one, a name in the folder that is neither a file of the fixture
+// nor an argument (a temporary file left behind), or a file made, changed
+// or removed outside the folder.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/channels.h"
 #include "common/output.h"
@@ -26,28 +42,46 @@
 #include "engine/getsub.h"
 #include "fuzz/support.h"
 #include "programs/retext/retext_run.h"
+#include "programs/retext/retxt0.h"
 
 namespace {
 
 fuzz::ScratchFolder scratch("retext_fuzz");
 
 constexpr size_t kMaxArgs = 6;
+constexpr mode_t kOutMode = 0640;
+
+bool is_link(const char* name) {
+  struct stat st;
+  return ::lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+mode_t mode_of(const char* name) {
+  struct stat st;
+  return ::lstat(name, &st) == 0 ? st.st_mode & 07777 : 0;
+}
+constexpr int32_t kRewinds = 40;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto part = fuzz::parts(data, size, 3);
-  for (const std::string_view file : {part[1], part[2]}) {
-    if (file.find("\\r") != std::string_view::npos ||
-        file.find("\\R") != std::string_view::npos) {
-      return 0;
-    }
+  const std::vector<std::string> args = fuzz::lines(part[0], kMaxArgs);
+  for (const std::string& arg : args) {
+    if (arg.find('/') != std::string::npos) return 0;
   }
+  retext::set_rewind_limit_for_testing(kRewinds);
   fuzz::InScratch in_scratch(scratch);
   fuzz::write_file("s", part[1]);
   fuzz::write_file("i", part[2]);
   fuzz::write_file("o", "old");
-  fuzz::Argv argv("retext", fuzz::lines(part[0], kMaxArgs));
+  if (::chmod("o", kOutMode) != 0) std::abort();
+  const int sink = ::open("sink", O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (sink < 0 || ::symlink(("/proc/self/fd/" + std::to_string(sink)).c_str(), "l") != 0 ||
+      ::symlink(("/dev/fd/" + std::to_string(sink)).c_str(), "m") != 0) {
+    std::abort();
+  }
+  fuzz::Argv argv("retext", args);
 
   engine::dopair_reset_for_testing();
   engine::getsub_reset_for_testing();
@@ -61,7 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   suite::channel_close_all();
+  ::close(sink);
   if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
-  if (code == 1 && fuzz::read_file("o") != "old") fuzz::broken("error end replaced the output");
+  const bool replaced = fuzz::read_file("o") != "old";
+  if (code == 1 && replaced) fuzz::broken("error end replaced the output");
+  if (replaced && mode_of("o") != kOutMode) fuzz::broken("replaced output lost its mode");
+  if (!is_link("l") || !is_link("m")) fuzz::broken("a link to a descriptor was replaced");
+  // Arguments are cut at their trailing blanks and control bytes, and a
+  // name may stand with its leading part only: any argument's prefix may
+  // have been written.
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    const bool fixture = name == "s" || name == "i" || name == "o" || name == "l" ||
+                         name == "m" || name == "sink";
+    const bool named = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+      return arg.starts_with(name);
+    });
+    if (!fixture && !named) fuzz::broken("a file neither of the fixture nor named was left");
+  }
+  scratch.check_nothing_outside();
   return 0;
 }

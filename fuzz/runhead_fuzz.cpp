@@ -5,17 +5,25 @@
 // RUNHEAD_FUZZ_LINE_MODE, runheadw_fuzz over the line-mode one.
 //
 // Input layout: byte 0 holds options (bit 0: no kvxtitle.rht at all; bit
-// 1: the console speaks UTF-8); the bytes after it are cut at "@@@@" into
+// 1: the console speaks UTF-8; bits 2-3, what kvxtitle.rht is: 0 a file
+// of mode 0640, 1 a symbolic link to such a file "stored", 2 a FIFO, 3 a
+// symbolic link to /dev/zero); the bytes after it are cut at "@@@@" into
 // the stored file and the keys.
 //
 // A fault is a crash or sanitizer report, an exit code other than 0 or 1,
 // key mode left on, an error end that changed kvxtitle.rht, a stored file
-// that is not one line, a title stored in a UTF-8 console that is not
-// ASCII, or a reply that does not come back from its own encoding:
-// decode(encode(reply)) shows the reply (control bytes and DEL as "?"),
+// that is not one line or lost the mode of the file it replaced, a link's
+// target that was written, a FIFO or device that was not refused or was
+// changed, a title stored in a UTF-8 console that is not ASCII when the old
+// one was (an edit keeps the bytes it did not touch), or a reply that does
+// not come back from its own encoding: decode(encode(reply)) shows the reply
+// (control bytes and DEL as "?", a Tab as a blank),
 // for the first line of the keys (up to 72 bytes without ";", which could
 // close a reference; in a UTF-8 console the bytes are taken as the Latin-1
 // field a reply comes back in, so bytes 128 to 159 are left out).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +41,6 @@
 
 #ifdef RUNHEAD_FUZZ_LINE_MODE
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "console/congnuw.h"
 #else
@@ -50,6 +57,44 @@ fuzz::ScratchFolder scratch("runhead_fuzz");
 #endif
 
 constexpr size_t kShownReply = 72;  // columns 8 to 79 of the prompt field
+constexpr mode_t kStoredMode = 0640;
+
+enum Kind { kFile, kLinkToFile, kFifo, kLinkToZero };
+
+// What kvxtitle.rht is made as, with the stored bytes where it is a file.
+void make_title_file(Kind kind, std::string_view stored) {
+  const char* name = "kvxtitle.rht";
+  bool made = true;
+  switch (kind) {
+    case kFile:
+      fuzz::write_file(name, stored);
+      made = ::chmod(name, kStoredMode) == 0;
+      break;
+    case kLinkToFile:
+      fuzz::write_file("stored", stored);
+      made = ::chmod("stored", kStoredMode) == 0 && ::symlink("stored", name) == 0;
+      break;
+    case kFifo:
+      made = ::mkfifo(name, 0600) == 0;
+      break;
+    case kLinkToZero:
+      made = ::symlink("/dev/zero", name) == 0;
+      break;
+  }
+  if (!made) std::abort();
+}
+
+mode_t lstat_mode(const char* name) {
+  struct stat st;
+  return ::lstat(name, &st) == 0 ? st.st_mode : 0;
+}
+
+// Neither a FIFO nor a device is ever read or changed: the run is refused.
+void check_refused(int code, Kind kind) {
+  if (code != 1) fuzz::broken("a title file that is no regular file was not refused");
+  const mode_t type = lstat_mode("kvxtitle.rht") & S_IFMT;
+  if (type != (kind == kFifo ? S_IFIFO : S_IFLNK)) fuzz::broken("a refused title file changed");
+}
 
 void check_round_trip(std::string_view keys) {
   std::string_view reply = keys.substr(0, keys.find_first_of("\n\r"));
@@ -65,9 +110,13 @@ void check_round_trip(std::string_view keys) {
   runhead::encode_reply(reply, encoded, length);
   console::PromptField shown;
   runhead::decode_prompt(std::string_view(encoded.data(), length), shown);
-  // Control bytes and DEL show as "?".
+  // Control bytes and DEL show as "?", a Tab as a blank.
+  std::string expected = suite::shown_text(reply);
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    if (reply[i] == '\t') expected[i] = ' ';
+  }
   const std::string_view back(shown.data() + 7, reply.size());
-  if (back != suite::shown_text(reply)) fuzz::broken("decode(encode(reply)) is not the reply");
+  if (back != expected) fuzz::broken("decode(encode(reply)) is not the reply");
   for (size_t col = 8 + reply.size(); col <= shown.size(); ++col) {
     if (shown[col - 1] != ' ') fuzz::broken("decoded reply followed by more");
   }
@@ -113,23 +162,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool no_file = (data[0] & 1) != 0;
   const bool utf8 = (data[0] & 2) != 0;
+  const Kind kind = static_cast<Kind>((data[0] >> 2) & 3);
   console::set_utf8_console_for_testing(utf8 ? 1 : 0);
   const auto part = fuzz::parts(data + 1, size - 1, 2);
   fuzz::InScratch in_scratch(scratch);
-  if (!no_file) fuzz::write_file("kvxtitle.rht", part[0]);
+  if (!no_file) make_title_file(kind, part[0]);
+  if (!no_file && (kind == kFifo || kind == kLinkToZero)) {
+    check_refused(run_with_keys(part[1]), kind);
+    return 0;
+  }
   const std::string before = fuzz::read_file("kvxtitle.rht");
 
   const int code = run_with_keys(part[1]);
   const std::string after = fuzz::read_file("kvxtitle.rht");
   if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
   if (code != 0 && after != before) fuzz::broken("error end changed kvxtitle.rht");
+  if (!no_file && after != before && (lstat_mode("kvxtitle.rht") & 07777) != kStoredMode) {
+    fuzz::broken("stored title lost the mode of the file it replaced");
+  }
+  if (!no_file && kind == kLinkToFile && fuzz::read_file("stored") != part[0]) {
+    fuzz::broken("the target of a link was written");
+  }
   if (code == 0 && after != before &&
       (after.empty() || after.back() != '\n' || after.find('\n') != after.size() - 1)) {
     fuzz::broken("stored title is not one line");
   }
-  if (utf8 && code == 0 && after != before &&
-      std::any_of(after.begin(), after.end(), [](char ch) { return ch & 0x80; })) {
-    fuzz::broken("title stored in a UTF-8 console is not ASCII");
+  // Typed letters are stored as references; bytes beyond ASCII can only
+  // be those an edit kept from the old title.
+  auto ascii = [](const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char ch) { return ch & 0x80; });
+  };
+  if (utf8 && code == 0 && after != before && ascii(before) && !ascii(after)) {
+    fuzz::broken("title stored in a UTF-8 console from an ASCII one is not ASCII");
   }
   check_round_trip(part[1]);
   return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/key_screen.h"
+#include "tests/support/key_sequences.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -242,6 +243,29 @@ TEST(Choose, EscapeSequencesInTheKeyQuestion) {
        1},
       {"end of input inside an escape sequence", {"ab", "Pick"}, "\x1b[", pick + kNoKeys, 0},
   });
+}
+
+// Every key a terminal sends as an escape sequence is one key that
+// chooses nothing: F5, F10, F12, Shift-Up and the like ring once, the
+// cursor keys move over the default key or do nothing. The next key
+// chooses.
+TEST(Choose, EscapeSequencesChooseNothing) {
+  for (const testsupport::EscapeKeyCase& c : testsupport::escape_key_cases()) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.input = c.bytes + "3";
+    const RunResult r = run_program(CHOOSE_BIN, {"12345", "Pick a number"}, options);
+    EXPECT_EQ(r.out, ask("Pick a number:") + (c.bad_in_key_question ? "\a" : "") + took('3'));
+    EXPECT_EQ(r.exit_code, 3);
+  }
+  // A lone ESC takes the next key with it: the 5 after it chooses nothing.
+  RunOptions options;
+  options.input =
+      "\x1b"
+      "53";
+  const RunResult r = run_program(CHOOSE_BIN, {"12345", "Pick a number"}, options);
+  EXPECT_EQ(r.out, ask("Pick a number:") + kBell + took('3'));
+  EXPECT_EQ(r.exit_code, 3);
 }
 
 // Bad keys ring twice, then stay silent until a good key; a good key that

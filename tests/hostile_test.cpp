@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The programs under hostile conditions, as a hostile user or a full disc
 // would meet them: signals from outside while the terminal is in key mode,
-// standard descriptors closed, symbolic links and special files where
-// output goes, file-size limits, names longer than their fields, and
-// control bytes in the files whose text reaches the screen. Each case
-// makes its own small fixture.
+// standard descriptors closed, symbolic links, special files and names of
+// open descriptors where output goes, the mode and owner of a replaced
+// file, a title file that is no regular file, file-size limits, names
+// longer than their fields, standard output on a full device, and control
+// bytes in the files whose text reaches the screen. Each case makes its
+// own small fixture.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 
 #include "tests/support/key_screen.h"
 #include "tests/support/pty.h"
+#include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -128,6 +131,8 @@ TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
       if (!w.prompt.empty()) {
         EXPECT_EQ(program_screen(run), w.prompt);
       }
+      // picswap's scripts, begun before the question, are gone with it.
+      EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
     }
   }
   EXPECT_FALSE(file_exists(dir.file("kvxtitle.rht")));
@@ -305,12 +310,148 @@ TEST(HostileFiles, ClosedStandardDescriptorsNeverReceiveFiles) {
   RunOptions options;
   options.close_stdin = true;
   options.close_stdout = true;
-  const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
-  // Standard input reads as empty: the question about img1.jpg ends the run.
+  RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+  // Standard input reads as empty: the question about img1.jpg ends the
+  // run, which leaves no script.
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(read_file(dir.file("picswap2.bat")), "@echo off\n");
-  EXPECT_EQ(read_file(dir.file("picswap2")), "#!/bin/csh -f\n");
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
   EXPECT_EQ(r.err, "");
+
+  // The question goes to the closed standard output, the key comes in.
+  options.close_stdin = false;
+  options.input = "n";
+  r = run_in(dir, PICSWAP_BIN, {}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(read_file(dir.file("picswap2.bat")).starts_with("@echo off\ndel img1.jpg\n"));
+  EXPECT_TRUE(read_file(dir.file("picswap2")).starts_with("#!/bin/csh -f\nrm img1.jpg\n"));
+  EXPECT_EQ(r.err, "");
+}
+
+// ---------------------------------------------------------------------------
+// picswap's scripts: never a script that could lose a jpeg
+
+// The same jpeg twice in the new list, answered y and then n, would be
+// kept and deleted; a name in both lists would be moved over. Either stops
+// the run before the first question, naming the jpeg.
+TEST(HostileScripts, ANameListedTwiceStopsTheRunBeforeAnyQuestion) {
+  for (const std::string lists : {"img1.jpg\nimg1.jpg\n\n", "img1.jpg\n\nimg1.jpg\n"}) {
+    SCOPED_TRACE(lists);
+    TempDir dir;
+    picswap_fixture(dir, "*\n/\n" + lists + "\nnode1.html\nnode2.html\nnode3.html\n");
+    write_file(dir.file("img1.jpg"), "jpeg");
+    RunOptions options;
+    options.input = "yn";
+    const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "\a*** picswap: jpeg file name \"img1.jpg\" given twice in picswap.ind!\n");
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"images.pl", "img1.jpg", "picswap.ind"}));
+  }
+}
+
+// A run that stops, here after 999 jpegs declined with q, leaves no
+// script whose delete lines could still be run.
+TEST(HostileScripts, ARunThatStopsLeavesNoScript) {
+  TempDir dir;
+  std::string control = "*\n/\n";
+  for (int i = 1; i <= 10000; ++i) control += "img" + std::to_string(i) + ".jpg\n";
+  picswap_fixture(dir, control + "\n\n");
+  RunOptions options;
+  options.input = "q";
+  const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.ends_with("\a*** picswap: too many jpegs!\n")) << r.out;
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
+}
+
+// ---------------------------------------------------------------------------
+// Memory limits and runs that would never end
+
+// The programs built with AddressSanitizer reserve more address space
+// than any limit here allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under a limit of the address space (ulimit -v) too small for the
+// matcher's tables, the program starts and says so, touching nothing.
+TEST(HostileLimits, MemoryLimitGivesAMessage) {
+#if defined(SUITE_UNDER_EMULATOR)
+  GTEST_SKIP() << "the emulator's own memory counts against the limit";
+#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space";
+  const std::string message = "\a*** Not enough memory for a table of ";
+  {
+    SCOPED_TRACE("retext");
+    TempDir dir;
+    retext_fixture(dir);
+    RunOptions options;
+    options.memory_limit = 34000L * 1024;
+    const RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.txt"}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.out.starts_with(message) && r.out.ends_with(" KB.\n")) << r.out;
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "in.txt"}));
+  }
+  {
+    SCOPED_TRACE("picswap");
+    TempDir dir;
+    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+    write_file(dir.file("images.pl"),
+               "# image list\n$dir = \".\";\n\n$key = q/one/;\n$cached_env_img{$key} = "
+               "q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
+    write_file(dir.file("node1.html"), "<IMG\n SRC=\"img1.gif\">\n");
+    RunOptions options;
+    options.input = "y";
+    options.memory_limit = 20000L * 1024;
+    const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+    EXPECT_FALSE(file_exists(dir.file("picswap2")));
+    EXPECT_FALSE(file_exists(dir.file("node1.newh")));
+  }
+}
+
+// A rewind whose pass ends as it began would be read again for ever: the
+// run ends there with a warning, as a stop test would end it.
+TEST(HostileInput, EndlessRewindEnds) {
+  struct Case {
+    const char* what;
+    std::string subs;
+    std::string out;  // "": not written
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a rewind alone", "\\r\n", "", "1"},
+      {"pairs that undo each other", "a\nx\nx\na\n\\r\n", kInput, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    retext_fixture(dir);
+    write_file(dir.file("s"), c.subs);
+    RunOptions options;
+    options.timeout_seconds = 10;
+    const RunResult r = run_in(dir, RETEXT_BIN, {"s", "in.txt", "out.txt"}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out,
+              "\a** Rewind stopped: every further pass would repeat this one in file s, line " +
+                  c.line + ".\n");
+    EXPECT_EQ(file_exists(dir.file("out.txt")), !c.out.empty());
+    if (!c.out.empty()) {
+      EXPECT_EQ(read_file(dir.file("out.txt")), c.out);
+    }
+  }
 }
 
 // A name is used as given or refused: never cut into another name.
@@ -330,6 +471,227 @@ TEST(HostileFiles, NamesAreNeverChangedIntoOthers) {
   EXPECT_EQ(read_file(dir.file("r\xc3\xa9sum\xc3\xa9")), kOutput);
   EXPECT_EQ(entries(dir.path()),
             (std::vector<std::string>{"fix.subs", "in.txt", "r\xc3\xa9sum\xc3\xa9"}));
+}
+
+// ---------------------------------------------------------------------------
+// Files: descriptors, modes and owners, title files that are no files
+
+// A name that leads to one of the program's open descriptors writes to
+// that descriptor, whatever it is: here standard output on a regular
+// file, which gets the text and then the summary in the order they were
+// written. The names and their links stay as they were, and nothing is
+// made in /dev or beside a link.
+TEST(HostileFiles, NamesOfOpenDescriptorsAreWrittenThrough) {
+  TempDir dir;
+  retext_fixture(dir);
+  ASSERT_EQ(::symlink("/dev/stdout", dir.file("to_stdout").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/1", dir.file("to_proc").c_str()), 0);
+  ASSERT_EQ(::symlink("to_stdout", dir.file("to_link").c_str()), 0);
+  const std::string summary = testsupport::summary(3, 3, 0, 0);
+  // /dev/stdout last: a fault there would replace the machine's own.
+  for (const char* name :
+       {"/dev/fd/1", "/proc/self/fd/1", "to_stdout", "to_proc", "to_link", "/dev/stdout"}) {
+    SCOPED_TRACE(name);
+    RunOptions options;
+    options.stdout_path = dir.file("result.txt");
+    const RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", name, "-v"}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("result.txt")), kOutput + summary);
+  }
+  if (type_of("/dev/stdout") != S_IFLNK && ::unlink("/dev/stdout") == 0) {
+    ADD_FAILURE() << "/dev/stdout was replaced; the link is put back";
+    ::symlink("/proc/self/fd/1", "/dev/stdout");
+  }
+  for (const std::string& dev : entries("/dev")) EXPECT_FALSE(dev.starts_with(".stdout.")) << dev;
+  for (const char* link : {"to_stdout", "to_proc", "to_link"}) {
+    EXPECT_EQ(type_of(dir.file(link)), S_IFLNK) << link;
+  }
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "in.txt", "result.txt",
+                                                           "to_link", "to_proc", "to_stdout"}));
+  // Standard error the same way.
+  const RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "/dev/stderr"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, kOutput);
+}
+
+// Every file a program replaces keeps its permission bits, and its owner
+// and group when the test may give files away (as root): retext's output,
+// runhead's title file, picswap's page and description.
+TEST(HostileFiles, ReplacedFilesKeepTheirModeAndOwner) {
+  struct Old {
+    std::string name;
+    mode_t mode;
+  };
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::vector<std::string> args;
+    std::string keys;
+    std::vector<Old> olds;
+  };
+  const std::vector<Case> cases = {
+      {"retext, private", RETEXT_BIN, {"fix.subs", "p", "p"}, "", {{"p", 0600}}},
+      {"retext, executable", RETEXT_BIN, {"fix.subs", "in.txt", "x"}, "", {{"x", 0755}}},
+      {"retext, read-only", RETEXT_BIN, {"fix.subs", "in.txt", "r"}, "", {{"r", 0444}}},
+      {"runhead", RUNHEAD_BIN, {}, "New\n", {{"kvxtitle.rht", 0640}}},
+      {"runheadw", RUNHEADW_BIN, {}, "New\n", {{"kvxtitle.rht", 0604}}},
+      {"picswap", PICSWAP_BIN, {}, "y", {{"node1.newh", 0600}, {"img1.jpd", 0640}}},
+  };
+  const bool root = ::geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    retext_fixture(dir);
+    write_file(dir.file("p"), kInput);
+    write_file(dir.file("kvxtitle.rht"), "Old\n");
+    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+    write_file(dir.file("images.pl"),
+               "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = q|<IMG\n"
+               " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
+    write_file(dir.file("img1.jpg"), "jpeg");
+    write_file(dir.file("node1.html"), "<P><IMG\n SRC=\"img1.gif\"\n ALT=\"x\"></P>\n");
+    std::vector<std::string> before;
+    for (const Old& old : c.olds) {
+      if (!file_exists(dir.file(old.name))) write_file(dir.file(old.name), "old\n");
+      before.push_back(read_file(dir.file(old.name)));
+      ASSERT_EQ(::chmod(dir.file(old.name).c_str(), old.mode), 0);
+      if (root) {
+        ASSERT_EQ(::chown(dir.file(old.name).c_str(), 4321, 8765), 0);
+      }
+    }
+    RunOptions options;
+    options.input = c.keys;
+    const RunResult r = run_in(dir, c.exe, c.args, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    for (std::size_t i = 0; i < c.olds.size(); ++i) {
+      const Old& old = c.olds[i];
+      struct stat st;
+      ASSERT_EQ(::lstat(dir.file(old.name).c_str(), &st), 0) << old.name;
+      EXPECT_NE(read_file(dir.file(old.name)), before[i]) << old.name << " was not replaced";
+      EXPECT_EQ(st.st_mode & 07777, old.mode) << old.name;
+      if (root) {
+        EXPECT_EQ(st.st_uid, 4321u) << old.name;
+        EXPECT_EQ(st.st_gid, 8765u) << old.name;
+      }
+    }
+  }
+}
+
+// A title file that is not a regular file is refused before anything is
+// asked or written: a FIFO would wait for a writer, /dev/zero never ends
+// its first line.
+TEST(HostileFiles, TitleFileThatIsNoRegularFileIsRefused) {
+  const std::string refused = "\a*** kvxtitle.rht is not a regular file!\n";
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& name);
+    mode_t type;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0600), 0); }, S_IFIFO},
+      {"link to /dev/zero",
+       [](const std::string& n) { ASSERT_EQ(::symlink("/dev/zero", n.c_str()), 0); }, S_IFLNK},
+      {"link to a FIFO",
+       [](const std::string& n) {
+         ASSERT_EQ(::mkfifo((n + ".fifo").c_str(), 0600), 0);
+         ASSERT_EQ(::symlink("kvxtitle.rht.fifo", n.c_str()), 0);
+       },
+       S_IFLNK},
+      {"folder", [](const std::string& n) { ASSERT_EQ(::mkdir(n.c_str(), 0700), 0); }, S_IFDIR},
+  };
+  for (const char* exe : {RUNHEAD_BIN, RUNHEADW_BIN}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(exe) + ", " + c.what);
+      TempDir dir;
+      c.make(dir.file("kvxtitle.rht"));
+      const std::vector<std::string> before = entries(dir.path());
+      RunOptions options;
+      options.input = "New title\n";
+      options.timeout_seconds = 10;
+      const RunResult r = run_in(dir, exe, {}, options);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.out, refused);
+      EXPECT_EQ(type_of(dir.file("kvxtitle.rht")), c.type);
+      EXPECT_EQ(entries(dir.path()), before);
+    }
+  }
+}
+
+// The new content is on the disc before it takes the name: after a power
+// loss the name holds the old content or the new, never an empty file.
+// Seen from outside, through strace where there is one that may trace.
+TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
+  const std::string strace = "/usr/bin/strace";
+  if (!file_exists(strace) ||
+      run_program(strace, {"-o", "/dev/null", "/bin/true"}).exit_code != 0) {
+    GTEST_SKIP() << "no strace that may trace here";
+  }
+  TempDir dir;
+  retext_fixture(dir);
+  write_file(dir.file("out.txt"), "old\n");
+  // The leak check of a sanitizer build cannot run under a tracer.
+  const RunResult r =
+      run_in(dir, strace.c_str(),
+             {"-o", dir.file("calls"), "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+              "-E", "ASAN_OPTIONS=detect_leaks=0", RETEXT_BIN, "fix.subs", "in.txt", "out.txt"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string calls = read_file(dir.file("calls"));
+  const std::size_t synced = std::min(calls.find("fsync("), calls.find("fdatasync("));
+  const std::size_t renamed = calls.find("rename");
+  EXPECT_NE(renamed, std::string::npos) << calls;
+  EXPECT_LT(synced, renamed) << calls;
+  EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+}
+
+// ---------------------------------------------------------------------------
+// Standard output that takes nothing
+
+// Every program: a failed write to standard output ends with a line on
+// standard error and an exit code that is not success (choose's is one no
+// key gives); a file the run wrote stays written.
+TEST(HostileOutput, FailedStandardOutputIsReported) {
+  struct Case {
+    const char* what;
+    const char* exe;
+    const char* name;  // as the program calls itself
+    std::vector<std::string> args;
+    std::string keys;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"retext -v", RETEXT_BIN, "retext", {"fix.subs", "in.txt", "out.txt", "-v"}, "", 1},
+      {"retext usage", RETEXT_BIN, "retext", {}, "", 1},
+      {"retext error", RETEXT_BIN, "retext", {"fix.subs", "missing", "out.txt"}, "", 1},
+      {"picswap", PICSWAP_BIN, "picswap", {}, "n", 1},
+      {"runhead", RUNHEAD_BIN, "runhead", {}, "New\n", 1},
+      {"runheadw", RUNHEADW_BIN, "runheadw", {}, "New\n", 1},
+      {"choose", CHOOSE_BIN, "choose", {"yn", "Go"}, "y", 255},
+      {"choose anykey", CHOOSE_BIN, "choose", {"anykey", "Go"}, "x", 255},
+      {"agecheck", AGECHECK_BIN, "agecheck", {}, "", 2},
+      {"sayit", SAYIT_BIN, "sayit", {"hello"}, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    retext_fixture(dir);
+    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+    RunOptions options;
+    options.input = c.keys;
+    options.stdout_path = "/dev/full";
+    const RunResult r = run_in(dir, c.exe, c.args, options);
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_EQ(r.err, "*** " + std::string(c.name) + ": unable to write to standard output\n");
+  }
+  // What was written before stays: retext's output file, runhead's title.
+  TempDir dir;
+  retext_fixture(dir);
+  RunOptions options;
+  options.stdout_path = "/dev/full";
+  EXPECT_EQ(run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.txt", "-v"}, options).exit_code, 1);
+  EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+  options.input = "New\n";
+  EXPECT_EQ(run_in(dir, RUNHEAD_BIN, {}, options).exit_code, 1);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "New\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -89,4 +89,35 @@ TEST(ChooseOnTerminal, SignalWhileWaitingRestoresSettings) {
   }
 }
 
+// Ctrl-Z while choose waits for the key, run from a shell with job
+// control: the program stops with the terminal as it was, the line typed
+// meanwhile goes to the shell and takes no default, and "fg" draws the
+// question again for the key.
+TEST(ChooseOnTerminal, CtrlZStopsAndFgAsksAgain) {
+  testsupport::PtyOptions options;
+  options.job_control = true;
+  PtyRun run(CHOOSE_BIN, {"yn", "Overwrite the old pages:y"}, options);
+  const struct termios& before = run.settings_before();
+  const std::string question = ask("Overwrite the old pages? [y/n]: y");
+  std::string screen = question;
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+  run.type("\x1a");
+  screen += "\r\n[stopped]\r\n";
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  EXPECT_TRUE(same_settings(run.settings(), before));
+  run.type("ls\n");
+  screen += "ls\r\n?\r\n";  // the shell's echo and answer
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  run.type("fg\n");
+  screen += "fg\r\n\r" + question;
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+  run.type("n");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + took('n'));
+  EXPECT_EQ(run.exit_code(), 2);
+  EXPECT_TRUE(same_settings(run.settings(), before));
+}
+
 }  // namespace

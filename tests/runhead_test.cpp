@@ -7,13 +7,16 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/key_sequences.h"
 #include "tests/support/pty.h"
 #include "tests/support/run.h"
 
@@ -347,10 +350,10 @@ TEST(Runhead, ReadErrors) {
                                       : bell_line("*** error reading keyboard")));
     EXPECT_EQ(r.exit_code, 1);
 
-    // A folder under the file's name cannot be read as the title.
+    // A folder under the file's name is no title file.
     ASSERT_EQ(::mkdir(dir.file("kvxtitle.rht").c_str(), 0755), 0);
     r = run_in(dir, b, "New\n");
-    EXPECT_EQ(r.out, bell_line("*** Error reading kvxtitle.rht?!"));
+    EXPECT_EQ(r.out, bell_line("*** kvxtitle.rht is not a regular file!"));
     EXPECT_EQ(r.exit_code, 1);
   }
 }
@@ -394,6 +397,120 @@ RunResult run_in_locale(const TempDir& dir, const Build& b, const std::string& k
   options.input = keys;
   options.locale = locale;
   return run_program(b.bin, {}, options);
+}
+
+// An edit stores what the user changed and keeps the rest of the stored
+// title as it was: a byte shown as "?" or a Tab shown as a blank comes
+// back as it was, an entity as it was written, and the "..." of a
+// shortened title puts the hidden tail back while the reply ends in it.
+struct RoundTrip {
+  const char* what;
+  std::string file;
+  std::string keys;
+  std::string stored;
+};
+
+void run_round_trips(const std::vector<RoundTrip>& cases, const std::string& locale = "C") {
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), c.file);
+    const RunResult r = run_in_locale(dir, kRunhead, c.keys, locale);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), c.stored);
+  }
+}
+
+const std::string kEnd = "\x05", kHome = "\x01", kRight = "\x06", kBackspace = "\x7f";
+const std::string kDeleteKey = "\x1b[3~";
+
+TEST(Runhead, EditsKeepWhatTheyDoNotTouch) {
+  run_round_trips({
+      {"a Tab, shown as a blank", "A\tB\n", kEnd + "!\n", "A\tB!\n"},
+      {"a Tab deleted", "A\tB\n", kHome + kRight + kDeleteKey + "\n", "AB\n"},
+      {"a control byte shown as ?",
+       "A\x01"
+       "B\x1b[m\n",
+       kEnd + "!\n",
+       "A\x01"
+       "B\x1b[m!\n"},
+      {"a control byte deleted",
+       "A\x01"
+       "B\n",
+       kHome + kRight + kDeleteKey + "!\n", "A!B\n"},
+      {"a control byte retyped",
+       "A\x01"
+       "B\n",
+       kHome + kRight + kDeleteKey + "?" + kEnd + "!\n", "A?B!\n"},
+      {"a ? typed next to one kept", "\x01x\n", kEnd + "?\n", "\x01x?\n"},
+      {"an entity kept as written", "&amp;nbsp; &#92;\n", kEnd + "!\n", "&amp;nbsp; &#92;!\n"},
+      {"a typed reference", "x\n", kEnd + "&nbsp;<\n", "x&nbsp;&lt;\n"},
+      {"a typed & before kept text", "nbsp;\n", kHome + "&\n", "&nbsp;\n"},
+  });
+}
+
+// Every key a terminal sends as an escape sequence, pressed on the title
+// "abc" with the cursor on the "c", then "!" and Enter: Home, End and
+// Delete edit, the arrows move, every other sequence is one bad key that
+// inserts nothing. A lone ESC takes the "!" with it.
+TEST(Runhead, EscapeSequencesAreOneKeyEach) {
+  std::vector<testsupport::EscapeKeyCase> cases = testsupport::escape_key_cases();
+  cases.push_back({"a lone ESC", "\x1b", "abc", true, true});
+  for (const testsupport::EscapeKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), "abc\n");
+    const RunResult r = run_in(dir, kRunhead, "\x05\x02" + c.bytes + "!\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\a'), c.bad_in_line ? 1 : 0);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), c.edited + "\n");
+  }
+}
+
+// A title of 79 columns, shown as its first 69 and "...".
+const std::string kLongHead =
+    "Annals of the Society for Converted Web Pages &amp; Their Images, Volume ";
+const std::string kLongTail = "12, Part B";
+const std::string kLongFile = kLongHead + kLongTail + "\n";
+
+TEST(Runhead, AShortenedTitleKeepsItsTail) {
+  std::string head_with_i = kLongHead;
+  head_with_i[10] = 'I';
+  run_round_trips({
+      {"an edit before the ...", kLongFile, kHome + std::string(11, '\x06') + kBackspace + "I\n",
+       head_with_i + kLongTail + "\n"},
+      {"the ... moved by a deletion", kLongFile, kHome + kDeleteKey + "\n",
+       kLongHead.substr(1) + kLongTail + "\n"},
+      {"a dot deleted: the title ends there", kLongFile, kEnd + kBackspace + "\n",
+       kLongHead + "..\n"},
+      {"text after the ...: three dots", kLongFile, kHome + kDeleteKey + kEnd + "!\n",
+       kLongHead.substr(1) + "...!\n"},
+      {"the default replaced as a whole", kLongFile, "To be continued...\n",
+       "To be continued...\n"},
+      // The reply shows what the default showed: the file stays as it is.
+      {"the ... deleted and typed again", kLongFile, kEnd + std::string(3, '\x7f') + "...\n",
+       kLongFile},
+  });
+}
+
+// In a UTF-8 console numeric references of the blank and "&" stay as they
+// are, and a control character kept is stored in its own bytes.
+TEST(RunheadUtf8, EditsKeepReferencesAndBytes) {
+  run_round_trips(
+      {
+          {"&#38; stays", "Use &#38;amp; for ampersand\n", kEnd + "!\n",
+           "Use &#38;amp; for ampersand!\n"},
+          {"&#x26; stays", "&#x26;lt; &#233;\n", kEnd + "!\n", "&#x26;lt; &#233;!\n"},
+          {"a C1 control shown as ?",
+           "A\xc2\x85"
+           "B\n",
+           kEnd + "!\n",
+           "A\xc2\x85"
+           "B!\n"},
+          {"a letter kept in its bytes, one typed as a reference", "Caf\xc3\xa9\n",
+           kEnd + "\xc3\xa9\n", "Caf\xc3\xa9&#233;\n"},
+      },
+      "C.UTF-8");
 }
 
 // In a UTF-8 locale the letters of a typed title are stored as numeric
@@ -444,6 +561,40 @@ TEST(RunheadUtf8, CLocaleKeepsTheBytes) {
   }
 }
 
+// The codeset in the locale's name decides, also when that locale is not
+// installed: runheadw stores the letter as a reference where the name
+// says UTF-8, the bytes as they came where it does not.
+TEST(RunheadUtf8, LocaleNameDecidesWhenNotInstalled) {
+  const struct {
+    const char* locale;
+    std::string stored;
+  } cases[] = {
+      {"xx_YY.UTF-8", "Caf&#233;\n"},
+      {"xx_YY.utf8", "Caf&#233;\n"},
+      {"xx_YY.ISO-8859-1", "Caf\xc3\xa9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TempDir dir;
+    const RunResult r = run_in_locale(dir, kRunheadw, "Caf\xc3\xa9\n", c.locale);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), c.stored);
+  }
+}
+
+// runheadw never stores a control byte: the line is refused with a hint
+// and the question asked again.
+TEST(Runhead, LineModeRefusesControlBytes) {
+  run_cases({{"an arrow key typed into the line", std::nullopt, "Ti\x1b[Dtle\nTitle\n",
+              [](const Build& b) {
+                return kWithoutTitle + question(b, "") +
+                       bell_line("** Control characters such as Tab or Esc cannot be typed here") +
+                       question(b, "");
+              },
+              "Title\n", 0}},
+            {kRunheadw});
+}
+
 // What a terminal shows of the given output: it turns each line end into
 // CR LF.
 std::string on_terminal(const std::string& out) {
@@ -489,6 +640,77 @@ TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
   EXPECT_EQ(run.exit_code(), 0);
   EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Tom &amp; Jerry\n");
   EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+}
+
+// Ctrl-Z at runhead's question, run from a shell with job control: the
+// program stops with the terminal as it was before, so what the user then
+// types goes to the shell; "fg" continues it with the line drawn again
+// and key mode back. Where no shell can continue it, or SIGTSTP is
+// ignored, Ctrl-Z is a bad key.
+TEST(RunheadOnTerminal, CtrlZStopsUntilTheShellContinues) {
+  TempDir dir;
+  testsupport::PtyOptions options;
+  options.cwd = dir.path();
+  options.job_control = true;
+  PtyRun run(RUNHEAD_BIN, {}, options);
+  const struct termios& before = run.settings_before();
+  std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+  ASSERT_TRUE(type_one_by_one(run, {"a", "b"}, screen));
+  run.type("\x1a");
+  screen += "\r\n[stopped]\r\n";
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+  run.type("ls\n");
+  screen += "ls\r\n?\r\n";  // the shell's echo and answer
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  run.type("fg\n");
+  std::string line = "Title: ab";
+  line.resize(79, ' ');
+  screen += "fg\r\n\r" + line + bs(70);  // drawn again, the cursor after "ab"
+  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+  run.type("c\r");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + "c" + bs(10) + "\r\r\n");
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "abc\n");
+  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+}
+
+TEST(RunheadOnTerminal, CtrlZIsABadKeyWhereItCannotStop) {
+  const struct {
+    const char* what;
+    bool job_control;
+    std::vector<int> ignored;
+  } cases[] = {
+      {"SIGTSTP ignored", true, {SIGTSTP}},
+      {"no shell to continue it: the stop is discarded", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testsupport::PtyOptions options;
+    options.cwd = dir.path();
+    options.job_control = c.job_control;
+    options.ignored = c.ignored;
+    PtyRun run(RUNHEAD_BIN, {}, options);
+    const struct termios& before = run.settings_before();
+    std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
+    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+    ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
+    ASSERT_TRUE(type_one_by_one(run, {"a", "b"}, screen));
+    run.type("\x1a");
+    screen += "\a";
+    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
+    run.type("c\r");
+    ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+    EXPECT_EQ(run.screen(), screen + "c" + bs(10) + "\r\r\n");
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "abc\n");
+    EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+  }
 }
 
 // Starts a build on a fresh pseudo-terminal in a UTF-8 locale.

@@ -4,7 +4,8 @@
 //   agecheck file1 file2
 // Exit code 0: file1 is not newer than file2; 1: file1 is newer, or file2
 // does not exist; 2: usage error or any other error, with a message line
-// that begins with one blank.
+// that begins with one blank (when that line cannot be written, a line on
+// standard error tells of it).
 
 #include <sys/stat.h>
 
@@ -98,5 +99,5 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!suite::open_closed_standard_descriptors()) return kError;
-  return run(argc, argv);
+  return suite::exit_code_after_output("agecheck", run(argc, argv), kError);
 }

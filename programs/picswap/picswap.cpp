@@ -8,4 +8,6 @@
 #include "common/program_exit.h"
 #include "programs/picswap/preview.h"
 
-int main(int argc, char** argv) { return suite::run_main(picswap::picswap_command, argc, argv); }
+int main(int argc, char** argv) {
+  return suite::run_main({"picswap", 1}, picswap::picswap_command, argc, argv);
+}

@@ -25,7 +25,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
 
   open_control(run);
 
-  scripts_start();
+  Scripts scripts;
   read_jpeg_lists(run);
   read_image_list(run);
 
@@ -48,7 +48,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
                    std::string(jpeg.name()) + ")");
     }
   }
-  scripts_end();
+  scripts.end();
   return 0;
 }
 }  // namespace picswap

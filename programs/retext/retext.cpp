@@ -6,4 +6,6 @@
 #include "common/program_exit.h"
 #include "programs/retext/retext_run.h"
 
-int main(int argc, char** argv) { return suite::run_main(retext::retext_run, argc, argv); }
+int main(int argc, char** argv) {
+  return suite::run_main({"retext", 1}, retext::retext_run, argc, argv);
+}

@@ -6,6 +6,7 @@
 
 #include "common/shown_text.h"
 #include "console/charset.h"
+#include "console/keys.h"
 
 namespace runhead {
 
@@ -32,10 +33,17 @@ bool starts_reference(std::string_view reply, std::size_t at) {
 }
 
 // A character the field shows for a numeric reference: printable, not
-// the blank (a run of blanks is written as references so as to stay).
+// the blank (a run of blanks is written as references so as to stay) and
+// not the "&" (shown, it would read as the start of a reference when
+// the reply is encoded).
 bool shown_for_reference(uint32_t code) {
-  return (code > ' ' && code <= '~') || console::holds_latin1(code);
+  return (code > ' ' && code <= '~' && code != '&') || console::holds_latin1(code);
 }
+
+// A byte of the title as the field shows it: a Tab as a blank, any other
+// control byte and DEL as "?" (the bytes themselves are kept beside the
+// field, console::ReplyOrigin).
+char shown_title_byte(char byte) { return byte == '\t' ? ' ' : suite::shown_byte(byte); }
 
 // The length of the numeric reference ("&#233;" or "&#xE9;") at the start
 // of text, with the character it stands for; 0 when text does not start
@@ -81,7 +89,7 @@ std::string_view shown_utf8(std::string_view title, std::size_t i, std::size_t& 
   used = 1;
   const auto first = static_cast<unsigned char>(title[i]);
   if (first < 0x80) {
-    shown.assign(1, suite::shown_byte(title[i]));
+    shown.assign(1, shown_title_byte(title[i]));
     return shown;
   }
   console::Utf8Char ch;
@@ -107,11 +115,12 @@ std::string_view shown_utf8(std::string_view title, std::size_t i, std::size_t& 
 
 }  // namespace
 
-int32_t decode_prompt(std::string_view title, console::PromptField& field) {
+int32_t decode_prompt(std::string_view title, console::PromptField& field, ShownMap* map) {
   field = console::make_field("Title:");
+  ShownMap pieces{};
   const bool utf8 = console::utf8_console();
   std::string piece;
-  int32_t col = 7;
+  int32_t col = 7;  // the last column used
   std::size_t i = 0;
   while (i < title.size()) {
     std::size_t used = 1;
@@ -128,41 +137,102 @@ int32_t decode_prompt(std::string_view title, console::PromptField& field) {
     }
     if (shown.empty() && utf8) shown = shown_utf8(title, i, used, piece);
     if (shown.empty()) {
-      piece.assign(1, suite::shown_byte(title[i]));
+      piece.assign(1, shown_title_byte(title[i]));
       shown = piece;
     }
-    for (const char ch : shown) {
-      if (col > 78) {
-        std::copy_n("...", 3, field.begin() + 76);  // columns 77 to 79
-        return col;
+    const auto width = static_cast<int32_t>(shown.size());
+    if (col + width > console::kLastColumn) {
+      // Shortened: "..." from column kTailColumn stands for the rest of
+      // the title from the piece shown there. A piece of several columns
+      // is never cut: the "..." begins where it would begin.
+      int32_t dots = col + 1;
+      auto tail_from = static_cast<int32_t>(i);
+      if (col >= kTailColumn) {
+        dots = pieces[kTailColumn - 1].first;
+        tail_from = pieces[kTailColumn - 1].from;
       }
-      field[col] = ch;  // column col + 1
+      const ShownPiece tail{tail_from, static_cast<int32_t>(title.size()), dots, dots + 2, true};
+      std::fill(field.begin() + dots - 1, field.end(), ' ');
+      std::copy_n("...", 3, field.begin() + dots - 1);
+      std::fill(pieces.begin() + dots - 1, pieces.end(), ShownPiece{});
+      std::fill(pieces.begin() + dots - 1, pieces.begin() + dots + 2, tail);
+      if (map != nullptr) *map = pieces;
+      return dots + 2;
+    }
+    const ShownPiece source{static_cast<int32_t>(i), static_cast<int32_t>(i + used), col + 1,
+                            col + width, false};
+    for (const char ch : shown) {
       ++col;
+      field[col - 1] = ch;
+      pieces[col - 1] = source;
     }
     i += used;
   }
+  if (map != nullptr) *map = pieces;
   return col;
 }
+
+namespace {
+
+// Adds bytes to the encoded title; past 1024 characters the program ends
+// with message.
+void append(std::string_view bytes, std::string_view message, TitleField& title, int32_t& length) {
+  const auto n = static_cast<int32_t>(bytes.size());
+  if (length + n > kTitleWidth) console::fail(message);
+  std::copy(bytes.begin(), bytes.end(), title.begin() + length);
+  length += n;
+}
+
+// Encodes the character at position i of the reply.
+void encode_char(std::string_view reply, std::size_t i, bool utf8, TitleField& title,
+                 int32_t& length) {
+  const auto byte = static_cast<unsigned char>(reply[i]);
+  int k = code_of(reply[i]);
+  if (k == 0 && starts_reference(reply, i)) k = -1;
+  std::string reference;
+  if (utf8 && byte >= 0x80) reference = "&#" + std::to_string(byte) + ";";
+  if (k < 0 && reference.empty()) {
+    append(reply.substr(i, 1), "*** Encoded title is too long!", title, length);
+  } else {
+    append(reference.empty() ? entity(k) : std::string_view(reference),
+           "*** Encoded string is too long!", title, length);
+  }
+}
+
+}  // namespace
 
 void encode_reply(std::string_view reply, TitleField& title, int32_t& length) {
   const bool utf8 = console::utf8_console();
   length = 0;
-  for (std::size_t i = 0; i < reply.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(reply[i]);
-    int k = code_of(reply[i]);
-    if (k == 0 && starts_reference(reply, i)) k = -1;
-    std::string reference;
-    if (utf8 && byte >= 0x80) reference = "&#" + std::to_string(byte) + ";";
-    if (k < 0 && reference.empty()) {
-      if (length + 1 > kTitleWidth) console::fail("*** Encoded title is too long!");
-      title[length++] = reply[i];
-    } else {
-      const std::string_view text = reference.empty() ? entity(k) : std::string_view(reference);
-      const int32_t n = static_cast<int32_t>(text.size());
-      if (length + n > kTitleWidth) console::fail("*** Encoded string is too long!");
-      std::copy(text.begin(), text.end(), title.begin() + length);
-      length += n;
+  for (std::size_t i = 0; i < reply.size(); ++i) encode_char(reply, i, utf8, title, length);
+}
+
+void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& origin,
+                         std::string_view stored, const ShownMap& map, TitleField& title,
+                         int32_t& length) {
+  const bool utf8 = console::utf8_console();
+  length = 0;
+  std::size_t i = 0;
+  while (i < reply.size()) {
+    const int32_t col = i < origin.size() ? origin[i] : 0;
+    if (col >= 1 && col <= console::kFieldWidth) {
+      const ShownPiece& piece = map[col - 1];
+      const auto width = static_cast<std::size_t>(piece.last - piece.first + 1);
+      bool whole = piece.last > 0 && col == piece.first && i + width <= reply.size();
+      for (std::size_t k = 1; whole && k < width; ++k) {
+        whole = origin[i + k] == col + static_cast<int32_t>(k);
+      }
+      // The "..." stands for the hidden tail only where the reply ends.
+      if (piece.tail && i + width != reply.size()) whole = false;
+      if (whole) {
+        append(stored.substr(piece.from, piece.to - piece.from), "*** Encoded title is too long!",
+               title, length);
+        i += width;
+        continue;
+      }
     }
+    encode_char(reply, i, utf8, title, length);
+    ++i;
   }
 }
 

@@ -22,14 +22,33 @@ constexpr std::array<char, 5> codchr = {'&', '<', '>', '"', '\\'};
 constexpr std::array<std::string_view, 5> codstr = {"&amp;  ", "&lt;   ", "&gt;   ", "&quot; ",
                                                     "&#92;  "};
 
+// The column where the "..." of a shortened title begins.
+constexpr int32_t kTailColumn = console::kFieldWidth - 3;
+
+// What the columns first to last of the shown title stand for: the bytes
+// from to before to of the stored title. The "..." of a shortened title
+// (tail) stands for all of the title that is not shown.
+struct ShownPiece {
+  int32_t from = 0;
+  int32_t to = 0;
+  int32_t first = 0;
+  int32_t last = 0;
+  bool tail = false;
+};
+// By column of the prompt field (index n - 1 for column n); columns that
+// show nothing of the title hold an empty piece (last 0).
+using ShownMap = std::array<ShownPiece, console::kFieldWidth>;
+
 // Builds the prompt field "Title:" with the encoded title decoded from
 // column 8 on; a title that does not fit ends in "..." in columns 77 to
-// 79. Other entity references stay as they are; control bytes and DEL
-// are shown as "?". In a UTF-8 console (console/charset.h) numeric
-// references ("&#233;", "&#xE9;") of printable characters the field holds
-// are decoded too, and bytes 128 to 255 of the stored title are read as
-// UTF-8 where they can be. Returns the last column used (7 for no title).
-int32_t decode_prompt(std::string_view title, console::PromptField& field);
+// 79. Other entity references stay as they are; a Tab is shown as a
+// blank, other control bytes and DEL as "?". In a UTF-8 console
+// (console/charset.h) numeric references ("&#233;", "&#xE9;") of
+// printable characters the field holds are decoded too, except those of
+// the blank and "&", and bytes 128 to 255 of the stored title are read as
+// UTF-8 where they can be. Returns the last column used (7 for no title);
+// map, when given, gets what each column stands for.
+int32_t decode_prompt(std::string_view title, console::PromptField& field, ShownMap* map = nullptr);
 
 // Encodes the reply into title, setting length. An "&" that starts an
 // entity reference (a ";" follows with at least one character between,
@@ -38,5 +57,17 @@ int32_t decode_prompt(std::string_view title, console::PromptField& field);
 // of the reply becomes its decimal numeric reference ("&#233;"), so the
 // stored title stays ASCII. Passing 1024 characters ends the program.
 void encode_reply(std::string_view reply, TitleField& title, int32_t& length);
+
+// Encodes a reply to the question whose default showed the stored title
+// through map. A piece of the shown title that the reply kept whole (the
+// user neither deleted nor retyped any of its columns, origin) is stored
+// as the bytes it stands for: a byte shown as "?" or a Tab shown as a
+// blank comes back as it was, and an entity as it was written. The "..."
+// of a shortened title puts the hidden tail back only where the reply
+// ends in it; anywhere else, or cut, it is three dots. Everything else is
+// encoded as by encode_reply.
+void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& origin,
+                         std::string_view stored, const ShownMap& map, TitleField& title,
+                         int32_t& length);
 
 }  // namespace runhead

@@ -36,6 +36,10 @@ TEST(DecodePrompt, EntitiesAndTheCut) {
       {"an entity cut short stays", "x&amp", "Title: x&amp", 12},
       {"no ; in the entity", "&quot", "Title: &quot", 12},
       {"entity inside another", "&&lt;", "Title: &<", 9},
+      {"a Tab shown as a blank, control bytes and DEL as ?",
+       "a\tb\x01"
+       "c\x7f",
+       "Title: a b?c?", 13},
       {"72 characters fit", seventy_two, "Title: " + seventy_two, 79},
       {"73 are cut", seventy_two + "y", "Title: " + std::string(69, 'x') + "...", 79},
       {"entities count as one column", "&amp;" + std::string(71, 'x'),
@@ -116,9 +120,11 @@ TEST(DecodePrompt, Utf8Console) {
   const DecodeCase cases[] = {
       {"decimal and hexadecimal", "Caf&#233; Cr&#xE8;me &#Xe9;&#0233;",
        "Title: Caf\xe9 Cr\xe8me \xe9\xe9", 20},
-      {"printable ASCII and the no-break space", "&#65;&#x26;&#160;", "Title: A&\xa0", 10},
+      {"printable ASCII and the no-break space", "&#65;&#x7e;&#160;", "Title: A~\xa0", 10},
       {"the blank, controls and past U+00FF stay", "&#32;&#128;&#8364;&#9;",
        "Title: &#32;&#128;&#8364;&#9;", 29},
+      {"the ampersand stays: it would start a reference", "&#38;amp; &#x26;",
+       "Title: &#38;amp; &#x26;", 23},
       {"not references", "&#233 &#; &#x; &#xG9; &#99999999999;",
        "Title: &#233 &#; &#x; &#xG9; &#99999999999;", 43},
       {"the five entities first", "&#92;&amp;#233;", "Title: \\&#233;", 14},

@@ -9,4 +9,6 @@
 #include "common/program_exit.h"
 #include "programs/runhead/runhead_run.h"
 
-int main(int argc, char** argv) { return suite::run_main(runhead::runhead_run, argc, argv); }
+int main(int argc, char** argv) {
+  return suite::run_main({RUNHEAD_NAME, 1}, runhead::runhead_run, argc, argv);
+}

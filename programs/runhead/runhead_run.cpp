@@ -58,8 +58,10 @@ int runhead_run(int, char**) {
   const int32_t stored_length = read_title(stored);
   const bool has_title = stored_length > 0;
 
+  const std::string_view stored_title(stored.data(), stored_length);
   console::PromptField shown;
-  const int32_t last = decode_prompt(std::string_view(stored.data(), stored_length), shown);
+  ShownMap shown_map;
+  const int32_t last = decode_prompt(stored_title, shown, &shown_map);
   // Columns 8 to the last used (column 8 alone when there is no title),
   // without the leading blanks that in2 takes off every reply, so that
   // Enter on the shown default always leaves the file as it is.
@@ -79,7 +81,8 @@ int runhead_run(int, char**) {
   for (;;) {
     console::PromptField field = shown;
     int32_t length = 0;
-    console::in2(field, length);
+    console::ReplyOrigin origin;
+    console::in2(field, length, &origin);
     const std::string_view reply(field.data(), length);
     if (length == 1 && static_cast<unsigned char>(field[0]) <= ' ') {
       console::out2("** The running title cannot be blank.");
@@ -93,7 +96,7 @@ int runhead_run(int, char**) {
 
     TitleField encoded;
     int32_t encoded_length = 0;
-    encode_reply(reply, encoded, encoded_length);
+    encode_edited_reply(reply, origin, stored_title, shown_map, encoded, encoded_length);
     write_title(std::string_view(encoded.data(), encoded_length));
     return 0;
   }

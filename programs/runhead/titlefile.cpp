@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "programs/runhead/titlefile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +20,8 @@ namespace {
 
 const std::string kName(kTitleFile);
 
+constexpr std::string_view kNotRegular = "*** kvxtitle.rht is not a regular file!";
+
 }  // namespace
 
 int32_t read_title(TitleField& line) {
@@ -27,9 +31,22 @@ int32_t read_title(TitleField& line) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
     console::fail("*** Error looking for kvxtitle.rht?!");
   }
-  std::FILE* file = std::fopen(kName.c_str(), "rb");
+  // A FIFO would wait for a writer and a device may never end its first
+  // line: only a regular file is read. The name is tested again once open
+  // and without waiting, in case it changed in between.
+  if (!S_ISREG(st.st_mode)) console::fail(kNotRegular);
+  const int fd = ::open(kName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    console::fail(kNotRegular);
+  }
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (file == nullptr || !suite::channel_attach(kTitleChannel, file, kName)) {
-    if (file != nullptr) std::fclose(file);
+    if (file != nullptr) {
+      std::fclose(file);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
     console::fail("*** Error accessing kvxtitle.rht?!");
   }
 

@@ -21,7 +21,8 @@ constexpr int32_t kTitleWarnColumn = 974;
 // 1024 columns) and returns the title's length: up to its last byte above
 // a blank, 0 when there is no file or no title. An empty or blank line and
 // a line that reaches kTitleWarnColumn are warned about; a file that cannot be
-// read ends the program.
+// read ends the program, and so does a name that is not a regular file (or
+// a link to one), which is never opened to wait on.
 int32_t read_title(TitleField& line);
 
 // Stores the encoded title as the one line of kvxtitle.rht. The line goes

@@ -4,12 +4,14 @@
 //   sayit text
 // The text is cut after 80 characters and loses trailing blanks and control
 // bytes; a text with nothing visible is written as one blank. The exit code
-// is always 0.
+// is 0, or 1 with a line on standard error when the text could not be
+// written.
 
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
+#include "common/standard_descriptors.h"
 #include "programs/argssun/argssun.h"
 
 namespace {
@@ -30,5 +32,5 @@ int main(int argc, char** argv) {
   } else {
     write_flushed("*** sayit: invalid string");
   }
-  return 0;
+  return suite::exit_code_after_output("sayit", 0, 1);
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tests/support/openpty.h"
 #include "tests/support/run.h"
@@ -32,6 +34,59 @@ Clock::time_point deadline_after(int timeout_ms) {
 void wait_for_output(int master) {
   struct pollfd fd = {master, POLLIN, 0};
   poll(&fd, 1, 5);
+}
+
+// The shell of PtyOptions::job_control, in the session leader: runs the
+// program as its foreground job and never returns.
+[[noreturn]] void run_as_job(const std::string& exe, const std::vector<std::string>& args,
+                             const std::vector<int>& ignored) {
+  const pid_t job = fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);  // a group not yet in the foreground takes the terminal
+    if (tcsetpgrp(0, getpid()) != 0) _exit(126);
+    signal(SIGTTOU, SIG_DFL);
+    for (int sig : ignored) signal(sig, SIG_IGN);
+    exec_program(exe, args);
+  }
+  setpgid(job, job);
+  signal(SIGTTOU, SIG_IGN);  // the shell's own terminal writes and settings
+  auto say = [](const char* text) {
+    if (write(1, text, std::strlen(text)) < 0) _exit(126);
+  };
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(126);
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+      signal(WTERMSIG(status), SIG_DFL);
+      raise(WTERMSIG(status));
+      _exit(126);
+    }
+    if (!WIFSTOPPED(status)) continue;
+    tcsetpgrp(0, getpgrp());
+    say("\n[stopped]\n");
+    std::string line;
+    for (;;) {
+      char ch = 0;
+      const ssize_t n = read(0, &ch, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(126);
+      if (ch != '\n') {
+        line += ch;
+        continue;
+      }
+      if (line == "fg") break;
+      say("?\n");
+      line.clear();
+    }
+    tcsetpgrp(0, job);
+    kill(-job, SIGCONT);
+  }
 }
 
 }  // namespace
@@ -55,7 +110,9 @@ PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args,
     // The test process may ignore some (SIGPIPE); the program must not
     // inherit that unless asked to.
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    for (int sig : options.ignored) signal(sig, SIG_IGN);
+    if (!options.job_control) {
+      for (int sig : options.ignored) signal(sig, SIG_IGN);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -69,6 +126,7 @@ PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args,
     setenv("LC_ALL", options.locale.c_str(), 1);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);  // signals that dump core leave none
+    if (options.job_control) run_as_job(exe, args, options.ignored);
     exec_program(exe, args);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

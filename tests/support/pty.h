@@ -25,6 +25,14 @@ struct PtyOptions {
   bool stdout_to_closed_pipe = false;  // standard output a pipe nobody reads
   std::string cwd;                     // empty: the test's own folder
   std::string locale = "C";            // LC_ALL of the program
+  // Runs the program as a job of a small shell with job control, as a
+  // user's shell runs it: the shell leads the terminal's session and the
+  // program is the foreground process group of its own. When the program
+  // stops, the shell takes the terminal back and writes "\n[stopped]\n";
+  // then it reads lines from the terminal: "fg" continues the program in
+  // the foreground, any other line is answered with "?\n". The shell ends
+  // as the program ended.
+  bool job_control = false;
 };
 
 class PtyRun {

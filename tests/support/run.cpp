@@ -41,6 +41,10 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
     }
     if (options.close_stdout) {
       close(1);
+    } else if (!options.stdout_path.empty()) {
+      const int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, 1) != 1) _exit(126);
+      close(fd);
     } else {
       dup2(out_pipe[1], 1);
     }
@@ -52,6 +56,11 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
       lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &lim);
       signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
+    }
+    if (options.memory_limit >= 0) {
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.memory_limit);
+      setrlimit(RLIMIT_AS, &lim);
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", options.locale.c_str(), 1);

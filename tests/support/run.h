@@ -11,7 +11,7 @@ namespace testsupport {
 
 struct RunResult {
   std::string out;      // standard output, byte for byte
-  std::string err;      // standard error (the suite writes none)
+  std::string err;      // standard error
   int exit_code = -1;   // -1 when ended by a signal
   int term_signal = 0;  // the signal that ended it, or 0
 };
@@ -21,10 +21,15 @@ struct RunOptions {
   std::string input;          // bytes piped to standard input
   bool close_stdin = false;   // run with standard input closed
   bool close_stdout = false;  // run with standard output closed
+  // Standard output opened on this file (created or emptied, as the
+  // shell's ">" does) instead of the pipe that fills out; a relative path
+  // is taken from the test's own folder, not from cwd.
+  std::string stdout_path;
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
   // With a limit: SIGXFSZ ignored (a write past it fails with EFBIG), or
   // left to its default action, which ends the program.
   bool ignore_file_size_signal = true;
+  long memory_limit = -1;    // RLIMIT_AS in bytes (as ulimit -v), -1 for none
   int timeout_seconds = 30;  // killed with SIGKILL after this
   // LC_ALL of the program, whatever the test's own locale: the console
   // speaks UTF-8 at the terminal only in a UTF-8 locale.
