@@ -44,6 +44,11 @@ std::FILE* channel_file(int channel) {
   return c == nullptr ? nullptr : c->file;
 }
 
+std::string channel_name(int channel) {
+  Channel* c = table().at(channel);
+  return c == nullptr || c->file == nullptr ? std::string() : c->name;
+}
+
 bool channel_attach(int channel, std::FILE* file, std::string_view name) {
   Channel* c = table().at(channel);
   if (c == nullptr) return false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace suite {
@@ -16,6 +17,9 @@ constexpr int kMaxChannel = 99;
 // The open stream of a channel, or nullptr. Channels outside 1..kMaxChannel
 // are never open.
 std::FILE* channel_file(int channel);
+
+// The name recorded with the channel's stream; empty when none is open.
+std::string channel_name(int channel);
 
 // Records an open stream on a free channel; a stream already there is
 // closed first. Returns false for a channel outside 1..kMaxChannel.

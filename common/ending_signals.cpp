@@ -1,8 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "common/ending_signals.h"
 
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace suite {
 namespace {
+
+// The files a signal that ends the program removes first; an empty name
+// is a free place. Written with the ending signals blocked, read by the
+// handlers.
+char watched[RemovedOnEndingSignal::kMaxWatchedFiles][PATH_MAX + 1] = {};
 
 sigset_t ending_set() {
   sigset_t set;
@@ -37,7 +47,40 @@ EndingSignalHandlers::~EndingSignalHandlers() {
   }
 }
 
+FileSizeLimitAsWriteError::FileSizeLimitAsWriteError() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &old_);
+}
+
+FileSizeLimitAsWriteError::~FileSizeLimitAsWriteError() { sigaction(SIGXFSZ, &old_, nullptr); }
+
+bool RemovedOnEndingSignal::watch(const char* name) {
+  forget();
+  if (std::strlen(name) > PATH_MAX) return false;
+  EndingSignalsBlocked blocked;
+  for (int i = 0; i < kMaxWatchedFiles; ++i) {
+    if (watched[i][0] == '\0') {
+      std::strcpy(watched[i], name);
+      slot_ = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void RemovedOnEndingSignal::forget() {
+  if (slot_ < 0) return;
+  EndingSignalsBlocked blocked;
+  watched[slot_][0] = '\0';
+  slot_ = -1;
+}
+
 void end_by_signal(int sig) {
+  for (const char* name : watched) {
+    if (name[0] != '\0') ::unlink(name);
+  }
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

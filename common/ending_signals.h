@@ -36,8 +36,49 @@ class EndingSignalHandlers {
 // runs on SIGALRM): from now on the handlers leave that signal alone.
 void leave_ending_signal_alone_for_testing(int sig);
 
-// From a handler: ends the program by the signal's default action.
+// From a handler: removes the files watched by RemovedOnEndingSignal,
+// then ends the program by the signal's default action.
 void end_by_signal(int sig);
+
+// While the object lives, a write past the file-size limit fails as a
+// write error (EFBIG) instead of ending the program by SIGXFSZ, so that
+// the writer can clean up and say so; the earlier action comes back after.
+class FileSizeLimitAsWriteError {
+ public:
+  FileSizeLimitAsWriteError();
+  ~FileSizeLimitAsWriteError();
+  FileSizeLimitAsWriteError(const FileSizeLimitAsWriteError&) = delete;
+  FileSizeLimitAsWriteError& operator=(const FileSizeLimitAsWriteError&) = delete;
+
+ private:
+  struct sigaction old_;
+};
+
+// A temporary file that a signal ending the program removes first, for as
+// long as the object watches it: whichever handler ends the program goes
+// through end_by_signal, which removes every watched file. The names are
+// kept in fixed storage, room for kMaxWatchedFiles at a time.
+class RemovedOnEndingSignal {
+ public:
+  static constexpr int kMaxWatchedFiles = 4;
+
+  RemovedOnEndingSignal() = default;
+  ~RemovedOnEndingSignal() { forget(); }
+  RemovedOnEndingSignal(const RemovedOnEndingSignal&) = delete;
+  RemovedOnEndingSignal& operator=(const RemovedOnEndingSignal&) = delete;
+
+  // Watches the name (one at a time); false when it is too long or every
+  // place is taken. Call it with the ending signals blocked (an
+  // EndingSignalsBlocked around both), together with the step that makes
+  // the file, so that no signal falls between the two.
+  bool watch(const char* name);
+  // The file is no longer removed by a signal (it has been put in place,
+  // or removed).
+  void forget();
+
+ private:
+  int slot_ = -1;
+};
 
 // Blocks every ending signal for the life of the object, so that a step
 // and the record a handler reads of it happen together.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/channels.h"
+#include "common/pending_file.h"
 #include "common/program_exit.h"
 #include "console/field.h"
 #include "console/keys.h"
@@ -149,11 +150,19 @@ void inkey(int32_t klass, std::string_view good, PromptField& field, char& key) 
   inconk(2, field, key);
 }
 
-void opennw(int32_t channel, std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::string shown = shown_name(name);
-  const std::string path(name);
+namespace {
 
+constexpr std::string_view kCheckPermissions = "    check file permissions and quota!";
+
+// The name without its trailing blanks.
+std::string_view trimmed(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+// Deletes an old file or symbolic link of that name; returns true when
+// the name is a device or FIFO, which is written through, never deleted.
+bool delete_old(const std::string& path, const std::string& shown) {
   // A byte 0 cannot stand in a file name: the question cannot be asked.
   // The name itself is looked at, not what a symbolic link points to.
   struct stat st;
@@ -166,8 +175,6 @@ void opennw(int32_t channel, std::string_view name) {
     fail_twice("*** Unable to look for file ", shown, "    check disk!");
   }
 
-  constexpr std::string_view kCheckPermissions = "    check file permissions and quota!";
-  // A device or FIFO of that name is written through, never deleted.
   const bool special = exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
                                   S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
   // A folder of that name is left alone: it is no file to replace. A file
@@ -176,6 +183,16 @@ void opennw(int32_t channel, std::string_view name) {
   if (exists && !special && (S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0)) {
     fail_twice("*** Unable to delete file ", shown, kCheckPermissions);
   }
+  return special;
+}
+
+}  // namespace
+
+void opennw(int32_t channel, std::string_view name) {
+  name = trimmed(name);
+  const std::string shown = shown_name(name);
+  const std::string path(name);
+  const bool special = delete_old(path, shown);
 
   const int flags =
       special ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY;
@@ -188,6 +205,16 @@ void opennw(int32_t channel, std::string_view name) {
   if (!suite::channel_attach(channel, file, path)) {
     std::fclose(file);
     if (!special) std::remove(path.c_str());
+    fail_twice("*** Unable to open file ", shown, kCheckPermissions);
+  }
+}
+
+void opennw_pending(int32_t channel, std::string_view name, suite::PendingFile& pending) {
+  name = trimmed(name);
+  const std::string shown = shown_name(name);
+  const std::string path(name);
+  delete_old(path, shown);
+  if (!pending.open(path, channel)) {
     fail_twice("*** Unable to open file ", shown, kCheckPermissions);
   }
 }

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace suite {
+class PendingFile;
+}
+
 namespace console {
 
 // A prompt field: 80 columns holding the prompt text, a colon, a marker
@@ -78,5 +82,12 @@ void inkey(int32_t klass, std::string_view good, PromptField& field, char& key);
 // or FIFO of that name is opened and written through instead). Every
 // failure ends the program with two message lines.
 void opennw(int32_t channel, std::string_view name);
+
+// As opennw, for a file that must never be found half written: the old
+// file or symbolic link of that name is deleted now, the new file is made
+// under a temporary name beside it and left open on the channel, and
+// pending puts it under the name once the caller has completed it
+// (common/pending_file.h). Failures end the program as opennw's do.
+void opennw_pending(int32_t channel, std::string_view name, suite::PendingFile& pending);
 
 }  // namespace console

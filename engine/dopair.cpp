@@ -260,6 +260,8 @@ void act_on_occurrence(uint8_t letter, Memory& mem, TextBuffers& text, int32_t& 
 
 }  // namespace
 
+void dopair_start(const TextBuffers& text, Memory& mem) { initialise(text, mem); }
+
 void dopair_reset_for_testing() { init = true; }
 
 int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view sbname,

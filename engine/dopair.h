@@ -37,6 +37,11 @@ int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view s
                CompiledPair& pair, Memory& mem, TextBuffers& text, int32_t& pfound,
                int32_t& pchang);
 
+// Initialises the run state now, as the first call of a run would, for a
+// caller that looks at the state before that call; the first call then
+// goes on with it.
+void dopair_start(const TextBuffers& text, Memory& mem);
+
 // Makes the next dopair call the first of a run again, as at program
 // start. For tests and fuzz targets that run several programs in one
 // process.

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/first_use.h"
 #include "engine/fatal.h"
 #include "engine/language.h"
 #include "engine/matcher.h"
@@ -41,7 +42,15 @@ constexpr int kMapE = 256;
 constexpr int kMapR = 257;
 constexpr int kMapX = 258;
 
-Matcher matcher;
+// The matcher's tables are the largest store of the programs: taken on
+// the first pair that needs them.
+suite::FirstUse<Matcher> matcher_store;
+
+Matcher& the_matcher() {
+  Matcher* m = matcher_store.get();
+  if (m == nullptr) fatal_memory(sizeof(Matcher));
+  return *m;
+}
 
 // The new text under construction. Its length counts every byte that a
 // byte-by-byte copy would have appended; the bytes are stored only when
@@ -169,7 +178,7 @@ bool substitute(const CompiledPair& pair, const uint8_t* oldstr, int32_t i, int3
 // True when no occurrence can be replaced by more bytes than it takes, so
 // that the new text can be written over the old one.
 bool never_longer(const CompiledPair& pair, Kind kind) {
-  if (kind == Kind::kOrdinary) return pair.trnmax <= matcher.min_length();
+  if (kind == Kind::kOrdinary) return pair.trnmax <= the_matcher().min_length();
   switch (pair.trnstr[0]) {
     case 'r':  // each mapped byte becomes the bytes that follow it in the special
       return -pair.trnmax - 2 <= 1;
@@ -187,6 +196,7 @@ Applied dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, uint8_t
   if (kind == Kind::kMapping) mapping.init(pair);
   // The tables hold the longest original the programs compile.
   if (pair.orgmax > Matcher::kMaxPositions) fatal_dosubs();
+  Matcher& matcher = the_matcher();
   matcher.compile(pair, oldstr, oldlen);
   found.nfound = 0;
   pchang = 0;

@@ -28,4 +28,8 @@ void fatali(std::string_view message, int32_t number) { fatal2(message, std::to_
 
 void fatal_dosubs() { fatal("Program error in dosubs"); }
 
+void fatal_memory(std::size_t bytes) {
+  fatal2("Not enough memory for a table of ", std::to_string((bytes + 1023) / 1024) + " KB");
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 // through suite::ProgramExit. fatal0 writes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,5 +17,8 @@ namespace engine {
 // "Program error in dosubs": a compiled pair that the compiler never
 // writes reached the replacer.
 [[noreturn]] void fatal_dosubs();
+// "Not enough memory for a table of N KB": a store of that many bytes
+// could not be taken (common/first_use.h).
+[[noreturn]] void fatal_memory(std::size_t bytes);
 
 }  // namespace engine

@@ -25,6 +25,7 @@
 #include "engine/dopair.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/pass_watch.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ struct Run {
   int32_t reset = 1;
   int32_t verbos = 0;
   int max_reopens = 0;
+  bool repeating = false;  // the pass under way must repeat the one before
 
   int32_t step(int32_t channel, std::string_view name) {
     int32_t pfound = 0;
@@ -140,15 +142,31 @@ struct Run {
 };
 
 // Pairs until the end, the reopen limit, or an error exit. "\r" starts
-// the source again through reopen().
+// the source again through reopen(). A pass that the watch finds to end
+// as it began is run once more, as retext would not: it must reach its
+// rewind again and end as it began again.
 template <class Reopen>
 void apply_all(Run& run, int32_t channel, std::string_view name, Reopen reopen) {
+  engine::dopair_start(run.text, run.mem);
+  run.reset = 0;
+  engine::PassWatch watch;
+  watch.start(run.text, run.mem);
   int reopens = 0;
   for (;;) {
     const int32_t result = run.step(channel, name);
-    if (result == engine::kSourceEnd) return;
+    if (result == engine::kSourceEnd) {
+      if (run.repeating) broken("a pass found to repeat ended the run");
+      return;
+    }
     if (result == engine::kReopen) {
-      if (++reopens > run.max_reopens || !reopen()) return;
+      const bool unchanged = watch.unchanged(run.text, run.mem);
+      if (run.repeating) {
+        if (!unchanged) broken("a pass found to repeat ended otherwise");
+        return;
+      }
+      run.repeating = unchanged;
+      if (!unchanged) watch.start(run.text, run.mem);
+      if ((++reopens > run.max_reopens && !run.repeating) || !reopen()) return;
     }
   }
 }
@@ -235,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     } catch (const suite::ProgramExit& e) {
       if (e.code != 1) broken("error exit code");
+      if (run.repeating) broken("a pass found to repeat ended the program");
     }
   }
   suite::channel_close_all();

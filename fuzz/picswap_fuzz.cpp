@@ -9,13 +9,18 @@
 //
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
 // end with exit code 1. A fault is a crash or sanitizer report, another
-// exit code, key mode left on, a run that ends with 0 whose scripts do
-// not end with their last lines, or a rewritten page page.newh that is not
-// the page with some image endings (".gif", ".png", ".svg") put as ".jpg".
+// exit code, key mode left on, a run that ends with 0 whose scripts are
+// not complete (their first and six last lines, as many lines in one as
+// in the other), a run that ends with 1 and leaves a script or a
+// temporary one, a file made, changed or removed outside the folder, or a
+// rewritten page page.newh that is not the page with some image endings
+// (".gif", ".png", ".svg") put as ".jpg".
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "common/channels.h"
@@ -32,7 +37,37 @@ namespace {
 
 fuzz::ScratchFolder scratch("picswap_fuzz");
 
-bool ends_with(const std::string& text, std::string_view tail) { return text.ends_with(tail); }
+constexpr std::string_view kBatchEnd =
+    "\ncall C:\\kvxsup\\var\\deldir.bat savjpegs\nif exist savjpegs\\null goto perr\n"
+    "goto end\n:perr\n"
+    "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n:end\n";
+constexpr std::string_view kCshEnd =
+    "\nrm -r savjpegs\nif (-d savjpegs) goto perr\ngoto end\nperr:\n"
+    "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'\n"
+    "end:\n";
+
+void check_complete_scripts() {
+  const std::string batch = fuzz::read_file("picswap2.bat");
+  const std::string csh = fuzz::read_file("picswap2");
+  if (!batch.starts_with("@echo off\n") || !batch.ends_with(kBatchEnd)) {
+    fuzz::broken("batch script not complete");
+  }
+  if (!csh.starts_with("#!/bin/csh -f\n") || !csh.ends_with(kCshEnd)) {
+    fuzz::broken("csh script not complete");
+  }
+  if (std::count(batch.begin(), batch.end(), '\n') != std::count(csh.begin(), csh.end(), '\n')) {
+    fuzz::broken("scripts not in step");
+  }
+}
+
+// After a run that stopped: no script, not even under a temporary name.
+void check_no_script() {
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    if (e.path().filename().string().find("picswap2") != std::string::npos) {
+      fuzz::broken("a run that stopped left a script");
+    }
+  }
+}
 
 // The new page differs from the page only where an image's ending became
 // ".jpg"; both are as long.
@@ -83,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::set_terminal_for_testing(nullptr);
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
   if (code == 0) {
-    if (!ends_with(fuzz::read_file("picswap2"), "\nend:\n")) fuzz::broken("csh script unfinished");
-    if (!ends_with(fuzz::read_file("picswap2.bat"), "\n:end\n")) {
-      fuzz::broken("batch script unfinished");
-    }
+    check_complete_scripts();
+  } else {
+    check_no_script();
   }
   struct stat st;
   if (::stat("page.newh", &st) == 0 &&
       !only_endings_swapped(std::string(part[3]), fuzz::read_file("page.newh")))
     fuzz::broken("rewritten page changed more than image endings");
+  scratch.check_nothing_outside();
   return 0;
 }

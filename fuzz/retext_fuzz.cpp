@@ -13,16 +13,17 @@
 // scratch folder (the fuzzer's own files and the machine's are not its
 // to replace), and the links stand for the names that lead elsewhere.
 //
-// An input whose file "s" or "i" holds the rewind command "\r" is skipped
-// (the command line may name either as the substitutions file): without a
-// stop test that ends it, a rewind reads the file again for ever, as its
-// writer asked (getsub_fuzz covers the rewind with a limit on reopens).
+// A rewind whose pass ends as it began ends the run by itself; one whose
+// passes differ may run long (a text that grows by a byte a pass) or for
+// ever (passes that take turns), as its writer asked, so every run here
+// ends after kRewinds rewinds, as a stop test would end it.
 //
 // Every error exit is an orderly end with exit code 1. A fault is a crash
 // or sanitizer report, another exit code, a run that ends with 1 and has
 // replaced "o", a replaced "o" with another mode, a link that is no
-// longer one, or a name in the folder that is neither a file of the
-// fixture nor an argument (a temporary file left behind).
+// longer one, a name in the folder that is neither a file of the fixture
+// nor an argument (a temporary file left behind), or a file made, changed
+// or removed outside the folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include "engine/getsub.h"
 #include "fuzz/support.h"
 #include "programs/retext/retext_run.h"
+#include "programs/retext/retxt0.h"
 
 namespace {
 
@@ -58,21 +60,17 @@ mode_t mode_of(const char* name) {
   struct stat st;
   return ::lstat(name, &st) == 0 ? st.st_mode & 07777 : 0;
 }
+constexpr int32_t kRewinds = 40;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto part = fuzz::parts(data, size, 3);
-  for (const std::string_view file : {part[1], part[2]}) {
-    if (file.find("\\r") != std::string_view::npos ||
-        file.find("\\R") != std::string_view::npos) {
-      return 0;
-    }
-  }
   const std::vector<std::string> args = fuzz::lines(part[0], kMaxArgs);
   for (const std::string& arg : args) {
     if (arg.find('/') != std::string::npos) return 0;
   }
+  retext::set_rewind_limit_for_testing(kRewinds);
   fuzz::InScratch in_scratch(scratch);
   fuzz::write_file("s", part[1]);
   fuzz::write_file("i", part[2]);
@@ -115,5 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     if (!fixture && !named) fuzz::broken("a file neither of the fixture nor named was left");
   }
+  scratch.check_nothing_outside();
   return 0;
 }

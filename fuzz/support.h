@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,27 +29,60 @@ namespace fuzz {
 
 // One folder under /tmp per process, made on first use and removed with
 // everything in it when the process ends normally (a crash leaves it for
-// a look). The runs that write files there watch their temporary files
-// for the signals that end a program; SIGALRM is left to libFuzzer, whose
-// timer finds slow inputs with it (handled by the run, it would end the
-// whole fuzzing process).
+// a look). The runs work in its sub-folder "work"; beside it, "outside"
+// holds one file, so that a run that writes or deletes outside its
+// folder (through "..", say) can be caught. The runs that write files
+// watch their temporary files for the signals that end a program; SIGALRM
+// is left to libFuzzer, whose timer finds slow inputs with it (handled by
+// the run, it would end the whole fuzzing process).
 class ScratchFolder {
  public:
   explicit ScratchFolder(const char* tag) {
     suite::leave_ending_signal_alone_for_testing(SIGALRM);
     std::string pattern = std::string("/tmp/") + tag + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    root_ = pattern;
+    path_ = root_ + "/work";
+    std::filesystem::create_directories(path_);
+    std::filesystem::create_directories(root_ + "/outside");
+    write(root_ + "/outside/keep", kKept);
   }
   ~ScratchFolder() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(root_, ec);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
   const std::string& path() const { return path_; }
 
+  // No file beside the run's folder, or in the one beside it, was made,
+  // changed or removed.
+  void check_nothing_outside() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root_)) {
+      names.push_back(e.path().filename().string());
+    }
+    for (const auto& e : std::filesystem::directory_iterator(root_ + "/outside")) {
+      names.push_back("outside/" + e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    if (names != std::vector<std::string>{"outside", "outside/keep", "work"}) {
+      broken("a file outside the run's folder was made or removed");
+    }
+    std::ifstream in(root_ + "/outside/keep", std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kept != kKept) broken("a file outside the run's folder was changed");
+  }
+
  private:
+  static constexpr std::string_view kKept = "kept\n";
+  static void write(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::abort();
+  }
+
+  std::string root_;
   std::string path_;
 };
 

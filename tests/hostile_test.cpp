@@ -131,6 +131,8 @@ TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
       if (!w.prompt.empty()) {
         EXPECT_EQ(program_screen(run), w.prompt);
       }
+      // picswap's scripts, begun before the question, are gone with it.
+      EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
     }
   }
   EXPECT_FALSE(file_exists(dir.file("kvxtitle.rht")));
@@ -308,12 +310,148 @@ TEST(HostileFiles, ClosedStandardDescriptorsNeverReceiveFiles) {
   RunOptions options;
   options.close_stdin = true;
   options.close_stdout = true;
-  const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
-  // Standard input reads as empty: the question about img1.jpg ends the run.
+  RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+  // Standard input reads as empty: the question about img1.jpg ends the
+  // run, which leaves no script.
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(read_file(dir.file("picswap2.bat")), "@echo off\n");
-  EXPECT_EQ(read_file(dir.file("picswap2")), "#!/bin/csh -f\n");
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
   EXPECT_EQ(r.err, "");
+
+  // The question goes to the closed standard output, the key comes in.
+  options.close_stdin = false;
+  options.input = "n";
+  r = run_in(dir, PICSWAP_BIN, {}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(read_file(dir.file("picswap2.bat")).starts_with("@echo off\ndel img1.jpg\n"));
+  EXPECT_TRUE(read_file(dir.file("picswap2")).starts_with("#!/bin/csh -f\nrm img1.jpg\n"));
+  EXPECT_EQ(r.err, "");
+}
+
+// ---------------------------------------------------------------------------
+// picswap's scripts: never a script that could lose a jpeg
+
+// The same jpeg twice in the new list, answered y and then n, would be
+// kept and deleted; a name in both lists would be moved over. Either stops
+// the run before the first question, naming the jpeg.
+TEST(HostileScripts, ANameListedTwiceStopsTheRunBeforeAnyQuestion) {
+  for (const std::string lists : {"img1.jpg\nimg1.jpg\n\n", "img1.jpg\n\nimg1.jpg\n"}) {
+    SCOPED_TRACE(lists);
+    TempDir dir;
+    picswap_fixture(dir, "*\n/\n" + lists + "\nnode1.html\nnode2.html\nnode3.html\n");
+    write_file(dir.file("img1.jpg"), "jpeg");
+    RunOptions options;
+    options.input = "yn";
+    const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "\a*** picswap: jpeg file name \"img1.jpg\" given twice in picswap.ind!\n");
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"images.pl", "img1.jpg", "picswap.ind"}));
+  }
+}
+
+// A run that stops, here after 999 jpegs declined with q, leaves no
+// script whose delete lines could still be run.
+TEST(HostileScripts, ARunThatStopsLeavesNoScript) {
+  TempDir dir;
+  std::string control = "*\n/\n";
+  for (int i = 1; i <= 10000; ++i) control += "img" + std::to_string(i) + ".jpg\n";
+  picswap_fixture(dir, control + "\n\n");
+  RunOptions options;
+  options.input = "q";
+  const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.ends_with("\a*** picswap: too many jpegs!\n")) << r.out;
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
+}
+
+// ---------------------------------------------------------------------------
+// Memory limits and runs that would never end
+
+// The programs built with AddressSanitizer reserve more address space
+// than any limit here allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under a limit of the address space (ulimit -v) too small for the
+// matcher's tables, the program starts and says so, touching nothing.
+TEST(HostileLimits, MemoryLimitGivesAMessage) {
+#if defined(SUITE_UNDER_EMULATOR)
+  GTEST_SKIP() << "the emulator's own memory counts against the limit";
+#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space";
+  const std::string message = "\a*** Not enough memory for a table of ";
+  {
+    SCOPED_TRACE("retext");
+    TempDir dir;
+    retext_fixture(dir);
+    RunOptions options;
+    options.memory_limit = 34000L * 1024;
+    const RunResult r = run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out.txt"}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.out.starts_with(message) && r.out.ends_with(" KB.\n")) << r.out;
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "in.txt"}));
+  }
+  {
+    SCOPED_TRACE("picswap");
+    TempDir dir;
+    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+    write_file(dir.file("images.pl"),
+               "# image list\n$dir = \".\";\n\n$key = q/one/;\n$cached_env_img{$key} = "
+               "q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
+    write_file(dir.file("node1.html"), "<IMG\n SRC=\"img1.gif\">\n");
+    RunOptions options;
+    options.input = "y";
+    options.memory_limit = 20000L * 1024;
+    const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+    EXPECT_FALSE(file_exists(dir.file("picswap2")));
+    EXPECT_FALSE(file_exists(dir.file("node1.newh")));
+  }
+}
+
+// A rewind whose pass ends as it began would be read again for ever: the
+// run ends there with a warning, as a stop test would end it.
+TEST(HostileInput, EndlessRewindEnds) {
+  struct Case {
+    const char* what;
+    std::string subs;
+    std::string out;  // "": not written
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a rewind alone", "\\r\n", "", "1"},
+      {"pairs that undo each other", "a\nx\nx\na\n\\r\n", kInput, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    retext_fixture(dir);
+    write_file(dir.file("s"), c.subs);
+    RunOptions options;
+    options.timeout_seconds = 10;
+    const RunResult r = run_in(dir, RETEXT_BIN, {"s", "in.txt", "out.txt"}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out,
+              "\a** Rewind stopped: every further pass would repeat this one in file s, line " +
+                  c.line + ".\n");
+    EXPECT_EQ(file_exists(dir.file("out.txt")), !c.out.empty());
+    if (!c.out.empty()) {
+      EXPECT_EQ(read_file(dir.file("out.txt")), c.out);
+    }
+  }
 }
 
 // A name is used as given or refused: never cut into another name.

@@ -109,6 +109,21 @@ class Folder {
   }
   std::string get(const std::string &name) const { return read_file(dir_.file(name)); }
   bool has(const std::string &name) const { return file_exists(dir_.file(name)); }
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto &e : std::filesystem::directory_iterator(dir_.path())) {
+      found.push_back(e.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // A run that stopped leaves no script, not even a temporary one.
+  void expect_no_script() const {
+    for (const std::string &name : names()) {
+      EXPECT_EQ(name.find("picswap2"), std::string::npos) << name;
+    }
+  }
   const std::string &path() const { return dir_.path(); }
 
   RunResult run(const std::string &keys = "", const std::string &locale = "C") const {
@@ -342,7 +357,9 @@ TEST(Picswap, LongestNameGetsAShorterQuestion) {
 }
 
 // A control file whose lists break a rule: the run stops at that name with
-// its message, before anything is asked or written for it.
+// its message, before any jpeg is asked about, and leaves no script. A
+// name given twice, in one list or in both, is such a name: the scripts
+// of its two entries could delete or overwrite a jpeg that was accepted.
 TEST(Picswap, NameChecks) {
   struct Case {
     std::string lists;  // the lines after the two header lines
@@ -388,6 +405,20 @@ TEST(Picswap, NameChecks) {
       {"\nimg2.jpeg\n",
        "*** picswap: invalid jpeg file name \"img2.jpeg      "
        "\" in picswap.ind!"},
+      // A good name before a bad one is not asked about.
+      {"img1.jpg\nimg0.jpg\n",
+       "*** picswap: unnumbered jpeg file name \"img0.jpg\" in picswap.ind!"},
+      // Names given twice: the first name that repeats an earlier one.
+      {"img1.jpg\nimg1.jpg\n",
+       "*** picswap: jpeg file name \"img1.jpg\" given twice in picswap.ind!"},
+      {"img1.jpg\n\nimg1.jpg\n",
+       "*** picswap: jpeg file name \"img1.jpg\" given twice in picswap.ind!"},
+      {"\nimg2.jpg\nimg2.jpg\n",
+       "*** picswap: jpeg file name \"img2.jpg\" given twice in picswap.ind!"},
+      {"b1.jpg\na1.jpg\na1.jpg\nb1.jpg\n",
+       "*** picswap: jpeg file name \"a1.jpg\" given twice in picswap.ind!"},
+      {"img1.jpg\nimg01.jpg\nimg1.jpg \n",
+       "*** picswap: jpeg file name \"img1.jpg\" given twice in picswap.ind!"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lists);
@@ -396,7 +427,7 @@ TEST(Picswap, NameChecks) {
     const RunResult r = f.run("y");
     EXPECT_EQ(r.out, message(c.text));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(f.get("picswap2"), kCshStart);
+    f.expect_no_script();
   }
 }
 
@@ -405,22 +436,21 @@ TEST(Picswap, ControlFileHeaderAndEnd) {
     const char *what;
     std::string control;  // "<none>": no file at all; "<folder>": a folder of that name
     std::string text;
-    std::string csh;  // the csh script left behind, "<none>" when not made
   };
   const std::string none = "<none>", folder = "<folder>";
   const std::string premature = "*** picswap: premature end to picswap.ind!";
   const std::vector<Case> cases = {
-      {"no control file", none, "*** picswap: Unable to open input file picswap.ind?!", none},
-      {"a folder in its place", folder, "*** picswap: Unable to read input file picswap.ind?!",
-       none},
-      {"bad prefix", "+\n/\n\n\n", "*** picswap: invalid prefix in input file picswap.ind!", none},
+      {"no control file", none, "*** picswap: Unable to open input file picswap.ind?!"},
+      {"a folder in its place", folder, "*** picswap: Unable to read input file picswap.ind?!"},
+      {"bad prefix", "+\n/\n\n\n", "*** picswap: invalid prefix in input file picswap.ind!"},
       {"bad delimiter", "_\n:\n\n\n",
-       "*** picswap: invalid directory delimiter in input file picswap.ind !", none},
-      {"empty file", "", premature, none},
-      {"one line", "*\n", premature, none},
-      {"new list not closed", "*\n/\nimg1.jpg\n", premature, kCshStart + csh_rm("img1.jpg")},
-      {"saved list not closed", "*\n/\n\nimg3.jpg\n", premature, kCshStart},
-      {"saved list never begun", "*\n/\n\n", premature, kCshStart},
+       "*** picswap: invalid directory delimiter in input file picswap.ind !"},
+      {"empty file", "", premature},
+      {"one line", "*\n", premature},
+      // The lists are read to their end before the first question.
+      {"new list not closed", "*\n/\nimg1.jpg\n", premature},
+      {"saved list not closed", "*\n/\n\nimg3.jpg\n", premature},
+      {"saved list never begun", "*\n/\n\n", premature},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -432,15 +462,9 @@ TEST(Picswap, ControlFileHeaderAndEnd) {
     }
     f.put("savjpegs/img3.jpd", "saved");
     const RunResult r = f.run("n");
-    const std::string screen = c.control.find("img1") == std::string::npos
-                                   ? message(c.text)
-                                   : asked("img1.jpg", "", 'n') + message(c.text);
-    EXPECT_EQ(r.out, screen);
+    EXPECT_EQ(r.out, message(c.text));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(f.has("picswap2"), c.csh != none);
-    if (c.csh != none) {
-      EXPECT_EQ(f.get("picswap2"), c.csh);
-    }
+    f.expect_no_script();
   }
 }
 
@@ -481,7 +505,7 @@ TEST(Picswap, AcceptedJpegWithoutGifStopsAfterThePages) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(f.get("node1.newh"), page({"img2.jpg"}));
   EXPECT_EQ(f.get("img2.jpd"), description("two"));
-  EXPECT_EQ(f.get("picswap2"), kCshStart + csh_page("node1"));
+  f.expect_no_script();
 }
 
 TEST(Picswap, PageList) {
@@ -522,7 +546,7 @@ TEST(Picswap, UnsafePageNameRefused) {
     EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') + message("*** picswap: unsafe file name \"" +
                                                           shown + "\" in picswap.ind!"));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(f.get("picswap2"), kCshStart + csh_page("node1"));
+    f.expect_no_script();
   }
 }
 
@@ -565,7 +589,7 @@ TEST(Picswap, ScriptWriteFailureEndsTheRun) {
   EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') +
                        message("*** picswap: Unable to write to file?! Check disk!"));
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(f.get("picswap2"), kCshStart + csh_rm("a1.jpg") + csh_rm("a2.jpg"));
+  f.expect_no_script();
 }
 
 // The lists hold at most 999 names followed by their closing blank line.
@@ -589,7 +613,7 @@ TEST(Picswap, TooManyJpegs) {
     } else {
       EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') + message("*** picswap: too many jpegs!"));
       EXPECT_EQ(r.exit_code, 1);
-      EXPECT_EQ(f.get("picswap2"), kCshStart + declined);
+      f.expect_no_script();
     }
   }
 }

@@ -275,6 +275,49 @@ TEST(RetextRun, StopAtTopAndReopenAtEndRepeatUntilAPassChangesNothing) {
   EXPECT_EQ(read_file(dir.file("out.txt")), "b\nb\n");
 }
 
+// A pass from the top that ends with the text and state it began with
+// would be read again for ever: the run ends at its rewind, as at a stop
+// test, with a warning that names the rewind's line. Runs whose passes
+// differ go on as before.
+TEST(RetextRun, ARewindThatWouldRepeatThePassEndsTheRun) {
+  const std::string warning =
+      "\a** Rewind stopped: every further pass would repeat this one in file fix.subs, line ";
+  struct Case {
+    const char* what;
+    std::string subs;
+    std::string screen;
+    std::string out;  // "<none>": not written
+  } cases[] = {
+      {"a rewind alone", "\\r\n", warning + "1.\n" + summary(0, 0, 0, 0), "<none>"},
+      {"pairs that undo each other", "a\nx\nx\na\n\\r", warning + "5.\n" + summary(6, 6, 0, 0),
+       "banana"},
+      {"the same after a stop test that sees changes every pass", "\\x\na\nx\n\nx\na\n\\r\n",
+       warning + "7.\n" + summary(6, 6, 0, 0), "banana"},
+      {"the second pass ends as it began", "an\nn\n\\r\n", warning + "3.\n" + summary(2, 2, 1, 0),
+       "bnna"},
+      {"a stop test ends the run as before", "\\x\nan\nn\nb\nB\n\\r\n", summary(3, 3, 2, 0),
+       "Bnna"},
+      {"a level more every pass", "n\\a\n\\s1\n\\r\n", fatal_line("Too many selection levels"),
+       "<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunOptions options;
+    options.cwd = dir.path();
+    options.timeout_seconds = 20;
+    write_file(dir.file("fix.subs"), c.subs);
+    write_file(dir.file("in.txt"), "banana");
+    const RunResult r = run_program(RETEXT_BIN, {"fix.subs", "in.txt", "out.txt", "-v"}, options);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.out, c.screen);
+    EXPECT_EQ(file_exists(dir.file("out.txt")), c.out != "<none>");
+    if (c.out != "<none>") {
+      EXPECT_EQ(read_file(dir.file("out.txt")), c.out);
+    }
+  }
+}
+
 TEST(RetextRun, SubstitutionsErrorsNameFileAndLineAndWriteNothing) {
   struct Case {
     const char* what;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "programs/picswap/lists.h"
 
+#include <algorithm>
+#include <array>
+#include <numeric>
 #include <string>
 
 #include "console/lib0.h"
@@ -29,6 +32,59 @@ void read_saved_description(Run& run, int32_t i) {
   int32_t count = 0;
   engine::readfu(path, kFileChannel, kDescCapacity - start, count, t.jpbstr.data() + start);
   t.jpgend[i] = start + count;
+}
+
+// Reads and checks the names of both lists into the table. False when the
+// table was filled before the saved list was closed: the kMaxJpegs-th name
+// is still taken.
+bool read_names(JpegTable& t) {
+  int32_t list = kNewList;
+  NameField field;
+  for (int32_t i = 1;; ++i) {
+    if (i == kMaxJpegs + 1) return false;
+    next_line(field);
+    if (blank_field({field.data(), field.size()})) {
+      if (list == kSavedList) return true;
+      list = kSavedList;
+      next_line(field);
+      if (blank_field({field.data(), field.size()})) return true;
+    }
+
+    JpegEntry& jpeg = t.entry[i];
+    check_jpeg_name(field, jpeg);
+    jpeg.jpglst = list;
+    jpeg.jpgsta = list == kNewList ? kDeclined : kNoGifYet;
+    jpeg.jpgchg = 0;
+    t.jpgend[i] = t.jpgend[i - 1];
+    t.count = i;
+  }
+}
+
+// A jpeg named twice, in one list or in both, would get the script lines
+// of two entries: a saved one moved over a new one, or an accepted one
+// deleted as declined. The first name that repeats an earlier one ends
+// the run.
+void check_no_name_twice(const JpegTable& t) {
+  std::array<int32_t, kMaxJpegs> order;
+  const auto first = order.begin();
+  const auto last = first + t.count;
+  std::iota(first, last, 1);
+  // By name, and in list order among equal names.
+  std::sort(first, last, [&t](int32_t a, int32_t b) {
+    const std::string_view na = t.entry[a].name();
+    const std::string_view nb = t.entry[b].name();
+    return na != nb ? na < nb : a < b;
+  });
+  int32_t repeat = 0;  // the earliest entry that repeats a name
+  for (auto it = first; it != last && it + 1 != last; ++it) {
+    if (t.entry[*it].name() == t.entry[*(it + 1)].name() && (repeat == 0 || *(it + 1) < repeat)) {
+      repeat = *(it + 1);
+    }
+  }
+  if (repeat != 0) {
+    console::fail("*** picswap: jpeg file name \"" + std::string(t.entry[repeat].name()) +
+                  "\" given twice in picswap.ind!");
+  }
 }
 
 }  // namespace
@@ -75,32 +131,18 @@ void read_jpeg_lists(Run& run) {
   t.count = 0;
   t.jpgend[0] = 0;
   run.askmod = '?';
-  int32_t list = kNewList;
-  NameField field;
-  for (int32_t i = 1;; ++i) {
-    if (i == kMaxJpegs + 1) console::fail("*** picswap: too many jpegs!");
-    next_line(field);
-    if (blank_field({field.data(), field.size()})) {
-      if (list == kSavedList) return;
-      list = kSavedList;
-      next_line(field);
-      if (blank_field({field.data(), field.size()})) return;
-    }
-
-    JpegEntry& jpeg = t.entry[i];
-    check_jpeg_name(field, jpeg);
-    jpeg.jpglst = list;
-    jpeg.jpgsta = list == kNewList ? kDeclined : kNoGifYet;
-    jpeg.jpgchg = 0;
-    t.jpgend[i] = t.jpgend[i - 1];
-    t.count = i;
-
-    if (list == kNewList) {
-      ask_jpeg(run, jpeg);
+  // Every name is read and checked before the first question, so that a
+  // name given twice stops the run before anything is decided about it.
+  const bool too_many = !read_names(t);
+  check_no_name_twice(t);
+  for (int32_t i = 1; i <= t.count; ++i) {
+    if (t.entry[i].jpglst == kNewList) {
+      ask_jpeg(run, t.entry[i]);
     } else {
       read_saved_description(run, i);
     }
   }
+  if (too_many) console::fail("*** picswap: too many jpegs!");
 }
 
 }  // namespace picswap

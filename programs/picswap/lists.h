@@ -15,7 +15,9 @@ namespace picswap {
 void check_jpeg_name(const NameField& field, JpegEntry& jpeg);
 
 // Reads both lists into run.table, up to the blank line that closes the
-// saved list; the control file then stands at the page list.
+// saved list; the control file then stands at the page list. Every name
+// is checked, also against the names before it (a name given twice ends
+// the run), before the first new jpeg is asked about.
 void read_jpeg_lists(Run& run);
 
 }  // namespace picswap

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
+#include "common/channels.h"
 #include "engine/io.h"
 #include "programs/picswap/scripts.h"
 #include "programs/picswap/test_folder.h"
@@ -19,7 +21,13 @@ class PagesTest : public FolderTest {
  protected:
   void SetUp() override {
     FolderTest::SetUp();
-    scripts_start();
+    scripts_.emplace();
+  }
+
+  // What the script written on the channel holds so far, under its
+  // temporary name.
+  std::string script(int32_t channel) const {
+    return testsupport::read_file(suite::channel_name(channel));
   }
 
   // A table entry after the image list was read: sta is the gif number
@@ -34,6 +42,8 @@ class PagesTest : public FolderTest {
     engine::openru("picswap.ind", kControlChannel);
     return output_of([] { rewrite_pages(run()); });
   }
+
+  std::optional<Scripts> scripts_;
 };
 
 // Matched jpegs' gif names are replaced where they follow a line feed and
@@ -63,10 +73,10 @@ TEST_F(PagesTest, ChangedPagesWrittenWithTheirScriptLines) {
   EXPECT_EQ(saved.jpgchg, 2);
   EXPECT_EQ(declined.jpgchg, 0);
   EXPECT_EQ(unmatched.jpgchg, 0);
-  EXPECT_EQ(file("picswap2.bat"),
+  EXPECT_EQ(script(kBatchChannel),
             "@echo off\nmove /y node1.newh node1.html\nif exist node1.newh goto perr\n"
             "move /y node3.newh node3.html\nif exist node3.newh goto perr\n");
-  EXPECT_EQ(file("picswap2"),
+  EXPECT_EQ(script(kCshChannel),
             "#!/bin/csh -f\nmv node1.newh node1.html\nif (-f node1.newh) goto perr\n"
             "mv node3.newh node3.html\nif (-f node3.newh) goto perr\n");
 }
@@ -81,7 +91,7 @@ TEST_F(PagesTest, PageNamesFromTheList) {
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(file("node1.newh"), "\n SRC=\"img2.jpg\"\n");
   EXPECT_EQ(file("node2.newh"), "\n SRC=\"img2.jpg\"\n");
-  EXPECT_EQ(file("picswap2"),
+  EXPECT_EQ(script(kCshChannel),
             "#!/bin/csh -f\nmv node1.newh node1.html\nif (-f node1.newh) goto perr\n"
             "mv node2.newh node2.html\nif (-f node2.newh) goto perr\n");
 }
@@ -157,7 +167,7 @@ TEST_F(PagesTest, PagesThatEndTheRun) {
   add_jpeg("img2.jpg", 2);
   write("node1.html", "\n SRC=\"img2.gif\"\n");
   for (const Case& c : cases) {
-    scripts_start();  // the previous case's end closed them
+    scripts_.emplace();  // the previous case's end closed them
     unlink(path("node1.newh").c_str());
     EXPECT_EQ(rewrite(c.list), c.message) << c.list;
     EXPECT_EQ(exit_code_, 1) << c.list;

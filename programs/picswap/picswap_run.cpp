@@ -47,7 +47,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
     console::fail("*** picswap: invalid directory delimiter in input file picswap.ind !");
   }
 
-  scripts_start();
+  Scripts scripts;
   read_jpeg_lists(run);
   read_image_list(run);
 
@@ -70,7 +70,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
                    std::string(jpeg.name()) + ")");
     }
   }
-  scripts_end();
+  scripts.end();
   return 0;
 }
 }  // namespace picswap

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "programs/picswap/scripts.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "common/channels.h"
+#include "common/ending_signals.h"
 #include "console/lib0.h"
 #include "programs/picswap/names.h"
 
@@ -17,6 +21,7 @@ constexpr std::string_view kWriteFailed = "*** picswap: Unable to write to file?
 // One line and its line feed, pushed out at once so that a full disk is
 // noticed at the line that did not fit.
 void put_line(int32_t channel, std::string_view line) {
+  suite::FileSizeLimitAsWriteError limit;
   std::FILE* file = suite::channel_file(channel);
   const bool ok = file != nullptr &&
                   std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
@@ -37,9 +42,9 @@ std::string new_stem(const JpegEntry& jpeg) {
 
 }  // namespace
 
-void scripts_start() {
-  console::opennw(kBatchChannel, "picswap2.bat");
-  console::opennw(kCshChannel, "picswap2");
+Scripts::Scripts() {
+  console::opennw_pending(kBatchChannel, "picswap2.bat", batch_);
+  console::opennw_pending(kCshChannel, "picswap2", csh_);
   event({"@echo off"}, {"#!/bin/csh -f"});
 }
 
@@ -74,7 +79,7 @@ void scripts_saved(const JpegEntry& jpeg) {
   }
 }
 
-void scripts_end() {
+void Scripts::end() {
   event({"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\null goto perr",
          "goto end", ":perr",
          "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.",
@@ -82,8 +87,14 @@ void scripts_end() {
         {"rm -r savjpegs", "if (-d savjpegs) goto perr", "goto end", "perr:",
          "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'",
          "end:"});
-  // The scripts are complete only once they are safely closed.
-  if (!suite::channel_close(kBatchChannel) || !suite::channel_close(kCshChannel)) {
+  // The scripts are complete only once they are safely on the disk; then
+  // both are put in place, or neither. The ending signals stay open: a
+  // FIFO of a script's name waits for its reader.
+  if (!batch_.complete() || !csh_.complete()) console::fail(kWriteFailed);
+  if (!batch_.put_in_place()) console::fail(kWriteFailed);
+  if (!csh_.put_in_place()) {
+    struct stat st;
+    if (::lstat("picswap2.bat", &st) == 0 && S_ISREG(st.st_mode)) ::unlink("picswap2.bat");
     console::fail(kWriteFailed);
   }
 }

@@ -4,16 +4,34 @@
 // then the same number of csh lines. Every line ends with a line feed.
 // A failed write ends the run with
 // "*** picswap: Unable to write to file?! Check disk!".
+//
+// The scripts are written under temporary names and put in place under
+// their own names only at the end of a run that succeeds: a run that
+// stops on the way, by an error or by a signal, leaves no script that
+// could delete or move anything.
 #pragma once
 
 #include <string_view>
 
+#include "common/pending_file.h"
 #include "programs/picswap/picswap.h"
 
 namespace picswap {
 
-// Creates both scripts afresh and writes their first lines.
-void scripts_start();
+// The two scripts of one run, from their first lines to their last.
+// Destroyed before end() has put them in place, it removes them.
+class Scripts {
+ public:
+  // Deletes old scripts of those names, makes both scripts under
+  // temporary names and writes their first lines.
+  Scripts();
+  // The six last lines of each script; then both are put in place.
+  void end();
+
+ private:
+  suite::PendingFile batch_;
+  suite::PendingFile csh_;
+};
 
 // The delete lines of a new jpeg the user declined.
 void scripts_declined(const JpegEntry& jpeg);
@@ -24,8 +42,5 @@ void scripts_page(std::string_view page);
 // A saved jpeg in the final pass: its move lines when jpgchg > 0, else its
 // delete lines.
 void scripts_saved(const JpegEntry& jpeg);
-
-// The six last lines of each script.
-void scripts_end();
 
 }  // namespace picswap

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/channels.h"
 #include "common/output.h"
@@ -15,7 +18,18 @@ namespace picswap {
 namespace {
 
 // Each test works in a fresh folder of its own, where the scripts are made.
-using ScriptsTest = FolderTest;
+class ScriptsTest : public FolderTest {
+ protected:
+  // The names in the test's folder, sorted.
+  std::vector<std::string> names_here() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path("."))) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
 
 JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta, int32_t chg) {
   JpegEntry e{};
@@ -30,13 +44,13 @@ JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta
 }
 
 TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
-  scripts_start();
+  Scripts scripts;
   scripts_declined(entry("a-b9.jpg", 3, kNewList, kDeclined, 0));
   scripts_page("index.html");
   scripts_saved(entry("fig05.jpg", 4, kSavedList, 12, 2));  // moved, new number
   scripts_saved(entry("x+1.jpg", 2, kSavedList, 4, 0));     // found, shown nowhere
   scripts_saved(entry("a0b12.jpg", 3, kSavedList, 12, 1));  // same number kept
-  scripts_end();
+  scripts.end();
 
   EXPECT_EQ(file("picswap2.bat"),
             "@echo off\n"
@@ -88,31 +102,42 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
             "end:\n");
 }
 
-TEST_F(ScriptsTest, StartReplacesAnOldScript) {
+// The old scripts go when the run starts; the new ones stay under
+// temporary names until the end puts them in place, and a run that ends
+// on the way leaves neither a script nor a temporary file.
+TEST_F(ScriptsTest, ScriptsAppearOnlyWhenComplete) {
   write("picswap2", "old text that must go\n");
-  scripts_start();
-  suite::channel_close_all();
-  EXPECT_EQ(file("picswap2"), "#!/bin/csh -f\n");
-  EXPECT_EQ(file("picswap2.bat"), "@echo off\n");
+  write("picswap2.bat", "old text that must go\n");
+  {
+    Scripts scripts;
+    EXPECT_FALSE(exists("picswap2"));
+    EXPECT_FALSE(exists("picswap2.bat"));
+    EXPECT_EQ(names_here().size(), 2u);  // the two temporary files
+    scripts.end();
+  }
+  EXPECT_EQ(names_here(), (std::vector<std::string>{"picswap2", "picswap2.bat"}));
+  EXPECT_EQ(file("picswap2").substr(0, 14), "#!/bin/csh -f\n");
+  EXPECT_TRUE(file("picswap2").ends_with("\nend:\n"));
+
+  {
+    Scripts scripts;
+    scripts_page("node2.html");
+  }
+  EXPECT_EQ(names_here(), std::vector<std::string>{});
 }
 
-TEST_F(ScriptsTest, AFailedWriteEndsTheRun) {
+TEST_F(ScriptsTest, AFailedWriteEndsTheRunAndLeavesNoScript) {
   std::FILE* full = std::fopen("/dev/full", "w");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
-  scripts_start();
-  // The csh script's lines cannot be written: the batch lines went out first.
-  ASSERT_TRUE(suite::channel_attach(kCshChannel, full, "/dev/full"));
-  suite::CaptureOutputForTesting capture;
-  int code = 0;
-  try {
-    scripts_page("node2.html");
-  } catch (const suite::ProgramExit& e) {
-    code = e.code;
+  {
+    Scripts scripts;
+    // The csh script's lines cannot be written: the batch lines went out first.
+    ASSERT_TRUE(suite::channel_attach(kCshChannel, full, "/dev/full"));
+    EXPECT_EQ(output_of([] { scripts_page("node2.html"); }),
+              "\a*** picswap: Unable to write to file?! Check disk!\n");
+    EXPECT_EQ(exit_code_, 1);
   }
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(capture.text(), "\a*** picswap: Unable to write to file?! Check disk!\n");
-  EXPECT_EQ(file("picswap2.bat"),
-            "@echo off\nmove /y node2.newh node2.html\nif exist node2.newh goto perr\n");
+  EXPECT_EQ(names_here(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// retext's build constants and the storage they size. A run keeps one of
-// each for its whole length; nothing grows. bench_pairs sizes its stores
-// by the same types, so that its times are retext's.
+// retext's build constants and the storage they size. A run takes one of
+// each from the heap at its start (common/first_use.h) and keeps it for
+// its whole length; nothing grows. bench_pairs sizes its stores by the
+// same types, so that its times are retext's.
 #pragma once
 
 #include <cstdint>

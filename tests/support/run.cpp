@@ -57,6 +57,11 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
       setrlimit(RLIMIT_FSIZE, &lim);
       signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
     }
+    if (options.memory_limit >= 0) {
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.memory_limit);
+      setrlimit(RLIMIT_AS, &lim);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", options.locale.c_str(), 1);
     exec_program(exe, args);

@@ -29,6 +29,7 @@ struct RunOptions {
   // With a limit: SIGXFSZ ignored (a write past it fails with EFBIG), or
   // left to its default action, which ends the program.
   bool ignore_file_size_signal = true;
+  long memory_limit = -1;    // RLIMIT_AS in bytes (as ulimit -v), -1 for none
   int timeout_seconds = 30;  // killed with SIGKILL after this
   // LC_ALL of the program, whatever the test's own locale: the console
   // speaks UTF-8 at the terminal only in a UTF-8 locale.

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "common/pending_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/channels.h"
+#include "tests/support/run.h"
+
+namespace suite {
+namespace {
+
+using testsupport::read_file;
+using testsupport::TempDir;
+
+constexpr int kChannel = 7;
+
+std::vector<std::string> names_in(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool write(const std::string& text) {
+  return std::fputs(text.c_str(), channel_file(kChannel)) >= 0;
+}
+
+// The name appears only when the file is complete; a file that is never
+// put in place leaves nothing.
+TEST(PendingFileTest, TheNameAppearsOnlyWhenTheFileIsComplete) {
+  TempDir dir;
+  const std::string name = dir.file("script");
+  {
+    PendingFile file;
+    ASSERT_TRUE(file.open(name, kChannel));
+    ASSERT_TRUE(write("complete\n"));
+    EXPECT_EQ(names_in(dir).size(), 1u);
+    EXPECT_FALSE(testsupport::file_exists(name));
+    ASSERT_TRUE(file.complete());
+    ASSERT_TRUE(file.put_in_place());
+  }
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"script"});
+  EXPECT_EQ(read_file(name), "complete\n");
+
+  {
+    PendingFile file;
+    ASSERT_TRUE(file.open(name, kChannel));
+    ASSERT_TRUE(write("cut short"));
+  }
+  EXPECT_EQ(channel_file(kChannel), nullptr);
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"script"});
+  EXPECT_EQ(read_file(name), "complete\n");
+}
+
+// A FIFO of the name stays a FIFO: the complete file is written into it.
+TEST(PendingFileTest, AFifoReceivesTheCompleteFile) {
+  TempDir dir;
+  const std::string name = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  int got[2];
+  ASSERT_EQ(::pipe(got), 0);
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    std::FILE* in = std::fopen(name.c_str(), "rb");
+    for (int c; in != nullptr && (c = std::fgetc(in)) != EOF;) {
+      const char byte = static_cast<char>(c);
+      if (::write(got[1], &byte, 1) != 1) _exit(1);
+    }
+    _exit(0);
+  }
+  ::close(got[1]);
+  {
+    PendingFile file;
+    ASSERT_TRUE(file.open(name, kChannel));
+    ASSERT_TRUE(write("through\n"));
+    ASSERT_TRUE(file.complete());
+    EXPECT_TRUE(file.put_in_place());
+  }
+  ::waitpid(reader, nullptr, 0);
+  std::string received;
+  char buffer[64];
+  for (ssize_t n; (n = ::read(got[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(got[0]);
+  EXPECT_EQ(received, "through\n");
+  struct stat st;
+  ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"fifo"});
+}
+
+// A signal that ends the program while the file is pending removes it,
+// whichever handler ends the program, here one installed after it.
+TEST(PendingFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
+  for (const bool own_handler : {false, true}) {
+    SCOPED_TRACE(own_handler ? "a later handler" : "the file's own handler");
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PendingFile file;
+      if (!file.open(dir.file("script"), kChannel) || !write("half")) _exit(1);
+      std::fflush(channel_file(kChannel));
+      if (own_handler) {
+        EndingSignalHandlers later([](int sig) { end_by_signal(sig); });
+        ::raise(SIGTERM);
+      } else {
+        ::raise(SIGTERM);
+      }
+      _exit(2);  // only when the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace suite
