@@ -134,7 +134,7 @@ TEST_F(PagesTest, ImagesOfImgTagsSwappedForJpegsOfTheCurrentForm) {
   EXPECT_EQ(saved.jpgchg, 1);
   EXPECT_EQ(thumb.jpgchg, 1);
   EXPECT_EQ(own_line.jpgchg, 1);
-  EXPECT_EQ(file("picswap2"),
+  EXPECT_EQ(script(kCshChannel),
             "#!/bin/csh -f\nmv node1.newh node1.html\nif (-f node1.newh) goto perr\n");
 }
 
