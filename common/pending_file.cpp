@@ -9,25 +9,22 @@
 #include <cstdlib>
 
 #include "common/channels.h"
+#include "common/file_kind.h"
 
 namespace suite {
 namespace {
-
-// The permissions a newly created file gets under the current umask.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 // A handler that only ends the program: end_by_signal removes the
 // watched temporary files first.
 extern "C" void end_after_removing(int sig) { end_by_signal(sig); }
 
+// A device, FIFO or socket of the name itself: a symbolic link is not
+// followed, since a script's old name is removed, never written through a
+// link.
 bool is_special(const std::string& name) {
   struct stat st;
   if (::lstat(name.c_str(), &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  return is_special_node(st.st_mode);
 }
 
 // Copies the file from into the special file to.

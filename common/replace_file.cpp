@@ -14,16 +14,10 @@
 #include "common/channels.h"
 #include "common/descriptor_name.h"
 #include "common/ending_signals.h"
+#include "common/file_kind.h"
 
 namespace suite {
 namespace {
-
-// The permissions a newly created file gets under the current umask.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 // The temporary file being written, where a signal handler can reach it;
 // empty when there is none.
@@ -74,7 +68,7 @@ class TempFileWatch {
 bool is_special(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  return is_special_node(st.st_mode);
 }
 
 // Writes the content to the open descriptor fd (a fresh descriptor that

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/channels.h"
+#include "common/file_kind.h"
 #include "common/pending_file.h"
 #include "common/program_exit.h"
 #include "console/field.h"
@@ -175,8 +176,7 @@ bool delete_old(const std::string& path, const std::string& shown) {
     fail_twice("*** Unable to look for file ", shown, "    check disk!");
   }
 
-  const bool special = exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
-                                  S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  const bool special = exists && suite::is_special_node(st.st_mode);
   // A folder of that name is left alone: it is no file to replace. A file
   // or a symbolic link is removed, so that the new file is made in its
   // place and never where a link points.
