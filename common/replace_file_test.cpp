@@ -24,15 +24,7 @@ using testsupport::write_file;
 
 constexpr int32_t kChannel = 3;
 
-// The names in a folder, sorted.
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::entries;
 
 struct stat stat_of(const std::string& path) {
   struct stat st = {};

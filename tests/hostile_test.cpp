@@ -38,15 +38,7 @@ using testsupport::same_settings;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-// The names in a folder, sorted.
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::entries;
 
 mode_t type_of(const std::string& path) {
   struct stat st;

@@ -5,7 +5,6 @@
 // prompt itself; runheadw writes the prompt with the default in brackets
 // and leaves the echo to the terminal, so nothing follows it on a pipe.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -106,18 +105,7 @@ struct Case {
   int code;
 };
 
-// The names in the folder, so that a left-over temporary file shows.
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  return names;
-}
+using testsupport::entries;
 
 RunResult run_in(const TempDir& dir, const Build& b, const std::string& keys,
                  long file_size_limit = -1) {

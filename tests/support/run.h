@@ -69,6 +69,8 @@ class InTempDir : public TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// The names in a folder, sorted, so that a file left behind shows.
+std::vector<std::string> entries(const std::string& dir);
 
 // In a forked child: replaces it with the program and its arguments; ends
 // the child with code 127 when that fails.
