@@ -34,7 +34,8 @@ constexpr int32_t kMaxPairs = 100000;
 // retext's stores.
 using retext::RetextStore;
 RetextStore store;
-retext::TextStore texts;
+retext::TextStoreFirstUse text_stores;
+retext::TextStore& texts = *text_stores.get();
 
 struct PairTime {
   double best_us = 1e30;
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 20;
   // As retext does, so that the first round's times are a real run's.
-  suite::map_in(&texts, sizeof texts);
+  suite::map_in(&texts, text_stores.bytes());
   int n = 0;
   try {
     for (int r = 0; r < rounds; ++r) n = run(argv[1], argv[2]);

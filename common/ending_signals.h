@@ -1,35 +1,44 @@
 // SPDX-License-Identifier: MIT
-// The signals that end a program by their default action and that may
-// reach it from outside: the keyboard's INT and QUIT, a lost terminal or
-// reader (HUP, PIPE), kill's TERM and USR1/USR2, the timers, and the CPU
-// and file-size limits. A program that must put something right before it
-// ends (the terminal's settings, a half-written file) handles them all
-// for as long as it needs to; a signal it was started to ignore stays
-// ignored.
+// The events that end a program from outside and that it may put right
+// before it goes (the terminal's settings, a half-written file).
+// On POSIX systems they are the signals that end a program by their
+// default action: the keyboard's INT and QUIT, a lost terminal or reader
+// (HUP, PIPE), kill's TERM and USR1/USR2, the timers, and the CPU and
+// file-size limits; a signal the program was started to ignore stays
+// ignored. On Windows they are the console's control events: Ctrl-C,
+// Ctrl-Break, and the console closing, the user logging off or the system
+// shutting down; they reach the handler as SIGINT, SIGBREAK and SIGTERM,
+// on a thread of their own, and the program ends with
+// STATUS_CONTROL_C_EXIT, as Ctrl-C ends it by default. A program started
+// with Ctrl-C ignored keeps ignoring it.
+// The platform parts are ending_signals_posix.cpp and
+// ending_signals_windows.cpp; CMake builds the one for the target.
 #pragma once
 
 #include <signal.h>
 
+#include <memory>
+#include <span>
+
 namespace suite {
 
-inline constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
-                                         SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
-inline constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+// The ending signals of the platform.
+std::span<const int> ending_signals();
 
-// Installs handler for every ending signal that is not ignored now (and
-// not the one signal named by except, 0 for none); the destructor puts
-// the earlier actions back. The handler runs with the other ending
-// signals blocked and, when it returns, should call end_by_signal.
+// Installs handler for every ending signal that is not ignored now; the
+// destructor puts the earlier actions back. The handler runs with the
+// other ending signals blocked and, when it returns, should call
+// end_by_signal. The handler installed last is the one that runs.
 class EndingSignalHandlers {
  public:
-  explicit EndingSignalHandlers(void (*handler)(int), int except = 0);
+  explicit EndingSignalHandlers(void (*handler)(int));
   ~EndingSignalHandlers();
   EndingSignalHandlers(const EndingSignalHandlers&) = delete;
   EndingSignalHandlers& operator=(const EndingSignalHandlers&) = delete;
 
  private:
-  struct sigaction old_[kEndingSignalCount];
-  bool installed_[kEndingSignalCount] = {};
+  struct Saved;  // the earlier actions, as the platform keeps them
+  std::unique_ptr<Saved> saved_;
 };
 
 // For a host that keeps one signal for itself (a fuzzing driver's timer
@@ -37,21 +46,22 @@ class EndingSignalHandlers {
 void leave_ending_signal_alone_for_testing(int sig);
 
 // From a handler: removes the files watched by RemovedOnEndingSignal,
-// then ends the program by the signal's default action.
+// then ends the program by the signal's default action (on Windows, as
+// Ctrl-C ends it). Itself the handler of a writer that has nothing else
+// to put right.
 void end_by_signal(int sig);
 
 // While the object lives, a write past the file-size limit fails as a
 // write error (EFBIG) instead of ending the program by SIGXFSZ, so that
-// the writer can clean up and say so; the earlier action comes back after.
+// the writer can clean up and say so; the earlier action comes back after
+// the outermost one goes. Windows has no such limit: there it does
+// nothing.
 class FileSizeLimitAsWriteError {
  public:
   FileSizeLimitAsWriteError();
   ~FileSizeLimitAsWriteError();
   FileSizeLimitAsWriteError(const FileSizeLimitAsWriteError&) = delete;
   FileSizeLimitAsWriteError& operator=(const FileSizeLimitAsWriteError&) = delete;
-
- private:
-  struct sigaction old_;
 };
 
 // A temporary file that a signal ending the program removes first, for as
@@ -81,16 +91,20 @@ class RemovedOnEndingSignal {
 };
 
 // Blocks every ending signal for the life of the object, so that a step
-// and the record a handler reads of it happen together.
+// and the record a handler reads of it happen together; nested blocks
+// unblock when the outermost goes. On Windows the handler's thread waits
+// for the block to end before it touches anything.
 class EndingSignalsBlocked {
  public:
   EndingSignalsBlocked();
   ~EndingSignalsBlocked();
   EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
   EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
-
- private:
-  sigset_t old_;
 };
+
+// For the platform parts: removes every watched file with remove (the
+// platform's own call, safe in a handler). Called from a handler with the
+// ending signals blocked.
+void remove_watched_files(int (*remove)(const char* name));
 
 }  // namespace suite

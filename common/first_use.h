@@ -7,23 +7,38 @@
 // pages that are written are ever mapped in, as with static storage.
 #pragma once
 
+// With an alignment, the store starts on a boundary of it and is taken in
+// whole multiples of it (bytes()), as a large-page boundary lets the
+// store be mapped in at once (common/map_in.h). The alignment is the
+// allocation's, not the type's: an object file for Windows cannot hold a
+// type aligned to more than 8192 bytes.
+#include <cstddef>
 #include <new>
 
 namespace suite {
 
-template <typename T>
+template <typename T, std::size_t Alignment = alignof(T)>
 class FirstUse {
  public:
   FirstUse() = default;
   FirstUse(const FirstUse&) = delete;
   FirstUse& operator=(const FirstUse&) = delete;
 
+  // The bytes taken for the store: its size in whole multiples of the
+  // alignment.
+  static constexpr std::size_t bytes() {
+    return (sizeof(T) + Alignment - 1) / Alignment * Alignment;
+  }
+
   // The store, taken now on its first use; nullptr when there is not
   // enough memory for it (a later call tries again). Its members are
   // default-initialised: the bytes of its arrays are for their users to
   // set.
   T* get() {
-    if (store_ == nullptr) store_ = new (std::nothrow) T;
+    if (store_ == nullptr) {
+      void* room = ::operator new(bytes(), std::align_val_t(Alignment), std::nothrow);
+      if (room != nullptr) store_ = new (room) T;
+    }
     return store_;
   }
 

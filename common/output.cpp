@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/output.h"
 
-#include <cstdio>
-
 namespace suite {
 namespace {
 CaptureOutputForTesting* capture = nullptr;
@@ -17,8 +15,7 @@ void write_out(std::string_view bytes) {
     return;
   }
   if (bytes.empty()) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  if (bytes.back() != '\n') std::fflush(stdout);
+  write_standard_output(bytes);
 }
 
 void write_out(char byte) { write_out(std::string_view(&byte, 1)); }

@@ -16,6 +16,11 @@
 // link to anything else is itself replaced, and so is a name with other
 // hard links; what the link pointed to, and the other names, keep the old
 // content.
+// On Windows the temporary file takes the name through MoveFileEx
+// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); a read-only file
+// is not replaced (a write failure), and the new file has the access
+// rights that its folder gives a new file. A character device (NUL, CON)
+// or a pipe is written through; no name leads to a descriptor.
 #pragma once
 
 #include <cstdint>

@@ -2,35 +2,25 @@
 // The standard descriptors at the start and at the end of a run.
 // A program started with standard input, output or error closed would hand
 // that number to the first file it opens, and its console text would then
-// go into that file. Each program therefore opens /dev/null on every
-// closed one of the three before it does anything else.
+// go into that file. Each program therefore opens /dev/null (on Windows
+// NUL) on every closed one of the three before it does anything else. On
+// Windows the three are then put in binary mode, so that the bytes the
+// programs read and write are those of Linux: no CR is added before a
+// line feed, nor taken away, and Ctrl-Z ends no input.
+// The platform parts are standard_descriptors_posix.cpp and
+// standard_descriptors_windows.cpp.
 // At the end, a run whose text could not all be written to standard
 // output (a full disc, a device that takes nothing) has not done what its
 // exit code would say: it ends with a line on standard error, the one
 // place left to tell of it, and with the program's failure code.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 namespace suite {
 
 // Returns false when a closed descriptor could not be opened again.
-inline bool open_closed_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number is fd itself: the ones below are open.
-    const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (got != fd) {
-      if (got >= 0) ::close(got);
-      return false;
-    }
-  }
-  return true;
-}
+bool open_closed_standard_descriptors();
 
 // Writes out what is still buffered for standard output. Returns code
 // when every write to standard output succeeded; otherwise writes

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "console/charset.h"
 
-#include <langinfo.h>
-
 #include <array>
 #include <cctype>
 #include <clocale>
@@ -27,23 +25,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     }
   }
   return true;
-}
-
-bool locale_speaks_utf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const char* codeset = nl_langinfo(CODESET);
-    utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  } else {
-    // A locale that is not installed: its name still says what the
-    // terminal speaks.
-    utf8 =
-        locale_name_says_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ bool utf8_console();
 // "en_US.UTF-8" or "de_DE.utf8@euro".
 bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// The platform's part (charset_posix.cpp, charset_windows.cpp), asked
+// once by utf8_console. On POSIX systems: the locale's codeset, LC_CTYPE
+// as the environment sets it. On Windows: the locale's name where
+// LC_ALL, LC_CTYPE or LANG is set (as a POSIX shell under Windows sets
+// them), otherwise true when standard input or output is the console,
+// which the programs write to in UTF-16 (common/output.h) and read keys
+// from in UTF-16 (console/terminal.h), so that every character shows.
+bool locale_speaks_utf8();
+
 // For tests: 1 speaks UTF-8, 0 passes bytes, -1 goes back to the locale.
 void set_utf8_console_for_testing(int mode);
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "console/lib0.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +9,7 @@
 #include <string>
 
 #include "common/channels.h"
-#include "common/file_kind.h"
+#include "common/file_system.h"
 #include "common/pending_file.h"
 #include "common/program_exit.h"
 #include "console/field.h"
@@ -166,21 +164,20 @@ std::string_view trimmed(std::string_view name) {
 bool delete_old(const std::string& path, const std::string& shown) {
   // A byte 0 cannot stand in a file name: the question cannot be asked.
   // The name itself is looked at, not what a symbolic link points to.
-  struct stat st;
-  bool exists = false;
   if (path.find('\0') != std::string::npos) {
     fail_twice("*** Unable to look for file ", shown, "    check disk!");
-  } else if (::lstat(path.c_str(), &st) == 0) {
-    exists = true;
-  } else if (errno != ENOENT && errno != ENOTDIR) {
+  }
+  const suite::NodeKind kind = suite::node_kind(path, false);
+  if (kind == suite::NodeKind::kUnknown) {
     fail_twice("*** Unable to look for file ", shown, "    check disk!");
   }
-
-  const bool special = exists && suite::is_special_node(st.st_mode);
+  const bool exists = kind != suite::NodeKind::kNone;
+  const bool special = kind == suite::NodeKind::kSpecial;
   // A folder of that name is left alone: it is no file to replace. A file
   // or a symbolic link is removed, so that the new file is made in its
   // place and never where a link points.
-  if (exists && !special && (S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0)) {
+  if (exists && !special &&
+      (kind == suite::NodeKind::kFolder || std::remove(path.c_str()) != 0)) {
     fail_twice("*** Unable to delete file ", shown, kCheckPermissions);
   }
   return special;
@@ -194,10 +191,8 @@ void opennw(int32_t channel, std::string_view name) {
   const std::string path(name);
   const bool special = delete_old(path, shown);
 
-  const int flags =
-      special ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY;
-  const int fd = ::open(path.c_str(), flags, 0666);
-  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w");
+  const int fd = special ? suite::open_to_write_through(path) : suite::open_new_file(path);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (file == nullptr) {
     if (fd >= 0) ::close(fd);
     fail_twice("*** Unable to open file ", shown, kCheckPermissions);

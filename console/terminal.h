@@ -5,6 +5,9 @@
 // original settings come back on every way out: on return, on a program
 // exit, on every signal that ends the program, and while the program is
 // stopped by Ctrl-Z from the shell.
+// FdTerminal has a part for POSIX terminals (terminal_posix.cpp) and one
+// for the Windows console (terminal_windows.cpp); CMake builds the one
+// for the target.
 #pragma once
 
 #include <string>
@@ -52,6 +55,21 @@ void set_terminal_for_testing(Terminal* t);
 // SIGTSTP and SIGCONT (it was not started ignoring or blocking them); a
 // stop the system discards (a process group that no shell watches) counts
 // as no stop.
+//
+// On Windows, when the descriptor is the console's input, key mode turns
+// off line input, echo and processed input (so that Ctrl-C is a key, as
+// with ISIG off) and asks for virtual-terminal input, in which the
+// console sends keys as the escape sequences of a terminal; where the
+// console does not have it, the key events are read and turned into the
+// same sequences (arrows ESC [ A to D, Home ESC [ H, End ESC [ F, Delete
+// ESC [ 3 ~, other keys as xterm sends them), so that one decoder
+// (console/escape.h) serves both. Typed characters come as UTF-8 in a
+// UTF-8 console (console/charset.h), else as their Latin-1 byte. The
+// console's mode comes back on leaving, on a program exit, and on every
+// console event that ends the program (Ctrl-Break, the console closing).
+// Windows has no job control: suspend never stops the program. Input
+// that is not the console (a pipe, a file) is read byte by byte as on
+// POSIX systems.
 class FdTerminal : public Terminal {
  public:
   explicit FdTerminal(int fd = 0) : fd_(fd) {}

@@ -84,7 +84,7 @@ TEST_F(PtyTest, ProgramExitUnwindingRestores) {
 }
 
 TEST_F(PtyTest, SignalRestoresThenEndsTheProgram) {
-  for (int sig : suite::kEndingSignals) {
+  for (int sig : suite::ending_signals()) {
     SCOPED_TRACE(sig);
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "programs/picswap/image_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+
+#include "common/file_system.h"
 
 namespace picswap {
 namespace {
@@ -35,7 +36,7 @@ ImageFile look_at_image(const std::string& name) {
   file.name = name;
   // Non-blocking, so that opening a FIFO does not wait for a writer; the
   // type is checked on the descriptor itself.
-  Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Descriptor fd(suite::open_to_read_without_waiting(name));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
   // No more than the file holds: most images are far smaller than the
@@ -43,9 +44,9 @@ ImageFile look_at_image(const std::string& name) {
   const auto size = static_cast<uint64_t>(st.st_size);
   std::string head(static_cast<size_t>(std::min<uint64_t>(size, kImageHeadBytes)), '\0');
   size_t got = 0;
+  // From the file's start, as it was just opened.
   while (got < head.size()) {
-    const ssize_t n =
-        ::pread(fd.get(), head.data() + got, head.size() - got, static_cast<off_t>(got));
+    const auto n = ::read(fd.get(), head.data() + got, static_cast<unsigned>(head.size() - got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "programs/picswap/scripts.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "common/channels.h"
 #include "common/ending_signals.h"
+#include "common/file_system.h"
 #include "console/lib0.h"
 #include "programs/picswap/names.h"
 
@@ -93,8 +91,9 @@ void Scripts::end() {
   if (!batch_.complete() || !csh_.complete()) console::fail(kWriteFailed);
   if (!batch_.put_in_place()) console::fail(kWriteFailed);
   if (!csh_.put_in_place()) {
-    struct stat st;
-    if (::lstat("picswap2.bat", &st) == 0 && S_ISREG(st.st_mode)) ::unlink("picswap2.bat");
+    if (suite::node_kind("picswap2.bat", false) == suite::NodeKind::kRegular) {
+      std::remove("picswap2.bat");
+    }
     console::fail(kWriteFailed);
   }
 }

@@ -25,10 +25,10 @@ constexpr int32_t kOutChannel = 3;
 
 // The stores, taken at the start of the run.
 suite::FirstUse<RetextStore> stores;
-suite::FirstUse<TextStore> text_stores;
+TextStoreFirstUse text_stores;
 
-template <typename T>
-T& take(suite::FirstUse<T>& first_use) {
+template <typename T, std::size_t Alignment>
+T& take(suite::FirstUse<T, Alignment>& first_use) {
   T* store = first_use.get();
   if (store == nullptr) engine::fatal_memory(sizeof(T));
   return *store;
@@ -61,7 +61,7 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   engine::inibuf();
   TextStore& texts = take(text_stores);
   RetextStore& store = take(stores);
-  suite::map_in(&texts, sizeof texts);
+  suite::map_in(&texts, text_stores.bytes());
 
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
   engine::readfu(inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/first_use.h"
 #include "common/map_in.h"
 #include "engine/matcher.h"
 
@@ -28,11 +29,13 @@ struct RetextStore {
 // taken from the memory, which goes through orgstr.
 static_assert(RetextStore::orgsiz <= engine::Matcher::kMaxPositions);
 
-// The two text buffers, which most runs write in full, on a large-page
-// boundary and in whole large pages, so that they can be mapped in at once.
-struct alignas(suite::kLargePage) TextStore {
+// The two text buffers, which most runs write in full. They are taken on
+// a large-page boundary and in whole large pages (TextStoreFirstUse), so
+// that they can be mapped in at once.
+struct TextStore {
   uint8_t bufstr[RetextStore::bufsiz];
   uint8_t bufst2[RetextStore::bufsiz];
 };
+using TextStoreFirstUse = suite::FirstUse<TextStore, suite::kLargePage>;
 
 }  // namespace retext

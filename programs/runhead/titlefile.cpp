@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "programs/runhead/titlefile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "common/channels.h"
+#include "common/file_system.h"
 #include "common/replace_file.h"
 #include "console/lib0.h"
 
@@ -35,7 +35,7 @@ int32_t read_title(TitleField& line) {
   // line: only a regular file is read. The name is tested again once open
   // and without waiting, in case it changed in between.
   if (!S_ISREG(st.st_mode)) console::fail(kNotRegular);
-  const int fd = ::open(kName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd = suite::open_to_read_without_waiting(kName);
   if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     console::fail(kNotRegular);

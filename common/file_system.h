@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// What the file writers and readers ask of the system, in one seam:
+// file_system_posix.cpp and file_system_windows.cpp, of which CMake
+// builds the one for the target. The whole-file replacement, the pending
+// scripts and the new-file opening draw the line between a file to
+// replace and a node to write through in the same place.
+// Every descriptor opened here is in binary mode: on Windows the bytes
+// are those of Linux, no line end is translated.
+#pragma once
+
+#include <string>
+
+namespace suite {
+
+enum class NodeKind {
+  kNone,     // no node of that name (errno is ENOENT or ENOTDIR)
+  kRegular,  // a regular file
+  kFolder,
+  kLink,     // a symbolic link, when links are not followed
+  kSpecial,  // a device, FIFO or socket (on Windows: a character device
+             // such as NUL or CON, or a pipe): written through, never
+             // replaced nor deleted
+  kOther,
+  kUnknown,  // the name could not be looked at; errno says why
+};
+
+// What the name is; with follow_links false a symbolic link is itself
+// looked at.
+NodeKind node_kind(const std::string& name, bool follow_links);
+
+// Opens the name for reading without waiting for a FIFO's writer nor
+// taking a terminal as the controlling one, and so that no program that
+// is started inherits it. -1 on a failure, with errno set.
+int open_to_read_without_waiting(const std::string& name);
+
+// Opens an existing node (a device, a FIFO) to write through it.
+int open_to_write_through(const std::string& name);
+
+// Makes a new file of that name with the permissions a new file gets; a
+// name that exists already (a symbolic link included) fails.
+int open_new_file(const std::string& name);
+
+// Makes a new file with a unique name beside name ("." and the name's
+// last part, then a few letters of its own), so that renaming it over
+// name stays within one file system; temp gets its name. On Windows the
+// file may be deleted while it is open, so that a console event that ends
+// the program can remove it. -1 on a failure.
+int make_temporary_beside(const std::string& name, std::string& temp);
+
+// Gives the open file fd the permissions a new file gets (the umask's).
+bool give_new_file_mode(int fd);
+
+// Gives the open file fd the permission bits of the regular file old,
+// and its owner and group where the process may give them; a set-user-ID
+// or set-group-ID bit only goes with the owner or group it belonged to,
+// as cp -p keeps them. A name with no regular file behind it gives the
+// new-file mode. On Windows a replaced file's access rights are those the
+// folder gives a new file, as for any file that an editor saves.
+bool take_mode_of(int fd, const std::string& old);
+
+// Pushes what was written to fd to the disc.
+bool sync_to_disc(int fd);
+
+// Gives the file from the name to, in one step: an old file of that name
+// is replaced (on Windows through MoveFileEx, written through to the disc
+// before it returns). False on a failure, when both names stay as they
+// were.
+bool rename_over(const std::string& from, const std::string& to);
+
+}  // namespace suite

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// The file-system seam on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/file_system.h"
+
+namespace suite {
+namespace {
+
+// The permissions a newly created file gets under the current umask.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+NodeKind node_kind(const std::string& name, bool follow_links) {
+  struct stat st;
+  const int rc = follow_links ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
+  if (rc != 0) return errno == ENOENT || errno == ENOTDIR ? NodeKind::kNone : NodeKind::kUnknown;
+  if (S_ISREG(st.st_mode)) return NodeKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return NodeKind::kFolder;
+  if (S_ISLNK(st.st_mode)) return NodeKind::kLink;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    return NodeKind::kSpecial;
+  }
+  return NodeKind::kOther;
+}
+
+int open_to_read_without_waiting(const std::string& name) {
+  return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int open_to_write_through(const std::string& name) {
+  return ::open(name.c_str(), O_WRONLY | O_NOCTTY);
+}
+
+int open_new_file(const std::string& name) {
+  return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
+}
+
+int make_temporary_beside(const std::string& name, std::string& temp) {
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  temp = dir + "." + base + ".XXXXXX";
+  return ::mkstemp(temp.data());
+}
+
+bool give_new_file_mode(int fd) { return ::fchmod(fd, new_file_mode()) == 0; }
+
+bool take_mode_of(int fd, const std::string& old_name) {
+  struct stat old;
+  if (::stat(old_name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return give_new_file_mode(fd);
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // the group alone, if may be
+  }
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return false;
+  mode_t mode = old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX);
+  if (now.st_uid == old.st_uid) mode |= old.st_mode & S_ISUID;
+  if (now.st_gid == old.st_gid) mode |= old.st_mode & S_ISGID;
+  return ::fchmod(fd, mode) == 0;
+}
+
+bool sync_to_disc(int fd) { return ::fsync(fd) == 0; }
+
+bool rename_over(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace suite

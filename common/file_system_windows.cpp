@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// The file-system seam on Windows: names go to the system as UTF-16, and
+// every descriptor is in binary mode.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "common/file_system.h"
+#include "common/windows_text.h"
+
+namespace suite {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool is_not_found(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+}
+
+NodeKind kind_of_attributes(DWORD attributes, DWORD reparse_tag, bool follow_links) {
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                    (reparse_tag == IO_REPARSE_TAG_SYMLINK ||
+                     reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+  if (link && !follow_links) return NodeKind::kLink;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::kFolder : NodeKind::kRegular;
+}
+
+// A few letters that no other run is likely to pick at the same moment.
+std::string unique_letters(unsigned attempt) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  LARGE_INTEGER now;
+  ::QueryPerformanceCounter(&now);
+  uint64_t mix = static_cast<uint64_t>(now.QuadPart) ^
+                 (static_cast<uint64_t>(::GetCurrentProcessId()) << 32) ^
+                 (uint64_t{attempt} * 0x9E3779B97F4A7C15u);
+  std::string letters;
+  for (int i = 0; i < 6; ++i) {
+    mix ^= mix >> 29;
+    mix *= 0xBF58476D1CE4E5B9u;
+    letters += kLetters[mix % (sizeof kLetters - 1)];
+  }
+  return letters;
+}
+
+int descriptor_of(HANDLE handle, int flags) {
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errno_of_last_error();
+    return -1;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) ::CloseHandle(handle);
+  return fd;
+}
+
+}  // namespace
+
+NodeKind node_kind(const std::string& name, bool follow_links) {
+  const std::wstring wide = wide_text(name);
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                      OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (is_not_found(error)) {
+      errno = ENOENT;
+      return NodeKind::kNone;
+    }
+    // A file that another program holds open without sharing it: its
+    // attributes still say what it is.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+      return kind_of_attributes(data.dwFileAttributes, 0, follow_links);
+    }
+    ::SetLastError(error);
+    errno = errno_of_last_error();
+    return NodeKind::kUnknown;
+  }
+  NodeKind kind = NodeKind::kOther;
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+    case FILE_TYPE_PIPE:
+      kind = NodeKind::kSpecial;
+      break;
+    case FILE_TYPE_DISK: {
+      FILE_ATTRIBUTE_TAG_INFO tag = {};
+      BY_HANDLE_FILE_INFORMATION info;
+      if (::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
+        kind = kind_of_attributes(tag.FileAttributes, tag.ReparseTag, follow_links);
+      } else if (::GetFileInformationByHandle(handle, &info)) {
+        kind = kind_of_attributes(info.dwFileAttributes, 0, follow_links);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  ::CloseHandle(handle);
+  return kind;
+}
+
+int open_to_read_without_waiting(const std::string& name) {
+  return ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int open_to_write_through(const std::string& name) {
+  return ::_wopen(wide_text(name).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int open_new_file(const std::string& name) {
+  return ::_wopen(wide_text(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+
+int make_temporary_beside(const std::string& name, std::string& temp) {
+  const size_t slash = name.find_last_of("/\\");
+  const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    temp = dir + "." + base + "." + unique_letters(attempt);
+    // Shared for deleting: a console event that ends the program removes
+    // it while it is still open.
+    const HANDLE handle =
+        ::CreateFileW(wide_text(temp).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
+    return descriptor_of(handle, _O_RDWR);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool give_new_file_mode(int) { return true; }
+
+bool take_mode_of(int, const std::string&) { return true; }
+
+bool sync_to_disc(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
+}
+
+bool rename_over(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(wide_text(from).c_str(), wide_text(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+}  // namespace suite
