@@ -38,7 +38,7 @@ namespace {
 fuzz::ScratchFolder scratch("picswap_fuzz");
 
 constexpr std::string_view kBatchEnd =
-    "\ncall C:\\kvxsup\\var\\deldir.bat savjpegs\nif exist savjpegs\\null goto perr\n"
+    "\ncall C:\\kvxsup\\var\\deldir.bat savjpegs\nif exist savjpegs\\* goto perr\n"
     "goto end\n:perr\n"
     "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n:end\n";
 constexpr std::string_view kCshEnd =

@@ -73,10 +73,22 @@ std::string page(const std::vector<std::string> &gifs) {
   return text + "</BODY></HTML>\n";
 }
 
+// The batch script as the build writes it: CR LF line ends in the
+// Windows build, for cmd; line feeds everywhere else.
+std::string batch(const std::string &lines) {
+#ifdef _WIN32
+  std::string text;
+  for (const char ch : lines) text += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return text;
+#else
+  return lines;
+#endif
+}
+
 // The last lines of both scripts.
 const std::string kBatchEnd =
     "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
-    "if exist savjpegs\\null goto perr\n"
+    "if exist savjpegs\\* goto perr\n"
     "goto end\n"
     ":perr\n"
     "echo *** picswap2: an unexplained error "
@@ -207,7 +219,7 @@ TEST(Picswap, WorkedExampleByteForByte) {
   const RunResult r = f.run("yn");
   EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') + asked("img5.jpg", "", 'n'));
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(f.get("picswap2.bat"), kExampleBatch);
+  EXPECT_EQ(f.get("picswap2.bat"), batch(kExampleBatch));
   EXPECT_EQ(f.get("picswap2"), kExampleCsh);
   EXPECT_EQ(f.get("img2.jpd"), description("Figure two"));
   EXPECT_EQ(f.get("node1.newh"), kExampleNode1);
@@ -489,7 +501,7 @@ TEST(Picswap, NoListsOnlyFirstAndLastLines) {
   const RunResult r = f.run();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(f.get("picswap2.bat"), "@echo off\n" + kBatchEnd);
+  EXPECT_EQ(f.get("picswap2.bat"), batch("@echo off\n" + kBatchEnd));
   EXPECT_EQ(f.get("picswap2"), kCshStart + kCshEnd);
 }
 

@@ -16,21 +16,22 @@ namespace {
 
 constexpr std::string_view kWriteFailed = "*** picswap: Unable to write to file?! Check disk!";
 
-// One line and its line feed, pushed out at once so that a full disk is
+// One line and its line end, pushed out at once so that a full disk is
 // noticed at the line that did not fit.
-void put_line(int32_t channel, std::string_view line) {
+void put_line(int32_t channel, std::string_view line, std::string_view end) {
   suite::FileSizeLimitAsWriteError limit;
   std::FILE* file = suite::channel_file(channel);
   const bool ok = file != nullptr &&
                   std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
-                  std::fputc('\n', file) == '\n' && std::fflush(file) == 0;
+                  std::fwrite(end.data(), 1, end.size(), file) == end.size() &&
+                  std::fflush(file) == 0;
   if (!ok) console::fail(kWriteFailed);
 }
 
 // One event: its batch lines, then its csh lines.
 void event(std::initializer_list<std::string> batch, std::initializer_list<std::string> csh) {
-  for (const std::string& line : batch) put_line(kBatchChannel, line);
-  for (const std::string& line : csh) put_line(kCshChannel, line);
+  for (const std::string& line : batch) put_line(kBatchChannel, line, kBatchLineEnd);
+  for (const std::string& line : csh) put_line(kCshChannel, line, "\n");
 }
 
 // The prefix followed by the number of the gif the jpeg replaces.
@@ -78,7 +79,11 @@ void scripts_saved(const JpegEntry& jpeg) {
 }
 
 void Scripts::end() {
-  event({"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\null goto perr",
+  // "savjpegs\*" names the folder's entries, which a folder always has
+  // ("." and ".."): the test holds as long as the folder survives. (It
+  // was "savjpegs\null", a name no folder holds: the error exit could
+  // never fire.)
+  event({"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\* goto perr",
          "goto end", ":perr",
          "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.",
          ":end"},

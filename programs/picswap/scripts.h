@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The two move scripts, picswap2.bat (channel 8) and picswap2 (channel 9),
 // written line for line in step: every event writes its batch lines first,
-// then the same number of csh lines. Every line ends with a line feed.
+// then the same number of csh lines. Every csh line ends with a line
+// feed; every batch line ends with kBatchLineEnd.
 // A failed write ends the run with
 // "*** picswap: Unable to write to file?! Check disk!".
 //
@@ -17,6 +18,13 @@
 #include "programs/picswap/picswap.h"
 
 namespace picswap {
+
+// The line end of picswap2.bat: a line feed, as the scripts always had,
+// except in the Windows build, where it is CR LF, since cmd finds labels
+// and goto reliably only in a batch file with CR LF line ends. The csh
+// script keeps the line feed everywhere. Chosen by CMake:
+// scripts_line_end_posix.cpp or scripts_line_end_windows.cpp.
+extern const std::string_view kBatchLineEnd;
 
 // The two scripts of one run, from their first lines to their last.
 // Destroyed before end() has put them in place, it removes them.

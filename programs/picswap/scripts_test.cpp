@@ -31,6 +31,30 @@ class ScriptsTest : public FolderTest {
   }
 };
 
+// The batch script's text with each line feed as the build ends its
+// lines (kBatchLineEnd).
+std::string batch_text(std::string_view lines) {
+  std::string text;
+  for (const char ch : lines) {
+    if (ch == '\n') {
+      text += kBatchLineEnd;
+    } else {
+      text += ch;
+    }
+  }
+  return text;
+}
+
+// CR LF in the Windows build, for cmd; a line feed everywhere else. The
+// csh script has line feeds on every platform.
+TEST(BatchLineEnd, CrLfOnlyInTheWindowsBuild) {
+#ifdef _WIN32
+  EXPECT_EQ(kBatchLineEnd, "\r\n");
+#else
+  EXPECT_EQ(kBatchLineEnd, "\n");
+#endif
+}
+
 JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta, int32_t chg) {
   JpegEntry e{};
   e.jpgnam.fill(' ');
@@ -53,7 +77,7 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
   scripts.end();
 
   EXPECT_EQ(file("picswap2.bat"),
-            "@echo off\n"
+            batch_text("@echo off\n"
             "del a-b9.jpg\n"
             "if exist a-b9.jpg goto perr\n"
             "move /y index.newh index.html\n"
@@ -71,11 +95,13 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
             "move savjpegs\\a0b12.jpd .\\a0b12.jpd\n"
             "if not exist a0b12.jpd goto perr\n"
             "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
-            "if exist savjpegs\\null goto perr\n"
+            "if exist savjpegs\\* goto perr\n"
             "goto end\n"
             ":perr\n"
             "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n"
-            ":end\n");
+            ":end\n"));
+  const std::string csh = file("picswap2");
+  EXPECT_EQ(csh.find('\r'), std::string::npos);
   EXPECT_EQ(file("picswap2"),
             "#!/bin/csh -f\n"
             "rm a-b9.jpg\n"
