@@ -17,9 +17,11 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A name that cannot be (too long, or with a character no name holds)
+// is not "not found": the question itself fails, as on POSIX systems.
 bool is_not_found(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+         error == ERROR_BAD_NETPATH;
 }
 
 NodeKind kind_of_attributes(DWORD attributes, DWORD reparse_tag, bool follow_links) {
@@ -57,10 +59,28 @@ int descriptor_of(HANDLE handle, int flags) {
   return fd;
 }
 
+// A part of the name longer than any a Windows file system holds (255
+// characters): such a name cannot be looked for. (Said here, since the
+// systems answer it differently: Windows with ERROR_FILENAME_EXCED_RANGE
+// or ERROR_INVALID_NAME, wine with ERROR_FILE_NOT_FOUND.)
+bool has_overlong_part(const std::wstring& name) {
+  constexpr std::size_t kMaxPart = 255;
+  std::size_t part = 0;
+  for (const wchar_t ch : name) {
+    part = ch == L'/' || ch == L'\\' ? 0 : part + 1;
+    if (part > kMaxPart) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 NodeKind node_kind(const std::string& name, bool follow_links) {
   const std::wstring wide = wide_text(name);
+  if (has_overlong_part(wide)) {
+    errno = ENAMETOOLONG;
+    return NodeKind::kUnknown;
+  }
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   const HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
@@ -126,7 +146,7 @@ int make_temporary_beside(const std::string& name, std::string& temp) {
     // Shared for deleting: a console event that ends the program removes
     // it while it is still open.
     const HANDLE handle =
-        ::CreateFileW(wide_text(temp).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+        ::CreateFileW(wide_text(temp).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
     return descriptor_of(handle, _O_RDWR);
@@ -145,7 +165,16 @@ bool sync_to_disc(int fd) {
 }
 
 bool rename_over(const std::string& from, const std::string& to) {
-  return ::MoveFileExW(wide_text(from).c_str(), wide_text(to).c_str(),
+  const std::wstring wide_to = wide_text(to);
+  // A read-only file is not replaced, as Windows refuses to write it
+  // (MoveFileEx itself does not always refuse).
+  const DWORD attributes = ::GetFileAttributesW(wide_to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    errno = EACCES;
+    return false;
+  }
+  return ::MoveFileExW(wide_text(from).c_str(), wide_to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/intio.h"
 #include "engine/io.h"
 #include "tests/support/run.h"
+#include "tests/support/platform.h"
 
 namespace engine {
 namespace {
@@ -400,7 +401,14 @@ TEST_F(GetsubTest, AStopAtTheLastLineEndsTheSource) {
 }
 
 TEST_F(GetsubTest, AnUnreadableSourceNamesTheFile) {
-  openru(dir_.path(), 2);  // a folder opens but cannot be read
+  // A folder opens but cannot be read; on Windows it does not open.
+  if (testsupport::kWindows) {
+    suite::CaptureOutputForTesting capture;
+    EXPECT_THROW(openru(dir_.path(), 2), suite::ProgramExit);
+    EXPECT_EQ(capture.text(), plain("Unable to open file " + dir_.path()));
+    return;
+  }
+  openru(dir_.path(), 2);
   PairStore store;
   Outcome o = call(store, 2, dir_.path());
   EXPECT_EQ(o.code, 1);

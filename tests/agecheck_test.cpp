@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,13 @@ const std::string kCrashed = " *** agecheck: crashed.  Check file specifications
 void make_file(const TempDir& dir, const std::string& name, std::time_t modified) {
   const std::string path = dir.file(name);
   write_file(path, "x");
-  struct timespec times[2] = {{modified, 0}, {modified, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  // The file clock's epoch is not the system's on every platform: the
+  // time is set as whole seconds from one moment read on both clocks.
+  namespace fs = std::filesystem;
+  static const std::time_t base = std::time(nullptr);
+  static const auto file_base =
+      std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now());
+  fs::last_write_time(path, file_base + std::chrono::seconds(modified - base));
 }
 
 RunResult agecheck(const TempDir& dir, const std::vector<std::string>& args) {

@@ -18,6 +18,7 @@
 #include "tests/support/key_screen.h"
 #include "tests/support/key_sequences.h"
 #include "tests/support/run.h"
+#include "tests/support/platform.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ TEST(Picswap, WorkedExampleByteForByte) {
   EXPECT_TRUE(f.has("savjpegs/img3.jpg"));
 }
 
+#ifndef _WIN32  // POSIX only: a csh runs the script (.ci/windows runs the batch file under wine cmd)
 // The worked example after its picswap run, and its csh script run in a
 // copy of the folder; skipped where no csh is installed.
 class CshScript : public ::testing::Test {
@@ -280,6 +282,7 @@ TEST_F(CshScript, ReportsAFailedMove) {
   EXPECT_TRUE(copy_.has("savjpegs/img3.jpd"));
   EXPECT_TRUE(copy_.has("savjpegs/fig1.jpg"));
 }
+#endif  // _WIN32
 
 // Three new jpegs, all with gifs, and keys that settle them.
 TEST(Picswap, DialogueKeys) {
@@ -474,7 +477,10 @@ TEST(Picswap, ControlFileHeaderAndEnd) {
     }
     f.put("savjpegs/img3.jpd", "saved");
     const RunResult r = f.run("n");
-    EXPECT_EQ(r.out, message(c.text));
+    // On Windows a folder does not open as a file.
+    const bool unopened = testsupport::kWindows && c.control == folder;
+    EXPECT_EQ(r.out, unopened ? message("*** picswap: Unable to open input file picswap.ind?!")
+                              : message(c.text));
     EXPECT_EQ(r.exit_code, 1);
     f.expect_no_script();
   }
@@ -588,6 +594,7 @@ TEST(Picswap, ImageListWithCarriageReturnsAndAThumbnail) {
   EXPECT_EQ(f.get("picswap2"), kCshStart + csh_page("node1") + kCshEnd);
 }
 
+#ifndef _WIN32  // POSIX only: a file-size limit
 // A script line that cannot be written ends the run: here the batch file
 // reaches the file size limit at the third declined jpeg.
 TEST(Picswap, ScriptWriteFailureEndsTheRun) {
@@ -603,6 +610,7 @@ TEST(Picswap, ScriptWriteFailureEndsTheRun) {
   EXPECT_EQ(r.exit_code, 1);
   f.expect_no_script();
 }
+#endif  // _WIN32
 
 // The lists hold at most 999 names followed by their closing blank line.
 TEST(Picswap, TooManyJpegs) {
@@ -685,6 +693,7 @@ std::string shows_jpeg(std::string text, const std::string &image) {
   return text;
 }
 
+#ifndef _WIN32  // POSIX only: a csh runs each sample's script
 // Runs the csh script, which ends by removing savjpegs, and checks that it
 // did its work without a word.
 void run_csh(const Folder &f, const std::string &csh) {
@@ -836,6 +845,8 @@ TEST_P(ConverterDocument, SavedJpegsComeBackUnderTheirNewNumbers) {
             std::string::npos);
 }
 
+#endif  // _WIN32
+
 // An accepted jpeg that no listed page shows is named in one line; the run
 // ends as before and writes no page.
 TEST(Picswap, AcceptedJpegThatNoListedPageShows) {
@@ -851,11 +862,13 @@ TEST(Picswap, AcceptedJpegThatNoListedPageShows) {
   EXPECT_TRUE(f.has("img2.jpd"));
 }
 
+#ifndef _WIN32
 INSTANTIATE_TEST_SUITE_P(Samples, ConverterDocument, ::testing::ValuesIn(kSamples),
                          [](const ::testing::TestParamInfo<Sample> &info) {
                            std::string name = info.param.folder;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+#endif  // _WIN32
 
 }  // namespace

@@ -348,6 +348,7 @@ TEST(RetextRun, GrowingPastTheBufferIsRefused) {
 // ---------------------------------------------------------------------------
 // A failed write keeps the old output
 
+#ifndef _WIN32  // POSIX only: a file-size limit
 TEST(RetextSafeWrite, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   const std::string page = std::string(4000, 'x') + "\n";
   const std::string old_output = "old output\r\n";
@@ -373,6 +374,7 @@ TEST(RetextSafeWrite, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(folder_names(dir), before);
   }
 }
+#endif  // _WIN32
 
 TEST(RetextSafeWrite, OutputMayReplaceItsInput) {
   TempDir dir;

@@ -28,8 +28,9 @@ TEST(Sayit, WritesItsArgumentWithoutLineEnd) {
       {"trailing CR dropped", {"next\r"}, "next"},
       {"a leading and an inner CR are kept", {"\ra\rb "}, "\ra\rb"},
       {"byte 127 at the end is left out", {"ab\x7f"}, "ab"},
-      {"trailing tab and high byte dropped", {"ab\t\xe9"}, "ab"},
-      {"leading blanks and inner high byte kept", {"  \xe9t\xe9"}, "  \xe9t"},
+      // UTF-8 (é), so that the arguments pass a Windows command line too.
+      {"trailing tab and high bytes dropped", {"ab\t\xc3\xa9"}, "ab"},
+      {"leading blanks and inner high bytes kept", {"  \xc3\xa9t\xc3\xa9"}, "  \xc3\xa9t"},
       {"cut after 80 characters", {ninety}, ninety.substr(0, 80)},
       {"blank after column 80 is cut away too",
        {std::string(79, 'x') + " y"},

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_system.h"
 #include "common/standard_descriptors.h"
 
 namespace {
@@ -59,8 +60,11 @@ Presence presence(const std::string& name, long long& modified) {
     modified = static_cast<long long>(st.st_mtime);
     return Presence::kPresent;
   }
-  if (errno == ENOENT || errno == ENOTDIR) return Presence::kMissing;
-  return Presence::kUnknown;
+  if (errno != ENOENT && errno != ENOTDIR) return Presence::kUnknown;
+  // The system's own answer, where the C runtime's says only "missing"
+  // (on Windows, also for a name too long to be).
+  return suite::node_kind(name, true) == suite::NodeKind::kUnknown ? Presence::kUnknown
+                                                                   : Presence::kMissing;
 }
 
 int run(int argc, char** argv) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/channels.h"
 #include "programs/picswap/names.h"
 #include "programs/picswap/test_folder.h"
+#include "tests/support/platform.h"
 
 namespace picswap {
 namespace {
@@ -371,9 +373,12 @@ TEST_F(ImagesTest, MissingListAndUnreadableList) {
   const auto read_list = [] { read_image_list(run()); };
   EXPECT_EQ(output_of(read_list), "\a*** File not found: _images.pl.\n");
   EXPECT_EQ(exit_code_, 1);
-  // A folder of that name opens but cannot be read.
-  ASSERT_EQ(mkdir(path("_images.pl").c_str(), 0700), 0);
-  EXPECT_EQ(output_of(read_list), stop_line("*** picswap: error reading images.pl!"));
+  // A folder of that name opens but cannot be read; on Windows it does not
+  // open.
+  ASSERT_TRUE(std::filesystem::create_directory(path("_images.pl")));
+  EXPECT_EQ(output_of(read_list),
+            testsupport::kWindows ? "\a*** Unable to open file _images.pl.\n"
+                                  : stop_line("*** picswap: error reading images.pl!"));
   EXPECT_EQ(exit_code_, 1);
 }
 

@@ -25,9 +25,21 @@ class PagesTest : public FolderTest {
   }
 
   // What the script written on the channel holds so far, under its
-  // temporary name.
+  // temporary name; the batch file's line ends (kBatchLineEnd, whose bytes
+  // scripts_test checks) as line feeds.
   std::string script(int32_t channel) const {
-    return testsupport::read_file(suite::channel_name(channel));
+    const std::string text = testsupport::read_file(suite::channel_name(channel));
+    if (channel != kBatchChannel || kBatchLineEnd == "\n") return text;
+    std::string lines;
+    for (std::size_t at = 0; at < text.size();) {
+      if (text.compare(at, kBatchLineEnd.size(), kBatchLineEnd) == 0) {
+        lines += '\n';
+        at += kBatchLineEnd.size();
+      } else {
+        lines += text[at++];
+      }
+    }
+    return lines;
   }
 
   // A table entry after the image list was read: sta is the gif number

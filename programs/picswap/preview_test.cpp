@@ -226,7 +226,11 @@ TEST_F(PreviewTest, FifoAndFolderOfImageNamesAreNotFound) {
   write("picswap.ind", "*\n/\nimg1.jpg\n\n\nnode1.html\n");
   write("images.pl", image_list({old_record("one", "img1.gif", "one")}));
   write("node1.html", "\n SRC=\"img1.gif\"\n");
+#ifdef _WIN32
+  std::filesystem::create_directory(path("img1.jpg"));  // Windows has no FIFO
+#else
   ASSERT_EQ(::mkfifo(path("img1.jpg").c_str(), 0600), 0);
+#endif
   std::filesystem::create_directory(path("img1.gif"));
   const std::string page = preview();
   ASSERT_EQ(exit_code_, -1);
