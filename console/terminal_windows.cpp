@@ -9,6 +9,7 @@
 
 #include "common/ending_signals.h"
 #include "console/charset.h"
+#include "console/key_events_windows.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -25,7 +26,7 @@ bool vt_input = false;
 // Bytes of a key already read and not yet handed over, and the first
 // half of a character beyond U+FFFF.
 std::string pending;
-wchar_t high_surrogate = 0;
+KeyEventState key_state;
 
 void restore_and_end(int sig) {
   if (raw_handle != nullptr) ::SetConsoleMode(raw_handle, saved_mode);
@@ -44,8 +45,8 @@ HANDLE console_input(int fd) {
 
 // A typed character as the program reads it: UTF-8 in a UTF-8 console,
 // else its Latin-1 byte ('?' for any other).
-void add_char(char32_t code) {
-  if (!utf8_console()) {
+void add_char(std::string& pending, char32_t code, bool utf8) {
+  if (!utf8) {
     pending += code <= 0xFF ? static_cast<char>(code) : '?';
   } else if (code < 0x80) {
     pending += static_cast<char>(code);
@@ -64,21 +65,23 @@ void add_char(char32_t code) {
   }
 }
 
-void add_unit(wchar_t unit) {
+void add_unit(std::string& pending, wchar_t unit, bool utf8, KeyEventState& state) {
   if (unit >= 0xD800 && unit <= 0xDBFF) {
-    high_surrogate = unit;
+    state.high_surrogate = unit;
     return;
   }
   if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    if (high_surrogate != 0) {
-      add_char(0x10000 + ((static_cast<char32_t>(high_surrogate) - 0xD800) << 10) +
-               (static_cast<char32_t>(unit) - 0xDC00));
+    if (state.high_surrogate != 0) {
+      add_char(pending,
+               0x10000 + ((static_cast<char32_t>(state.high_surrogate) - 0xD800) << 10) +
+                   (static_cast<char32_t>(unit) - 0xDC00),
+               utf8);
     }
-    high_surrogate = 0;
+    state.high_surrogate = 0;
     return;
   }
-  high_surrogate = 0;
-  add_char(unit);
+  state.high_surrogate = 0;
+  add_char(pending, unit, utf8);
 }
 
 // xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4.
@@ -148,23 +151,29 @@ std::string sequence_of(WORD key, DWORD state) {
   return {};
 }
 
-// One key event as the bytes a terminal sends for it.
-void add_key_event(const KEY_EVENT_RECORD& event) {
-  if (!event.bKeyDown) return;
+}  // namespace
+
+std::string key_event_bytes(const KEY_EVENT_RECORD& event, bool utf8, KeyEventState& state) {
+  std::string bytes;
+  if (!event.bKeyDown) return bytes;
   const WORD repeat = event.wRepeatCount > 0 ? event.wRepeatCount : 1;
   for (WORD i = 0; i < repeat; ++i) {
     const wchar_t unit = event.uChar.UnicodeChar;
     if (unit != 0) {
-      // Alt with a character: ESC first, as xterm's metaSendsEscape.
+      // Alt with a character (AltGr, which is Ctrl and Alt, types its own
+      // character): ESC first, as xterm's metaSendsEscape.
       const bool alt = (event.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
                        (event.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
-      if (alt) pending += '\x1b';
-      add_unit(unit);
+      if (alt) bytes += '\x1b';
+      add_unit(bytes, unit, utf8, state);
     } else {
-      pending += sequence_of(event.wVirtualKeyCode, event.dwControlKeyState);
+      bytes += sequence_of(event.wVirtualKeyCode, event.dwControlKeyState);
     }
   }
+  return bytes;
 }
+
+namespace {
 
 // Reads what the console has, at least one event; false on a failure.
 bool read_console() {
@@ -172,14 +181,16 @@ bool read_console() {
     wchar_t units[64];
     DWORD got = 0;
     if (!::ReadConsoleW(raw_handle, units, 64, &got, nullptr)) return false;
-    for (DWORD i = 0; i < got; ++i) add_unit(units[i]);
+    for (DWORD i = 0; i < got; ++i) add_unit(pending, units[i], utf8_console(), key_state);
     return true;
   }
   INPUT_RECORD records[16];
   DWORD got = 0;
   if (!::ReadConsoleInputW(raw_handle, records, 16, &got) || got == 0) return false;
   for (DWORD i = 0; i < got; ++i) {
-    if (records[i].EventType == KEY_EVENT) add_key_event(records[i].Event.KeyEvent);
+    if (records[i].EventType == KEY_EVENT) {
+      pending += key_event_bytes(records[i].Event.KeyEvent, utf8_console(), key_state);
+    }
   }
   return true;
 }
