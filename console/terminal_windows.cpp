@@ -21,8 +21,6 @@ namespace {
 // mode at a time.
 HANDLE raw_handle = nullptr;
 DWORD saved_mode = 0;
-// The console sends keys as escape sequences itself.
-bool vt_input = false;
 // Bytes of a key already read and not yet handed over, and the first
 // half of a character beyond U+FFFF.
 std::string pending;
@@ -176,14 +174,12 @@ std::string key_event_bytes(const KEY_EVENT_RECORD& event, bool utf8, KeyEventSt
 namespace {
 
 // Reads what the console has, at least one event; false on a failure.
+// Key events are read in both modes: with virtual-terminal input the
+// console sends a key's sequence as events of its characters, which pass
+// as they are; a key without a character (a console without that input,
+// or one that takes the mode and sends no sequence, as wine's does) is
+// turned into the sequence here.
 bool read_console() {
-  if (vt_input) {
-    wchar_t units[64];
-    DWORD got = 0;
-    if (!::ReadConsoleW(raw_handle, units, 64, &got, nullptr)) return false;
-    for (DWORD i = 0; i < got; ++i) add_unit(pending, units[i], utf8_console(), key_state);
-    return true;
-  }
   INPUT_RECORD records[16];
   DWORD got = 0;
   if (!::ReadConsoleInputW(raw_handle, records, 16, &got) || got == 0) return false;
@@ -228,8 +224,9 @@ void FdTerminal::enter_key_mode() {
       saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
   raw_handle = handle;
   key_mode_ending.emplace(restore_and_end);
-  vt_input = ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_INPUT) != 0;
-  if (!vt_input && !::SetConsoleMode(handle, mode)) {
+  // Virtual-terminal input where the console has it; else the mode alone.
+  if (!::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_INPUT) &&
+      !::SetConsoleMode(handle, mode)) {
     raw_handle = nullptr;
     key_mode_ending.reset();
     return;
