@@ -59,11 +59,12 @@ void set_terminal_for_testing(Terminal* t);
 // On Windows, when the descriptor is the console's input, key mode turns
 // off line input, echo and processed input (so that Ctrl-C is a key, as
 // with ISIG off) and asks for virtual-terminal input, in which the
-// console sends keys as the escape sequences of a terminal. Key events are
-// read in either case: a key that comes without a character (a console
-// without that input, or one that takes the mode and sends no sequence,
-// as wine's does) is turned into the same sequence (arrows ESC [ A to D, Home ESC [ H, End ESC [ F, Delete
-// ESC [ 3 ~, other keys as xterm sends them), so that one decoder
+// console sends keys as the escape sequences of a terminal. Key events
+// are read in either case: a key that comes without a character (from a
+// console without that input, or one that takes the mode and sends no
+// sequence, as wine's does) is turned into the same sequence (arrows
+// ESC [ A to D, Home ESC [ H, End ESC [ F, Delete ESC [ 3 ~, other keys as
+// xterm sends them; console/key_events_windows.h), so that one decoder
 // (console/escape.h) serves both. Typed characters come as UTF-8 in a
 // UTF-8 console (console/charset.h), else as their Latin-1 byte. The
 // console's mode comes back on leaving, on a program exit, and on every
