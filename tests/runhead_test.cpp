@@ -10,19 +10,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/key_sequences.h"
-#include "tests/support/pty.h"
 #include "tests/support/run.h"
+#ifndef _WIN32  // POSIX only: a pseudo-terminal
+#include "tests/support/pty.h"
+#endif
 
 namespace {
 
 using testsupport::file_exists;
-using testsupport::PtyRun;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
@@ -339,13 +341,14 @@ TEST(Runhead, ReadErrors) {
     EXPECT_EQ(r.exit_code, 1);
 
     // A folder under the file's name is no title file.
-    ASSERT_EQ(::mkdir(dir.file("kvxtitle.rht").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("kvxtitle.rht")));
     r = run_in(dir, b, "New\n");
     EXPECT_EQ(r.out, bell_line("*** kvxtitle.rht is not a regular file!"));
     EXPECT_EQ(r.exit_code, 1);
   }
 }
 
+#ifndef _WIN32  // POSIX only: a file-size limit
 // A title that cannot be written in full leaves the stored one as it was
 // and no other file behind.
 TEST(Runhead, FailedWriteKeepsTheOldTitle) {
@@ -367,6 +370,7 @@ TEST(Runhead, FailedWriteKeepsTheOldTitle) {
     EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Short\n");
   }
 }
+#endif  // _WIN32
 
 // A title with accented letters, as typed in UTF-8 and as stored.
 const std::string kCafeCreme = "Caf\xc3\xa9 Cr\xc3\xa8me";  // 10 columns
@@ -408,6 +412,7 @@ void run_round_trips(const std::vector<RoundTrip>& cases, const std::string& loc
     EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), c.stored);
   }
 }
+
 
 const std::string kEnd = "\x05", kHome = "\x01", kRight = "\x06", kBackspace = "\x7f";
 const std::string kDeleteKey = "\x1b[3~";
@@ -582,6 +587,9 @@ TEST(Runhead, LineModeRefusesControlBytes) {
               "Title\n", 0}},
             {kRunheadw});
 }
+
+#ifndef _WIN32  // POSIX only: a pseudo-terminal
+using testsupport::PtyRun;
 
 // What a terminal shows of the given output: it turns each line end into
 // CR LF.
@@ -801,5 +809,6 @@ TEST(RunheadOnTerminal, LineModeLeavesTheEchoToTheTerminal) {
   EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "a&lt;b\n");
   EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
 }
+#endif  // _WIN32
 
 }  // namespace
