@@ -13,16 +13,11 @@
 #include "console/charset.h"
 #include "console/field.h"
 #include "console/lib0.h"
-#include "console/scripted_run.h"
 #include "tests/support/key_sequences.h"
+#include "tests/support/scripted_run.h"
 
 namespace console {
 namespace {
-
-std::string text_of(const PromptField& field) {
-  std::string text(field.begin(), field.end());
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 struct Outcome : ScriptedOutcome {
   std::string reply;  // the field after the call, trailing blanks cut

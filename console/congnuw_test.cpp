@@ -12,17 +12,13 @@
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/lib0.h"
-#include "console/scripted_run.h"
+#include "tests/support/message_lines.h"
+#include "tests/support/scripted_run.h"
 
 namespace console {
 namespace {
 
-std::string text_of(const PromptField& field) {
-  std::string text(field.begin(), field.end());
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::string bell_line(const std::string& text) { return "\a" + text + "\n"; }
+using testsupport::bell_line;
 
 const std::string kNoneHint = "Enter \"none\" to clear the current value.\n";
 const std::string kTryDeleting =

@@ -12,8 +12,8 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "console/scripted_run.h"
 #include "tests/support/run.h"
+#include "tests/support/scripted_run.h"
 
 namespace console {
 namespace {

@@ -12,17 +12,18 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 
 namespace engine {
 namespace {
 
+using testsupport::fatal_line;
+
 constexpr int32_t kFatal = -1;  // the call ended the program
 constexpr int32_t kChannel = 1;
 
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-
-std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
 
 // Runs the driver as a program does: its own buffers, one call per pair,
 // reopening the source when asked.

@@ -31,7 +31,7 @@
 #include "console/lib0.h"
 #include "console/terminal.h"
 #include "fuzz/questions.h"
-#include "fuzz/support.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 

@@ -40,9 +40,9 @@
 #include "common/program_exit.h"
 #include "engine/dopair.h"
 #include "engine/getsub.h"
-#include "fuzz/support.h"
 #include "programs/retext/retext_run.h"
 #include "programs/retext/retxt0.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   retext::set_rewind_limit_for_testing(kRewinds);
   fuzz::InScratch in_scratch(scratch);
-  fuzz::write_file("s", part[1]);
-  fuzz::write_file("i", part[2]);
-  fuzz::write_file("o", "old");
+  testsupport::write_file("s", part[1]);
+  testsupport::write_file("i", part[2]);
+  testsupport::write_file("o", "old");
   if (::chmod("o", kOutMode) != 0) std::abort();
   const int sink = ::open("sink", O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (sink < 0 || ::symlink(("/proc/self/fd/" + std::to_string(sink)).c_str(), "l") != 0 ||
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   suite::channel_close_all();
   ::close(sink);
   if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
-  const bool replaced = fuzz::read_file("o") != "old";
+  const bool replaced = testsupport::file_bytes("o").value_or("<none>") != "old";
   if (code == 1 && replaced) fuzz::broken("error end replaced the output");
   if (replaced && mode_of("o") != kOutMode) fuzz::broken("replaced output lost its mode");
   if (!is_link("l") || !is_link("m")) fuzz::broken("a link to a descriptor was replaced");

@@ -9,10 +9,12 @@
 
 #include "tests/support/key_screen.h"
 #include "tests/support/key_sequences.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 
 namespace {
 
+using testsupport::bell_line;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::RunResult;
@@ -40,10 +42,7 @@ const std::string kBell = "\a";
 const std::string kRefused = "\a\r";  // bell, back to column 1
 const std::string kBadPrompt = "\a*** INKEY: Program error: invalid prompt\n";
 
-// A message through the library: bell for a leading "*", one line.
-std::string message(const std::string& text) { return "\a" + text + "\n"; }
-
-const std::string kNoKeys = message("*** error reading keyboard");
+const std::string kNoKeys = bell_line("*** error reading keyboard");
 
 struct Case {
   const char* what;
@@ -81,7 +80,7 @@ TEST(Choose, YesNoQuestions) {
       {"a blank between colon and letter leaves a bad prompt",
        {"yn", "Go: y"},
        "\ry",
-       message("*** INKEY: Program error: invalid prompt") + ask("Go:? [y/n]: y") +
+       bell_line("*** INKEY: Program error: invalid prompt") + ask("Go:? [y/n]: y") +
            again("Go:? [y/n]: y") + took('y'),
        1},
       {"other keys refused",
@@ -164,7 +163,7 @@ TEST(Choose, UsageEndsWithZero) {
 TEST(Choose, ErrorMessages) {
   const std::string p69(69, 'p');
   const std::string p76(76, 'p');
-  const std::string too_long = message("*** choose: prompt too long!");
+  const std::string too_long = bell_line("*** choose: prompt too long!");
   run_cases({
       {"80 characters", {"ab", std::string(80, 'p')}, "", too_long, 0},
       {"80 characters with akey", {"akey", std::string(80, 'p')}, "", too_long, 1},
@@ -183,24 +182,24 @@ TEST(Choose, ErrorMessages) {
       {"yn default neither y nor n",
        {"yn", "Go:x"},
        "",
-       message("*** choose: invalid y/n default!"),
+       bell_line("*** choose: invalid y/n default!"),
        0},
-      {"yn default capital", {"yn", "Go:Y"}, "", message("*** choose: invalid y/n default!"), 0},
-      {"yn colon last", {"yn", "Go:"}, "", message("*** choose: invalid y/n default!"), 0},
+      {"yn default capital", {"yn", "Go:Y"}, "", bell_line("*** choose: invalid y/n default!"), 0},
+      {"yn colon last", {"yn", "Go:"}, "", bell_line("*** choose: invalid y/n default!"), 0},
       {"no blank after the colon",
        {"ab", "Pick:b"},
        "",
-       message("*** choose: colon must be followed by space!"),
+       bell_line("*** choose: colon must be followed by space!"),
        0},
       {"no blank after the colon, akey",
        {"akey", "Pick:b"},
        "",
-       message("*** choose: colon must be followed by space!"),
+       bell_line("*** choose: colon must be followed by space!"),
        1},
       {"two characters after the colon",
        {"ab", "Pick: ab"},
        "",
-       message("*** choose: default must be a single character!"),
+       bell_line("*** choose: default must be a single character!"),
        0},
       {"end of input", {"ab", "Pick"}, "", ask("Pick:") + kNoKeys, 0},
       {"end of input after a refused key",

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "tests/support/key_sequences.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/pty.h"
 #include "tests/support/run.h"
 
 namespace {
 
+using testsupport::bell_line;
 using testsupport::file_exists;
 using testsupport::PtyRun;
 using testsupport::read_file;
@@ -41,7 +43,6 @@ const Build kRunheadw = {"runheadw", RUNHEADW_BIN, true};
 const Build kBuilds[] = {kRunhead, kRunheadw};
 
 std::string bs(std::size_t n) { return std::string(n, '\b'); }
-std::string bell_line(const std::string& text) { return "\a" + text + "\n"; }
 
 const std::string kWithTitle =
     " \n"
