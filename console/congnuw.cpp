@@ -142,10 +142,9 @@ void incon(PromptField& field, ReplyOrigin* origin) {
     // k: the colon that ends the prompt on the screen.
     int32_t k = c;
     if (has_default) {
-      if (e > 75) {
-        outcon(0, 1, "*** prompt too long");
-        errxit();
-      }
+      // The colon after the bracket, in column e + 2, must leave room for
+      // a reply.
+      if (e + 2 > kLastColon) fail("*** prompt too long");
       // " [default]: " in columns c to e + 3 (from column 1 when there is
       // no colon at all).
       const std::string bracketed = " [" + std::string(shown_default) + "]: ";
@@ -161,14 +160,8 @@ void incon(PromptField& field, ReplyOrigin* origin) {
 
     bool unholdable = false;
     const LineRead got = read_line(field, unholdable);
-    if (got == LineRead::kEnd) {
-      outcon(0, 1, "*** INCON: lost keyboard!");
-      errxit();
-    }
-    if (got == LineRead::kError) {
-      outcon(0, 1, "*** INCON: error during read!");
-      errxit();
-    }
+    if (got == LineRead::kEnd) fail("*** INCON: lost keyboard!");
+    if (got == LineRead::kError) fail("*** INCON: error during read!");
 
     // The first Ctrl-C, BS or DEL byte decides: Ctrl-C ends the program,
     // an editing key that the terminal passed on unprocessed asks again.
@@ -201,8 +194,8 @@ void incon(PromptField& field, ReplyOrigin* origin) {
   }
 }
 
-void inconk(int32_t step, PromptField& field, char& key) {
-  if (step == 2) return;  // the terminal has echoed the reply already
+void inconk(KeyStep step, PromptField& field, char& key) {
+  if (step == KeyStep::kAccepted) return;  // the terminal has echoed the reply already
   const int32_t c = first_colon(field);
   const char d = c + 2 <= kFieldWidth ? field[c + 1] : ' ';
   int32_t length = 0;

@@ -185,7 +185,7 @@ TEST_F(CongnuwTest, In2OnABlankReply) {
 struct KeyCase {
   const char* what;
   const char* prompt;
-  int32_t klass;
+  KeyClass klass;
   std::string input;
   std::string screen;
   char key;
@@ -193,12 +193,13 @@ struct KeyCase {
 
 TEST_F(CongnuwTest, KeysAreReadAsLines) {
   const KeyCase cases[] = {
-      {"Enter takes the default key", "Go on: y", 5, "\n", "Go on [y]: ", 'y'},
-      {"first letter of the reply", "Go on: y", 5, "no\n", "Go on [y]: ", 'n'},
-      {"leading blanks skipped", "Go on: y", 5, "  N\n", "Go on [y]: ", 'n'},
-      {"refused: asked again, no bell", "Go on: y", 5, "x\nY\n", "Go on [y]: Go on [y]: ", 'y'},
-      {"no default, blank refused", "Pick: ", 4, "\nb\n", "Pick: Pick: ", 'b'},
-      {"no default, any key: a blank", "Pick: ", 1, "\n", "Pick: ", ' '},
+      {"Enter takes the default key", "Go on: y", KeyClass::kGoodLowered, "\n", "Go on [y]: ", 'y'},
+      {"first letter of the reply", "Go on: y", KeyClass::kGoodLowered, "no\n", "Go on [y]: ", 'n'},
+      {"leading blanks skipped", "Go on: y", KeyClass::kGoodLowered, "  N\n", "Go on [y]: ", 'n'},
+      {"refused: asked again, no bell", "Go on: y", KeyClass::kGoodLowered, "x\nY\n",
+       "Go on [y]: Go on [y]: ", 'y'},
+      {"no default, blank refused", "Pick: ", KeyClass::kGood, "\nb\n", "Pick: Pick: ", 'b'},
+      {"no default, any key: a blank", "Pick: ", KeyClass::kAny, "\n", "Pick: ", ' '},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -35,33 +35,33 @@ bool is_lower(char ch) { return ch >= 'a' && ch <= 'z'; }
 bool is_upper(char ch) { return ch >= 'A' && ch <= 'Z'; }
 
 // The key class for inkey and the good keys it is given. A set with both
-// small and capital letters is matched exactly (class 4); any other set
-// gets class 5, which lowers a typed capital letter. A set of capital
+// small and capital letters is matched exactly; any other set gets the
+// class that lowers a typed capital letter. A set of capital
 // letters is handed over lowered so that its letters can be chosen with
 // either case; the positions stay those of the set as given.
 struct KeyChoice {
-  int32_t klass;
+  console::KeyClass klass;
   std::string good;
 };
 
 KeyChoice key_choice(std::string_view choices) {
   if (choices == "akey") {
     console::errset(1);
-    return {1, std::string(choices)};
+    return {console::KeyClass::kAny, std::string(choices)};
   }
-  if (choices == "anykey") return {1, std::string(choices)};
+  if (choices == "anykey") return {console::KeyClass::kAny, std::string(choices)};
   int lower = 0;
   int upper = 0;
   for (char ch : choices) {
     lower += is_lower(ch) ? 1 : 0;
     upper += is_upper(ch) ? 1 : 0;
   }
-  if (lower > 0 && upper > 0) return {4, std::string(choices)};
+  if (lower > 0 && upper > 0) return {console::KeyClass::kGood, std::string(choices)};
   std::string good(choices);
   for (char& ch : good) {
     if (is_upper(ch)) ch = static_cast<char>(ch - 'A' + 'a');
   }
-  return {5, good};
+  return {console::KeyClass::kGoodLowered, good};
 }
 
 // The prompt text without the double quotes a batch file may wrap it in.
@@ -138,7 +138,7 @@ int choose_run(int argc, char** argv) {
 
   char key = ' ';
   console::inkey(choice.klass, choice.good, field, key);
-  if (choice.klass == 1) return 0;
+  if (choice.klass == console::KeyClass::kAny) return 0;
   return static_cast<int>(choice.good.find(key)) + 1;
 }
 

@@ -26,7 +26,7 @@ void ask_jpeg(Run& run, JpegEntry& jpeg) {
     console::out2("to use all further jpeg versions, [q] to keep all further gif versions.  You");
     console::out2("may want to load the jpegs and gifs in an image viewer to decide.");
     console::PromptField field = question(jpeg.name());
-    console::inkey(5, "ynaq", field, answer);
+    console::inkey(console::KeyClass::kGoodLowered, "ynaq", field, answer);
     if (answer == 'a' || answer == 'q') run.askmod = answer;
   }
   if (run.askmod == 'a') answer = 'y';
