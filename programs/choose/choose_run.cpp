@@ -106,8 +106,12 @@ console::PromptField prompt_field(std::string_view text, bool yes_no) {
     if (len > kLongestOverYesNo) console::fail(kTooLong);
     const char def = text.back();
     if (def != 'y' && def != 'n') console::fail("*** choose: invalid y/n default!");
-    field[len + 7] = def;  // column len + 8
-    put(field, len - 1, kYesNo);
+    // "? [y/n]:" over the text's colon and default letter; the default
+    // key after its colon and the marker column.
+    const int32_t yes_no = len - 1;
+    const int32_t colon = yes_no + kYesNoWidth - 1;
+    put(field, yes_no, kYesNo);
+    field[colon + 1] = def;  // column colon + 2
     return field;
   }
 
@@ -123,7 +127,7 @@ console::PromptField prompt_field(std::string_view text, bool yes_no) {
 }  // namespace
 
 int choose_run(int argc, char** argv) {
-  console::libini(7);
+  console::libini(console::kDefaultChannel);
   console::errset(0);
 
   constexpr int32_t kMaxArgs = 2;
