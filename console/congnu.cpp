@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/last_column.h"
 #include "common/output.h"
 #include "console/charset.h"
 #include "console/escape.h"
@@ -73,13 +74,8 @@ class Editor {
  public:
   Editor(PromptField& line, int32_t p0) : line_(line), p0_(p0), cursor_(p0), end_(p0 - 1) {
     if (!all_blank(line, p0, kFieldWidth)) {
-      end_ = p0;
-      for (int32_t col = kLastColumn; col >= p0; --col) {
-        if (at(col) != ' ') {
-          end_ = col;
-          break;
-        }
-      }
+      const auto not_blank = [](char ch) { return ch != ' '; };
+      end_ = std::max(p0, suite::last_column(line, p0, kLastColumn, not_blank));
       shown_ = true;
       for (int32_t col = p0; col <= end_; ++col) came_from(col) = col;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/last_column.h"
 #include "common/output.h"
 #include "console/charset.h"
 #include "console/field.h"
@@ -112,9 +113,11 @@ bool is_control(char ch) {
 // True when the field holds "none" in column 1 or after one blank, and
 // nothing else.
 bool is_none(const PromptField& field) {
-  const std::string_view text(field.data(), field.size());
-  const std::size_t at = text.starts_with("none") ? 0 : text.starts_with(" none") ? 1 : 5;
-  return at < 5 && all_blank(field, static_cast<int32_t>(at) + 5, kFieldWidth);
+  constexpr std::string_view kNone = "none";
+  std::string_view text(field.data(), field.size());
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  return text.starts_with(kNone) &&
+         text.substr(kNone.size()).find_first_not_of(' ') == std::string_view::npos;
 }
 
 }  // namespace
@@ -127,13 +130,8 @@ void incon(PromptField& field, ReplyOrigin* origin) {
   const bool clearable = c + 1 <= kFieldWidth && copy[c] == '?';
   // The last column of the default, c + 1 when there is none; column 80
   // is not looked at.
-  int32_t e = c + 1;
-  for (int32_t col = kLastColumn; col >= c + 2; --col) {
-    if (copy[col - 1] != ' ') {
-      e = col;
-      break;
-    }
-  }
+  const auto not_blank = [](char ch) { return ch != ' '; };
+  const int32_t e = std::max(c + 1, suite::last_column(copy, c + 2, kLastColumn, not_blank));
   const bool has_default = e > c + 1;
   const std::string_view shown_default(copy.data() + c + 1, has_default ? e - c - 1 : 0);
 

@@ -12,6 +12,7 @@
 
 #include "common/channels.h"
 #include "common/file_kind.h"
+#include "common/last_column.h"
 #include "common/pending_file.h"
 #include "common/program_exit.h"
 #include "console/field.h"
@@ -44,11 +45,14 @@ bool key_of_class(KeyClass klass, std::string_view good, char& key) {
   fail("*** INKEY: Program error: invalid good!");
 }
 
-// The name as messages show it: its first 40 columns (blank-filled), cut
-// before the first blank unless that is column 1 or there is none.
+// The name as messages show it: its first kShownNameColumns columns
+// (blank-filled), cut before the first blank unless that is column 1 or
+// there is none.
+constexpr std::size_t kShownNameColumns = 40;
+
 std::string shown_name(std::string_view name) {
-  std::string shown(name.substr(0, 40));
-  shown.resize(40, ' ');
+  std::string shown(name.substr(0, kShownNameColumns));
+  shown.resize(kShownNameColumns, ' ');
   const std::size_t blank = shown.find(' ');
   if (blank != std::string::npos && blank > 0) shown.resize(blank);
   return shown;
@@ -116,13 +120,7 @@ void in(PromptField& field) {
 void in2(PromptField& field, int32_t& length, ReplyOrigin* origin) {
   incon(field, origin);
   auto printing = [](char ch) { return static_cast<unsigned char>(ch) > ' '; };
-  length = 1;
-  for (int32_t col = kFieldWidth; col >= 1; --col) {
-    if (printing(field[col - 1])) {
-      length = col;
-      break;
-    }
-  }
+  length = std::max(1, suite::last_column(field, 1, kFieldWidth, printing));
   if (length <= 1) return;
   const int32_t first =
       static_cast<int32_t>(std::find_if(field.begin(), field.end(), printing) - field.begin()) + 1;

@@ -153,8 +153,7 @@ int32_t rewrite_pages(Run& run, const PageSeen& seen) {
     }
     if (swap_images(run.table, lenstr, lenst2, curbuf) == 0) continue;
 
-    // The page's "html" becomes "newh".
-    const std::string newh = std::string(page.substr(0, page.size() - 4)) + "newh";
+    const std::string newh = newh_name(page);
     const bool first = curbuf == 0;
     engine::writfu(newh, static_cast<int32_t>(newh.size()), kFileChannel, kPageCapacity,
                    first ? lenstr : lenst2, first ? store.bufstr : store.bufst2);
