@@ -15,6 +15,7 @@
 namespace {
 
 using testsupport::bell_line;
+using testsupport::drawn;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::RunResult;
@@ -29,14 +30,6 @@ std::string again(const std::string& field) { return "\a\r" + ask(field); }
 // The accepted key echoed on the default column, and the line ended.
 std::string took(char key) { return std::string(1, key) + "\r\n"; }
 std::string took(const std::string& key) { return key + "\r\n"; }
-
-// The prompt as drawn: the text blank-filled to 79 columns, then BS back
-// to column key_col.
-std::string drawn(const std::string& text, int key_col) {
-  std::string screen = text;
-  screen.resize(79, ' ');
-  return screen + std::string(80 - key_col, '\b');
-}
 
 const std::string kBell = "\a";
 const std::string kRefused = "\a\r";  // bell, back to column 1

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_screen.h"
 #include "tests/support/key_sequences.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/pty.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using testsupport::bell_line;
+using testsupport::bs;
 using testsupport::file_exists;
 using testsupport::PtyRun;
 using testsupport::read_file;
@@ -41,8 +43,6 @@ struct Build {
 const Build kRunhead = {"runhead", RUNHEAD_BIN, false};
 const Build kRunheadw = {"runheadw", RUNHEADW_BIN, true};
 const Build kBuilds[] = {kRunhead, kRunheadw};
-
-std::string bs(std::size_t n) { return std::string(n, '\b'); }
 
 const std::string kWithTitle =
     " \n"

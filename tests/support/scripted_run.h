@@ -14,18 +14,12 @@
 #include "common/program_exit.h"
 #include "console/lib0.h"
 #include "console/terminal.h"
+#include "tests/support/key_screen.h"
 
 namespace console {
 
-inline std::string bs(int n) { return std::string(n, '\b'); }
-
-// The screen after a prompt line is first drawn: columns 1 to 79, then
-// back to the start column p0.
-inline std::string drawn(std::string_view prompt, int p0) {
-  std::string text(prompt);
-  text.resize(79, ' ');
-  return text + bs(80 - p0);
-}
+using testsupport::bs;
+using testsupport::drawn;
 
 // The text of a prompt field, its trailing blanks cut.
 inline std::string text_of(const PromptField& field) {
