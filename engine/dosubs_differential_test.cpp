@@ -21,6 +21,7 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/matcher.h"
+#include "engine/run_state.h"
 #include "engine/vector_widths_for_testing.h"
 #include "tests/reference/dosubs_reference.h"
 
@@ -61,11 +62,10 @@ struct PairStore {
 bool compile(PairStore& store, const std::string& original, const std::string& substitution) {
   suite::CaptureOutputForTesting quiet;
   try {
-    getsub_reset_for_testing();
-    inibuf();
-    setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
+    RunState run;
+    setbuf(run.ciobuf, bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
            static_cast<int32_t>(substitution.size()));
-    getsub(0, "sys_fil", store.pair);
+    getsub(run, 0, "sys_fil", store.pair);
   } catch (const suite::ProgramExit&) {
     return false;
   }
@@ -131,7 +131,8 @@ void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
       text, newsiz);
   const Outcome fast = run(
       [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        return dosubs(pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
+        static MatcherTables tables;  // large: one for the whole test program
+        return dosubs(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
       },
       text, newsiz);
   ++tally.cases;

@@ -10,6 +10,7 @@
 #include "common/program_exit.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/run_state.h"
 
 namespace engine {
 namespace {
@@ -29,11 +30,10 @@ struct PairStore {
 // Compiles one pair from its written form, as a program feeding the
 // engine from memory does.
 void compile(PairStore& store, const std::string& original, const std::string& substitution) {
-  getsub_reset_for_testing();
-  inibuf();
-  setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
+  RunState run;
+  setbuf(run.ciobuf, bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
          static_cast<int32_t>(substitution.size()));
-  getsub(0, "sys_fil", store.pair);
+  getsub(run, 0, "sys_fil", store.pair);
   ASSERT_GT(store.pair.orgmax, 0) << original;
 }
 
@@ -62,8 +62,9 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
   Result r;
   suite::CaptureOutputForTesting capture;
   try {
-    r.applied = dosubs(pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(), newlen,
-                       newstr.data(), found, r.pchang);
+    static MatcherTables tables;  // large: one for the whole test program
+    r.applied = dosubs(tables, pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(),
+                       newlen, newstr.data(), found, r.pchang);
   } catch (const suite::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
     r.fatal = true;

@@ -9,6 +9,7 @@
 
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/run_state.h"
 #include "engine/vector_widths_for_testing.h"
 
 namespace engine {
@@ -43,11 +44,11 @@ std::string markup() {
 void check_search(const std::string& original, const std::string& text) {
   std::vector<uint8_t> org(64), mod(64), trn(64);
   CompiledPair pair{64, 0, org.data(), mod.data(), 64, 0, trn.data()};
-  getsub_reset_for_testing();
-  inibuf();
+  RunState run;
   const std::string substitution = "x";
-  setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution), 1);
-  getsub(0, "sys_fil", pair);
+  setbuf(run.ciobuf, bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
+         1);
+  getsub(run, 0, "sys_fil", pair);
   ASSERT_GT(pair.orgmax, 0) << original;
 
   static Matcher matcher;  // its tables are large
