@@ -68,16 +68,18 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
   int32_t pfound = 0;
   int32_t pchang = 0;
+  // At a rewind the pair compiler reads the file again from its first
+  // byte, unless the run ends there.
   int32_t rewinds = 0;
-  const engine::Source source{kSubsChannel, sbname, [&] {
-                                if (max_rewinds > 0 && ++rewinds >= max_rewinds) return false;
-                                // The pair compiler reads the file again from its first byte.
-                                if (!suite::channel_close(kSubsChannel)) {
-                                  engine::fatal("Unable to close the substitution file?!");
-                                }
-                                engine::openru(sbname, kSubsChannel);
-                                return true;
-                              }};
+  auto reopen = [&] {
+    if (max_rewinds > 0 && ++rewinds >= max_rewinds) return false;
+    if (!suite::channel_close(kSubsChannel)) {
+      engine::fatal("Unable to close the substitution file?!");
+    }
+    engine::openru(sbname, kSubsChannel);
+    return true;
+  };
+  const engine::Source source{kSubsChannel, sbname, reopen};
   const int32_t verbos = mode == kReport ? 1 : 0;
   const engine::SourceRun ran =
       engine::apply_source(run, source, verbos, pair, mem, text, pfound, pchang);
