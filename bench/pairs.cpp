@@ -54,9 +54,7 @@ double now_us() {
 // are as warm as in one run of retext.
 int run(engine::RunState& state, const char* subs, const char* text_name) {
   // Each round is a new run that reads the file from its start.
-  state.init = true;
-  state.getsub_state = {};
-  engine::inibuf(state.ciobuf);
+  state.new_run();
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
   engine::readfu(text_name, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
   engine::openru(subs, kSubsChannel);

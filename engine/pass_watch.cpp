@@ -32,12 +32,15 @@ void PassWatch::Release::operator()(uint8_t* p) const {
 }
 
 void PassWatch::start(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem) {
-  if (store_ == nullptr) {
-    // The current text never passes the top of its level, so text and
-    // saved text together fit in one buffer.
-    room_ = int64_t{text.bufsiz} + mem.memsiz;
+  // The current text never passes the top of its level, so text and
+  // saved text together fit in one buffer.
+  const int64_t needed = int64_t{text.bufsiz} + mem.memsiz;
+  // A watch that serves run after run takes more room when a run's
+  // buffers need it.
+  if (store_ == nullptr || needed > room_) {
     // In whole large pages, so that what a pass uses maps in as one.
-    room_ = (room_ + suite::kLargePage - 1) / suite::kLargePage * suite::kLargePage;
+    room_ = (needed + suite::kLargePage - 1) / suite::kLargePage * suite::kLargePage;
+    store_.reset();
     store_.reset(static_cast<uint8_t*>(::operator new(
         static_cast<size_t>(room_), std::align_val_t(suite::kLargePage), std::nothrow)));
     if (store_ == nullptr) fatal_memory(static_cast<size_t>(room_));

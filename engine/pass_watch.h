@@ -26,7 +26,8 @@ class PassWatch {
  public:
   // Keeps the state as a pass begins, after dopair_start or a rewind. Its
   // room, the text buffer's and the memory's capacities, is taken on the
-  // first call; a limit too small for it ends the program.
+  // first call (and again when a later run's capacities are larger); a
+  // limit too small for it ends the program.
   void start(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem);
   // True when the state is the one start kept.
   bool unchanged(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem) const;

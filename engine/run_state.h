@@ -24,6 +24,17 @@ struct RunState {
   Ciobuf ciobuf{0, 0, {}};     // the internal text buffer, empty
   MatcherTables matcher;       // taken by the first pair that is matched
   PassWatch pass_watch;        // the state as the pass under way began
+
+  // Makes this the state of a new run that keeps the stores the last one
+  // took: the matcher's tables and the watch's room, which hold nothing
+  // from one call to the next. For a bench or a fuzz target that runs
+  // many times in one process and wants them warm.
+  void new_run() {
+    cmpair = {};
+    init = true;
+    getsub_state = {};
+    inibuf(ciobuf);
+  }
 };
 
 }  // namespace engine

@@ -121,11 +121,20 @@ class ChannelSource {
   std::string bytes_;
 };
 
+// The engine's state of every input, begun anew for each: the matcher's
+// tables stay taken, so that an input costs what a pair of a long run does.
+engine::RunState& engine_state() {
+  static engine::RunState state;
+  return state;
+}
+
 struct Run {
-  engine::RunState state;
-  engine::CompiledPair pair;
-  engine::Memory mem;
-  engine::TextBuffers text;
+  explicit Run(engine::RunState& s) : state(s) {}
+
+  engine::RunState& state;
+  engine::CompiledPair pair{};
+  engine::Memory mem{};
+  engine::TextBuffers text{};
   int32_t verbos = 0;
   int max_reopens = 0;
   bool repeating = false;  // the pass under way must repeat the one before
@@ -215,8 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.size() > static_cast<size_t>(caps.bufsiz)) text = text.substr(0, caps.bufsiz);
   std::copy(text.begin(), text.end(), store.bufstr.begin());
 
-  const auto owned = std::make_unique<Run>();
-  Run& run = *owned;
+  engine::RunState& state = engine_state();
+  state.new_run();
+  Run run{state};
   run.pair = {caps.orgsiz, 0, store.orgstr.data(), store.orgmod.data(),
               caps.trnsiz, 0, store.trnstr.data()};
   run.mem = {caps.memsiz, -1, store.memstr.data()};
