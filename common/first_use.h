@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Large fixed stores taken from the heap when they are first used, once,
-// and kept for the rest of the run, instead of lying in the program's
+// and kept until their owner ends, instead of lying in the program's
 // static storage. A program so starts under any memory limit, and a limit
 // too small for a store ends the run with the program's own message
 // instead of a crash before the program's first instruction. Only the
@@ -15,6 +15,7 @@ template <typename T>
 class FirstUse {
  public:
   FirstUse() = default;
+  ~FirstUse() { delete store_; }
   FirstUse(const FirstUse&) = delete;
   FirstUse& operator=(const FirstUse&) = delete;
 
@@ -28,7 +29,7 @@ class FirstUse {
   }
 
  private:
-  T* store_ = nullptr;  // never given back: it serves the whole run
+  T* store_ = nullptr;
 };
 
 }  // namespace suite

@@ -21,6 +21,7 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/matcher.h"
+#include "engine/run_state.h"
 #include "engine/vector_widths_for_testing.h"
 #include "tests/reference/dosubs_reference.h"
 #include "tests/support/pair_store.h"
@@ -105,7 +106,8 @@ void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
       text, newsiz);
   const Outcome fast = run(
       [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        return dosubs(pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
+        static MatcherTables tables;  // large: one for the whole test program
+        return dosubs(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
       },
       text, newsiz);
   ++tally.cases;

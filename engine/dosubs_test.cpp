@@ -10,6 +10,7 @@
 #include "common/program_exit.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/run_state.h"
 #include "tests/support/pair_store.h"
 
 namespace engine {
@@ -44,8 +45,9 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
   Result r;
   suite::CaptureOutputForTesting capture;
   try {
-    r.applied = dosubs(pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(), newlen,
-                       newstr.data(), found, r.pchang);
+    static MatcherTables tables;  // large: one for the whole test program
+    r.applied = dosubs(tables, pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(),
+                       newlen, newstr.data(), found, r.pchang);
   } catch (const suite::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
     r.fatal = true;

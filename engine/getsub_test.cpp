@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/program_exit.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "engine/run_state.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/pair_store.h"
 #include "tests/support/run.h"
@@ -36,31 +38,33 @@ std::string place(const std::string& text, int line, const std::string& name = "
 
 class GetsubTest : public ::testing::Test {
  protected:
+  // A new run, also for each case of a table.
   void SetUp() override {
-    getsub_reset_for_testing();
+    run_ = std::make_unique<RunState>();
     suite::channel_close_all();
-    inibuf();
   }
   void TearDown() override { suite::channel_close_all(); }
 
   // Makes the internal buffer hold exactly these bytes as the source.
-  static void load(const std::string& source) {
+  void load(const std::string& source) {
     ASSERT_LE(source.size(), static_cast<size_t>(kCiobufSize));
+    Ciobuf& ciobuf = run_->ciobuf;
     std::memcpy(ciobuf.ciotxt, source.data(), source.size());
     ciobuf.ciolen = static_cast<int32_t>(source.size());
     ciobuf.ciopos = 0;
   }
 
-  static Outcome call(PairStore& store, int32_t channel = 0, const std::string& name = "sys_fil") {
+  Outcome call(PairStore& store, int32_t channel = 0, const std::string& name = "sys_fil") {
     suite::CaptureOutputForTesting capture;
     try {
-      getsub(channel, name, store.pair);
+      getsub(*run_, channel, name, store.pair);
     } catch (const suite::ProgramExit& e) {
       return {e.code, capture.text()};
     }
     return {-1, capture.text()};
   }
 
+  std::unique_ptr<RunState> run_;
   testsupport::TempDir dir_;
 };
 
@@ -285,26 +289,26 @@ TEST_F(GetsubTest, CountsLinesAcrossCallsAndStaysAtTheEnd) {
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 3);
   EXPECT_EQ(store.trn_text(3), "xyz");
-  EXPECT_EQ(getsub_state.linect, 6);
-  EXPECT_FALSE(getsub_state.eof);
+  EXPECT_EQ(run_->getsub_state.linect, 6);
+  EXPECT_FALSE(run_->getsub_state.eof);
   // The error in the next original names its own line, 7.
   EXPECT_EQ(call(store).text, place("Illegal \"\\&\" in group", 7));
 
   SetUp();
   load("abc\nxyz\n\n");
   ASSERT_EQ(call(store).code, -1);
-  EXPECT_EQ(getsub_state.linect, 3);
+  EXPECT_EQ(run_->getsub_state.linect, 3);
   ASSERT_EQ(call(store).code, -1);  // only an empty line is left
   EXPECT_EQ(store.pair.orgmax, 0);
-  EXPECT_TRUE(getsub_state.eof);
-  EXPECT_EQ(getsub_state.linect, 5);
+  EXPECT_TRUE(run_->getsub_state.eof);
+  EXPECT_EQ(run_->getsub_state.linect, 5);
   // At the end nothing is read and the name is not looked at.
   store.pair.orgmax = 55;
   Outcome o = call(store, 0, std::string(300, 'n'));
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.text, "");
   EXPECT_EQ(store.pair.orgmax, 0);
-  EXPECT_EQ(getsub_state.linect, 5);
+  EXPECT_EQ(run_->getsub_state.linect, 5);
 }
 
 TEST_F(GetsubTest, EmptySourcesHoldNoPairs) {
@@ -317,7 +321,7 @@ TEST_F(GetsubTest, EmptySourcesHoldNoPairs) {
     EXPECT_EQ(o.code, -1);
     EXPECT_EQ(store.pair.orgmax, 0);
     EXPECT_EQ(store.pair.trnmax, kUntouched);
-    EXPECT_TRUE(getsub_state.eof);
+    EXPECT_TRUE(run_->getsub_state.eof);
   }
 }
 
@@ -329,7 +333,7 @@ TEST_F(GetsubTest, AnOriginalWithoutLineEndEndsTheSource) {
   EXPECT_EQ(store.pair.orgmax, 3);
   EXPECT_EQ(store.org_text(3), "ghi");
   EXPECT_EQ(store.pair.trnmax, 0);
-  EXPECT_TRUE(getsub_state.eof);
+  EXPECT_TRUE(run_->getsub_state.eof);
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 0);
 }
@@ -359,15 +363,15 @@ TEST_F(GetsubTest, RewindReadsTheFileAgainFromItsFirstLine) {
     ASSERT_EQ(call(store, 1, name).code, -1);
     EXPECT_EQ(store.pair.orgmax, -1);
     EXPECT_EQ(store.mod_text(1), "r");
-    EXPECT_FALSE(getsub_state.eof);
-    EXPECT_EQ(getsub_state.linect, 4);
+    EXPECT_FALSE(run_->getsub_state.eof);
+    EXPECT_EQ(run_->getsub_state.linect, 4);
     closu(1, name);
     testsupport::write_file(name, "a\nb\n\\&\n" + tail);  // now with a faulty pair
     openru(name, 1);
     ASSERT_EQ(call(store, 1, name).code, -1);
     EXPECT_EQ(store.org_text(1), "a");
     EXPECT_EQ(store.trn_text(1), "b");
-    EXPECT_EQ(getsub_state.linect, 6);
+    EXPECT_EQ(run_->getsub_state.linect, 6);
     EXPECT_EQ(call(store, 1, name).text, place("Unterminated \"\\&\" group", 6, name));
   }
 }
@@ -378,7 +382,7 @@ TEST_F(GetsubTest, AStopAtTheLastLineEndsTheSource) {
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, -1);
   EXPECT_EQ(store.mod_text(1), "x");
-  EXPECT_TRUE(getsub_state.eof);
+  EXPECT_TRUE(run_->getsub_state.eof);
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 0);
 }
@@ -394,8 +398,9 @@ TEST_F(GetsubTest, AnUnreadableSourceNamesTheFile) {
 TEST_F(GetsubTest, ReadsPairsLoadedWithSetbuf) {
   const std::string org = "<img src=\"a.gif\"\\?\\~\\&>\\*>";
   const std::string trn = "\\r<&lt;";
-  setbuf(reinterpret_cast<const uint8_t*>(org.data()), static_cast<int32_t>(org.size()),
-         reinterpret_cast<const uint8_t*>(trn.data()), static_cast<int32_t>(trn.size()));
+  setbuf(run_->ciobuf, reinterpret_cast<const uint8_t*>(org.data()),
+         static_cast<int32_t>(org.size()), reinterpret_cast<const uint8_t*>(trn.data()),
+         static_cast<int32_t>(trn.size()));
   PairStore store;
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 22);

@@ -9,6 +9,7 @@
 
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/run_state.h"
 #include "engine/vector_widths_for_testing.h"
 #include "tests/support/pair_store.h"
 

@@ -28,8 +28,6 @@
 #include "common/program_exit.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
 #include "programs/picswap/picswap.h"
 #include "tests/support/fuzz_scratch.h"
 
@@ -98,8 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::write_file("savjpegs/img9.jpd", part[4]);
 
   console::reset_history_for_testing();
-  engine::dopair_reset_for_testing();
-  engine::getsub_reset_for_testing();
   console::ScriptedTerminal keys(part[1]);
   console::set_terminal_for_testing(&keys);
   int code = 0;

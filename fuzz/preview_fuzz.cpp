@@ -25,8 +25,6 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
 #include "programs/picswap/image_size.h"
 #include "programs/picswap/preview.h"
 #include "tests/support/fuzz_scratch.h"
@@ -94,8 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* image : kImages) testsupport::write_file(image, part[4]);
   const auto before = folder();
 
-  engine::dopair_reset_for_testing();
-  engine::getsub_reset_for_testing();
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;

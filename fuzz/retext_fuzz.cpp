@@ -38,8 +38,6 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
 #include "programs/retext/retext_run.h"
 #include "programs/retext/retxt0.h"
 #include "tests/support/fuzz_scratch.h"
@@ -70,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& arg : args) {
     if (arg.find('/') != std::string::npos) return 0;
   }
-  retext::set_rewind_limit_for_testing(kRewinds);
   fuzz::InScratch in_scratch(scratch);
   testsupport::write_file("s", part[1]);
   testsupport::write_file("i", part[2]);
@@ -83,13 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Argv argv("retext", args);
 
-  engine::dopair_reset_for_testing();
-  engine::getsub_reset_for_testing();
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;
     try {
-      code = retext::retext_run(argv.argc(), argv.argv());
+      code = retext::retext_run(argv.argc(), argv.argv(), kRewinds);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
     }
@@ -106,11 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // have been written.
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    const bool fixture = name == "s" || name == "i" || name == "o" || name == "l" ||
-                         name == "m" || name == "sink";
-    const bool named = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
-      return arg.starts_with(name);
-    });
+    const bool fixture =
+        name == "s" || name == "i" || name == "o" || name == "l" || name == "m" || name == "sink";
+    const bool named = std::any_of(args.begin(), args.end(),
+                                   [&](const std::string& arg) { return arg.starts_with(name); });
     if (!fixture && !named) fuzz::broken("a file neither of the fixture nor named was left");
   }
   scratch.check_nothing_outside();

@@ -14,6 +14,7 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/pair.h"
+#include "engine/run_state.h"
 
 namespace testsupport {
 
@@ -53,11 +54,10 @@ inline bool compile_pair(PairStore& store, const std::string& original,
   };
   suite::CaptureOutputForTesting quiet;
   try {
-    engine::getsub_reset_for_testing();
-    engine::inibuf();
-    engine::setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
-                   static_cast<int32_t>(substitution.size()));
-    engine::getsub(0, "sys_fil", store.pair);
+    engine::RunState run;
+    engine::setbuf(run.ciobuf, bytes(original), static_cast<int32_t>(original.size()),
+                   bytes(substitution), static_cast<int32_t>(substitution.size()));
+    engine::getsub(run, 0, "sys_fil", store.pair);
   } catch (const suite::ProgramExit&) {
     return false;
   }
