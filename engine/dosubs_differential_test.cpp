@@ -21,8 +21,8 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/matcher.h"
-#include "engine/vector_widths_for_testing.h"
 #include "tests/reference/dosubs_reference.h"
+#include "tests/support/vector_widths.h"
 
 namespace engine {
 namespace {

@@ -72,12 +72,6 @@ class Matcher {
   // How many searches have taken that up since the program started.
   static int64_t simulations_for_testing() { return simulations_; }
 
-  // The widest vector scan next_candidate may use: 64, 32, 16 or 0 bytes
-  // (64 unless a test lowers it); the processor may allow less.
-  static void set_vector_width_for_testing(int bytes);
-  // The widest vector scan next_candidate takes now: the lesser of that
-  // setting and what the processor has.
-  static int vector_width_in_use();
 
  private:
   // kStretch: the first element of a long stretch (a literal if its length

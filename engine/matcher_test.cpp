@@ -9,7 +9,7 @@
 
 #include "engine/getsub.h"
 #include "engine/intio.h"
-#include "engine/vector_widths_for_testing.h"
+#include "tests/support/vector_widths.h"
 
 namespace engine {
 namespace {

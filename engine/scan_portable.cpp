@@ -7,6 +7,7 @@
 
 #include "engine/matcher.h"
 #include "engine/scan.h"
+#include "engine/vector_width.h"
 
 namespace engine {
 
@@ -16,10 +17,7 @@ int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
   return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
 }
 
-// There is no vector scan to narrow.
-void Matcher::set_vector_width_for_testing(int) {}
-
-int Matcher::vector_width_in_use() { return 0; }
+int vector_width_in_use() { return 0; }
 
 void Matcher::choose_wide(SearchPlan& plan) { plan.wide = Wide::kNone; }
 

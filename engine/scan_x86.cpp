@@ -11,13 +11,10 @@
 
 #include "engine/matcher.h"
 #include "engine/scan.h"
+#include "engine/vector_width.h"
 
 namespace engine {
 namespace {
-
-// The widest vector scan to use; tests lower it to reach every scan on a
-// processor that has the widest.
-int vector_width = 64;
 
 bool have_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
@@ -40,7 +37,7 @@ bool have_avx512vbmi() {
 // The first index from pos on (pos <= len) that holds c, or len. The
 // stop is often near: a look at the next 16 bytes comes before memchr.
 int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
-  if (vector_width >= 16 && len - pos >= 16) {
+  if (vector_width_setting() >= 16 && len - pos >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
     const unsigned m = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(c)))));
@@ -52,12 +49,8 @@ int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
   return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
 }
 
-void Matcher::set_vector_width_for_testing(int bytes) {
-  vector_width = bytes;
-  Simulation::set_wide_for_testing(bytes >= 32);
-}
-
-int Matcher::vector_width_in_use() {
+int vector_width_in_use() {
+  const int vector_width = vector_width_setting();
   if (vector_width >= 64 && have_avx512bw()) return 64;
   if (vector_width >= 32 && have_avx2()) return 32;
   if (vector_width >= 16) return 16;
@@ -66,7 +59,7 @@ int Matcher::vector_width_in_use() {
 
 void Matcher::choose_wide(SearchPlan& plan) {
   plan.wide = Wide::kNone;
-  if (vector_width >= 64 && have_avx512bw()) {
+  if (vector_width_setting() >= 64 && have_avx512bw()) {
     if (plan.single_bytes()) {
       plan.wide = Wide::kBytes;
     } else if (plan.few_ranges) {
@@ -366,11 +359,11 @@ int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit
       case Wide::kNone:
         break;
     }
-    if (vector_width >= 32 && have_avx2()) {
+    if (vector_width_setting() >= 32 && have_avx2()) {
       if (plan_.few_ranges && scan32_ranges(text, len, p, limit)) return p;
       if (scan32(text, len, p, limit)) return p;
     }
-    if (vector_width >= 16 && plan_.ranges_ok && scan16(text, len, p, limit)) return p;
+    if (vector_width_setting() >= 16 && plan_.ranges_ok && scan16(text, len, p, limit)) return p;
   }
   return scan_tables(text, len, p, limit);
 }
