@@ -13,6 +13,23 @@
 #include "engine/language.h"
 
 namespace engine {
+namespace {
+
+using Element = CompiledOriginal::Element;
+using Op = CompiledOriginal::Op;
+
+// An element of kind op with nothing else set: one byte, no stretch.
+Element element(Op op) {
+  return {.op = op,
+          .eot = false,
+          .one_stop = false,
+          .stop_byte = 0,
+          .literal = 0,
+          .length = 0,
+          .stretch = -1};
+}
+
+}  // namespace
 
 void CompiledOriginal::emit(ByteClass& set, bool eot, bool negate, bool repeat) {
   if (negate) {
@@ -29,36 +46,25 @@ void CompiledOriginal::emit(ByteClass& set, bool eot, bool negate, bool repeat) 
       rest.invert();
       stop = static_cast<uint8_t>(rest.first());
     }
-    elements[nelements++] = {.op = Op::kRepeat,
-                             .eot = false,
-                             .one_stop = one_stop,
-                             .stop_byte = stop,
-                             .set = nclasses,
-                             .length = 0,
-                             .stretch = -1};
+    Element& el = elements[nelements++] = element(Op::kRepeat);
+    el.one_stop = one_stop;
+    el.stop_byte = stop;
+    el.set = nclasses;
     classes[nclasses++] = set;
   } else if (!eot && set.count() == 1) {
     const uint8_t b = static_cast<uint8_t>(set.first());
     if (nelements > 0 && elements[nelements - 1].op == Op::kLiteral) {
       ++elements[nelements - 1].length;
     } else {
-      elements[nelements++] = {.op = Op::kLiteral,
-                               .eot = false,
-                               .one_stop = false,
-                               .stop_byte = 0,
-                               .literal = nliterals,
-                               .length = 1,
-                               .stretch = -1};
+      Element& el = elements[nelements++] = element(Op::kLiteral);
+      el.literal = nliterals;
+      el.length = 1;
     }
     literals[nliterals++] = b;
   } else {
-    elements[nelements++] = {.op = Op::kClass,
-                             .eot = eot,
-                             .one_stop = false,
-                             .stop_byte = 0,
-                             .set = nclasses,
-                             .length = 0,
-                             .stretch = -1};
+    Element& el = elements[nelements++] = element(Op::kClass);
+    el.eot = eot;
+    el.set = nclasses;
     classes[nclasses++] = set;
   }
   set.clear();
@@ -112,13 +118,7 @@ void CompiledOriginal::compile(const CompiledPair& pair) {
           if (add_class(code, ignore_case, set)) break;
           // An attempt that gets this far ends the program; nothing after
           // it is ever matched.
-          elements[nelements++] = {.op = Op::kError,
-                                   .eot = false,
-                                   .one_stop = false,
-                                   .stop_byte = 0,
-                                   .set = 0,
-                                   .length = 0,
-                                   .stretch = -1};
+          elements[nelements++] = element(Op::kError);
           has_error = true;
           error_char = c;
           error_code = code;

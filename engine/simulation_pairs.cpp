@@ -28,7 +28,12 @@ void from_below(Pair& v, const Pair& a, const Pair& b) { v = __builtin_shuffleve
 // high: the carry out of each word's sum and the top bit of its moves go
 // to the word above through from_below.
 int32_t step_pairs(const StepWords& s, int32_t end, int32_t whole, Carried& c) {
+  // Out of s: the stores through d below might otherwise be read as
+  // changing them.
   uint64_t* d = s.live;
+  const uint64_t* passed = s.passed;
+  const uint64_t* taken = s.taken;
+  const uint64_t* repeats = s.repeats;
   // What the two words below pass on, the higher one's in the top lane.
   Pair carries = {0, c.carry};
   Pair ins = {0, c.in};
@@ -37,8 +42,8 @@ int32_t step_pairs(const StepWords& s, int32_t end, int32_t whole, Carried& c) {
     Pair x0, x1, p0, p1, in0, in1;
     load(x0, d + w);
     load(x1, d + w + 2);
-    load(p0, s.passed + w);
-    load(p1, s.passed + w + 2);
+    load(p0, passed + w);
+    load(p1, passed + w + 2);
     const Pair m0 = x0 & p0;
     const Pair m1 = x1 & p1;
     const Pair s0 = m0 + p0;
@@ -52,8 +57,12 @@ int32_t step_pairs(const StepWords& s, int32_t end, int32_t whole, Carried& c) {
     from_below(in1, out0, out1);
     const Pair s20 = s0 + in0;
     const Pair s21 = s1 + in1;
-    const Pair through = ((s0 & ~s20) | (s1 & ~s21)) >> 63;
-    if (carry_runs_through(w, 4, whole, (through[0] | through[1]) != 0)) {
+    // A carry ran through a sum whose top bit went from set to clear.
+    const auto ran_through = [&] {
+      const Pair top = ((s0 & ~s20) | (s1 & ~s21)) >> 63;
+      return (top[0] | top[1]) != 0;
+    };
+    if (carry_may_run_through(w, 4, whole) && ran_through()) {
       c.carry = carries[1];
       c.in = ins[1];
       for (int32_t k = w; k < w + 4; ++k) step_word(s, k, c);
@@ -62,10 +71,10 @@ int32_t step_pairs(const StepWords& s, int32_t end, int32_t whole, Carried& c) {
       continue;
     }
     Pair t0, t1, r0, r1;
-    load(t0, s.taken + w);
-    load(t1, s.taken + w + 2);
-    load(r0, s.repeats + w);
-    load(r1, s.repeats + w + 2);
+    load(t0, taken + w);
+    load(t1, taken + w + 2);
+    load(r0, repeats + w);
+    load(r1, repeats + w + 2);
     const Pair at0 = (x0 | s20) & ~p0;
     const Pair at1 = (x1 | s21) & ~p1;
     const Pair moved0 = at0 & t0;

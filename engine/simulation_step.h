@@ -41,22 +41,20 @@ inline uint64_t step_word(const StepWords& s, int32_t w, Carried& c) {
   return at;
 }
 
-// Whether a vector step of n words from word w must leave those words to
-// step_word: a carry ran through a whole word there (through: a sum's top
-// bit went from set to clear, which only a carry into a sum of all ones
-// does). Such a sum needs a word that is all passed states and holds no
-// thread, and there is none below whole, the first word that is all
-// passed states.
-inline bool carry_runs_through(int32_t w, int32_t n, int32_t whole, bool through) {
-  return w + n > whole && through;
-}
+// Whether a carry may run through a whole word among the n words from w,
+// so that a vector step must test for one and, where it does, leave those
+// words to step_word. A carry runs through a word when its sum is all ones
+// (the only way a sum's top bit goes from set to clear as a carry comes
+// in), which needs a word that is all passed states and holds no thread:
+// there is none below whole, the first word that is all passed states.
+inline bool carry_may_run_through(int32_t w, int32_t n, int32_t whole) { return w + n > whole; }
 
 // The words of states one vector step takes on this processor, within the
 // vector width set (engine/vector_width.h): 4, 2, or 1 for none.
 int vector_step_words();
 
 // Steps words [0, end) n words at a time (n from vector_step_words, above
-// 1); returns the first word it left. whole is as for carry_runs_through.
+// 1); returns the first word it left. whole is as for carry_may_run_through.
 int32_t step_vectors(int n, const StepWords& s, int32_t end, int32_t whole, Carried& c);
 
 // The two-word step, on every processor.
