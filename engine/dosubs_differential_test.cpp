@@ -22,9 +22,9 @@
 #include "engine/intio.h"
 #include "engine/matcher.h"
 #include "engine/run_state.h"
-#include "engine/vector_widths_for_testing.h"
 #include "tests/reference/dosubs_reference.h"
 #include "tests/support/pair_store.h"
+#include "tests/support/vector_widths.h"
 
 namespace engine {
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/run_state.h"
-#include "engine/vector_widths_for_testing.h"
 #include "tests/support/pair_store.h"
+#include "tests/support/vector_widths.h"
 
 namespace engine {
 namespace {
