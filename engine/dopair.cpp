@@ -29,9 +29,8 @@ namespace engine {
 
 namespace {
 
-// Largest buffer whose positions stay clear of the count range:
-// 123456788 / 2 - 2.
-constexpr int32_t kMaxBufsiz = 61728392;
+// Largest buffer whose positions stay clear of the count range.
+constexpr int32_t kMaxBufsiz = kMaxCount / 2 - 2;
 
 // Columns of the original and bytes of the substitution in the report.
 constexpr int32_t kReportColumns = 79;
