@@ -19,10 +19,9 @@
 #include "common/channels.h"
 #include "common/map_in.h"
 #include "common/program_exit.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
-#include "engine/intio.h"
+#include "engine/apply_source.h"
 #include "engine/io.h"
+#include "engine/run_state.h"
 #include "programs/retext/store.h"
 
 namespace {
@@ -51,11 +50,12 @@ double now_us() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-// One run over the whole file; returns the number of pairs applied.
-int run(const char* subs, const char* text_name) {
-  // Each round reads the file from its start, as a new run would.
-  engine::getsub_reset_for_testing();
-  engine::inibuf();
+// One run over the whole file; returns the number of pairs applied. The
+// engine's state is the same object in every round, so that its tables
+// are as warm as in one run of retext.
+int run(engine::RunState& state, const char* subs, const char* text_name) {
+  // Each round is a new run that reads the file from its start.
+  state.new_run();
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
   engine::readfu(text_name, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
   engine::openru(subs, kSubsChannel);
@@ -63,19 +63,19 @@ int run(const char* subs, const char* text_name) {
                             RetextStore::trnsiz, 0, store.trnstr};
   engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
   int n = 0;
-  for (int32_t reset = 1; n < kMaxPairs; reset = 0) {
-    int32_t pfound = 0;
-    int32_t pchang = 0;
-    const double t0 = now_us();
-    const int32_t result =
-        engine::dopair(reset, 0, kSubsChannel, subs, pair, mem, text, pfound, pchang);
+  int32_t pfound = 0;
+  int32_t pchang = 0;
+  // Each pair's time runs from the end of the one before.
+  double t0 = now_us();
+  engine::apply_source(state, {kSubsChannel, subs, {}}, 0, pair, mem, text, pfound, pchang, [&] {
     const double t1 = now_us();
-    if (result != engine::kPairDone) break;
     PairTime& p = times[static_cast<size_t>(n++)];
     p.best_us = std::min(p.best_us, t1 - t0);
     p.found = pfound;
     p.changed = pchang;
-  }
+    t0 = now_us();
+    return n < kMaxPairs;
+  });
   suite::channel_close(kSubsChannel);
   return n;
 }
@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   // As retext does, so that the first round's times are a real run's.
   suite::map_in(&texts, text_stores.bytes());
   int n = 0;
+  engine::RunState state;
   try {
-    for (int r = 0; r < rounds; ++r) n = run(argv[1], argv[2]);
+    for (int r = 0; r < rounds; ++r) n = run(state, argv[1], argv[2]);
   } catch (const suite::ProgramExit& e) {
     return e.code;
   }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Large fixed stores taken from the heap when they are first used, once,
-// and kept for the rest of the run, instead of lying in the program's
+// and kept until their owner ends, instead of lying in the program's
 // static storage. A program so starts under any memory limit, and a limit
 // too small for a store ends the run with the program's own message
 // instead of a crash before the program's first instruction. Only the
@@ -17,17 +17,24 @@
 
 namespace suite {
 
-template <typename T, std::size_t Alignment = alignof(T)>
+// Alignment 0: the type's own (a FirstUse may be declared while its type
+// is still incomplete).
+template <typename T, std::size_t Alignment = 0>
 class FirstUse {
  public:
   FirstUse() = default;
+  ~FirstUse() {
+    if (store_ == nullptr) return;
+    store_->~T();
+    ::operator delete(store_, std::align_val_t(alignment()));
+  }
   FirstUse(const FirstUse&) = delete;
   FirstUse& operator=(const FirstUse&) = delete;
 
   // The bytes taken for the store: its size in whole multiples of the
   // alignment.
   static constexpr std::size_t bytes() {
-    return (sizeof(T) + Alignment - 1) / Alignment * Alignment;
+    return (sizeof(T) + alignment() - 1) / alignment() * alignment();
   }
 
   // The store, taken now on its first use; nullptr when there is not
@@ -36,14 +43,16 @@ class FirstUse {
   // set.
   T* get() {
     if (store_ == nullptr) {
-      void* room = ::operator new(bytes(), std::align_val_t(Alignment), std::nothrow);
+      void* room = ::operator new(bytes(), std::align_val_t(alignment()), std::nothrow);
       if (room != nullptr) store_ = new (room) T;
     }
     return store_;
   }
 
  private:
-  T* store_ = nullptr;  // never given back: it serves the whole run
+  static constexpr std::size_t alignment() { return Alignment != 0 ? Alignment : alignof(T); }
+
+  T* store_ = nullptr;
 };
 
 }  // namespace suite

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/last_column.h"
 #include "common/output.h"
 #include "console/charset.h"
 #include "console/escape.h"
@@ -73,13 +74,8 @@ class Editor {
  public:
   Editor(PromptField& line, int32_t p0) : line_(line), p0_(p0), cursor_(p0), end_(p0 - 1) {
     if (!all_blank(line, p0, kFieldWidth)) {
-      end_ = p0;
-      for (int32_t col = kLastColumn; col >= p0; --col) {
-        if (at(col) != ' ') {
-          end_ = col;
-          break;
-        }
-      }
+      const auto not_blank = [](char ch) { return ch != ' '; };
+      end_ = std::max(p0, suite::last_column(line, p0, kLastColumn, not_blank));
       shown_ = true;
       for (int32_t col = p0; col <= end_; ++col) came_from(col) = col;
     }
@@ -261,10 +257,7 @@ int read_key(Editor& editor) {
   }
   int byte;
   while ((byte = terminal().read_byte()) == Terminal::kRedrawLine) editor.redraw();
-  if (byte < 0) {
-    outcon(0, 1, "*** error reading keyboard");
-    errxit();
-  }
+  if (byte < 0) fail("*** error reading keyboard");
   return byte;
 }
 
@@ -319,8 +312,7 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
     char number[16];
     std::snprintf(number, sizeof number, "%10lld", static_cast<long long>(pos));
     std::copy_n(number, 10, line.begin());
-    outcon(0, 1, std::string("*** INCONE: invalid pos:") + std::string(number, 10));
-    errxit();
+    fail(std::string("*** INCONE: invalid pos:") + std::string(number, 10));
   }
   int32_t browse = 0;
   if (history) {
@@ -441,8 +433,8 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
   }
 }
 
-void inconk(int32_t step, PromptField& field, char& key) {
-  if (step == 2) {
+void inconk(KeyStep step, PromptField& field, char& key) {
+  if (step == KeyStep::kAccepted) {
     if (key == kSeveralBytes && key_bytes.count > 0) {
       suite::write_out(key_bytes.text());
     } else {
@@ -453,7 +445,7 @@ void inconk(int32_t step, PromptField& field, char& key) {
   }
   const int32_t c = first_colon(field);
   const char d = c + 2 <= kFieldWidth ? field[c + 1] : ' ';
-  if (step == 1) suite::write_out("\a\r");
+  if (step == KeyStep::kAgain) suite::write_out("\a\r");
   int32_t length = 0;
   incone(1, &field, field, -(c + 2), length);
   key = field[0];

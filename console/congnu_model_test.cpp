@@ -60,12 +60,13 @@ class Model {
   }
 
   // inkey with class 4 or 5 on a well-formed prompt.
-  char inkey(int klass, const std::string& good, char* col) {
+  char inkey(KeyClass klass, const std::string& good, char* col) {
     char copy[81];
     std::memcpy(copy, col, 81);
     char key = ask_key(col);
     for (;;) {
-      if (klass == 5 && key >= 'A' && key <= 'Z') key = static_cast<char>(key + 32);
+      if (klass == KeyClass::kGoodLowered && key >= 'A' && key <= 'Z')
+        key = static_cast<char>(key + 32);
       if (good.find(key) != std::string::npos) break;
       std::memcpy(col, copy, 81);
       screen += "\a\r";
@@ -445,11 +446,13 @@ TEST(CongnuModel, KeyQuestionAgreesOnRandomScripts) {
   libini(7);
   errset(kExitCode);
   const struct {
-    int klass;
+    KeyClass klass;
     const char* good;
     const char* prompt;
-  } questions[] = {
-      {5, "ynaq", "Go on: n"}, {5, "ab", "Pick:"}, {4, "aZ", "Pick: Z"}, {5, "b", "Pick: B"}};
+  } questions[] = {{KeyClass::kGoodLowered, "ynaq", "Go on: n"},
+                   {KeyClass::kGoodLowered, "ab", "Pick:"},
+                   {KeyClass::kGood, "aZ", "Pick: Z"},
+                   {KeyClass::kGoodLowered, "b", "Pick: B"}};
   for (unsigned seed = 1; seed <= 200; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);

@@ -13,16 +13,11 @@
 #include "console/charset.h"
 #include "console/field.h"
 #include "console/lib0.h"
-#include "console/scripted_run.h"
 #include "tests/support/key_sequences.h"
+#include "tests/support/scripted_run.h"
 
 namespace console {
 namespace {
-
-std::string text_of(const PromptField& field) {
-  std::string text(field.begin(), field.end());
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 struct Outcome : ScriptedOutcome {
   std::string reply;  // the field after the call, trailing blanks cut
@@ -183,7 +178,8 @@ TEST_F(CongnuTest, CtrlZStopsWhereTheTerminalCan) {
     set_terminal_for_testing(&script);
     PromptField field = make_field("Go on: n");
     char key = 0;
-    const ScriptedOutcome o = run_captured([&] { inkey(5, "ynaq", field, key); });
+    const ScriptedOutcome o =
+        run_captured([&] { inkey(KeyClass::kGoodLowered, "ynaq", field, key); });
     set_terminal_for_testing(nullptr);
     EXPECT_EQ(key, 'y');
     const std::string redraw_key =
@@ -377,8 +373,8 @@ TEST_F(CongnuTest, InvalidStartColumn) {
 TEST_F(CongnuTest, OutconAndIdle) {
   {
     suite::CaptureOutputForTesting capture;
-    outcon(1, 0, "ab ");
-    outcon(0, 1, "cd");
+    outcon(LineEnd::kNone, Bell::kNone, "ab ");
+    outcon(LineEnd::kWrite, Bell::kRing, "cd");
     idle(0.0f);
     EXPECT_EQ(capture.text(), "ab \acd\n");
   }
@@ -479,17 +475,19 @@ TEST_F(CongnuUtf8Test, SingleKeyOfSeveralBytes) {
   const struct {
     const char* name;
     bool utf8;
-    int32_t klass;
+    KeyClass klass;
     const char* prompt;
     std::string keys;
     int redraws;
     std::string echo;
   } cases[] = {
-      {"a letter, then y", true, 5, "Go on: n", kEAcute + "y", 1, "y"},
-      {"in bytes mode each byte is a bad key", false, 5, "Go on: n", kEAcute + "y", 2, "y"},
-      {"a cut sequence, then y", true, 5, "Go on: n", "\xc3y", 1, "y"},
-      {"an emoji, then Enter for the default", true, 5, "Go on: n", "\xf0\x9f\x98\x80\r", 1, "n"},
-      {"any key takes it", true, 1, "Press a key: ", kEuro, 0, kEuro},
+      {"a letter, then y", true, KeyClass::kGoodLowered, "Go on: n", kEAcute + "y", 1, "y"},
+      {"in bytes mode each byte is a bad key", false, KeyClass::kGoodLowered, "Go on: n",
+       kEAcute + "y", 2, "y"},
+      {"a cut sequence, then y", true, KeyClass::kGoodLowered, "Go on: n", "\xc3y", 1, "y"},
+      {"an emoji, then Enter for the default", true, KeyClass::kGoodLowered, "Go on: n",
+       "\xf0\x9f\x98\x80\r", 1, "n"},
+      {"any key takes it", true, KeyClass::kAny, "Press a key: ", kEuro, 0, kEuro},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -501,7 +499,7 @@ TEST_F(CongnuUtf8Test, SingleKeyOfSeveralBytes) {
     std::string screen = drawn(c.prompt, p0);
     for (int i = 0; i < c.redraws; ++i) screen += "\a\r" + drawn(c.prompt, p0);
     EXPECT_EQ(o.screen, screen + c.echo + "\r\n");
-    EXPECT_EQ(key, c.klass == 1 ? '\0' : c.echo[0]);
+    EXPECT_EQ(key, c.klass == KeyClass::kAny ? '\0' : c.echo[0]);
   }
 }
 

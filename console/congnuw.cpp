@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/last_column.h"
 #include "common/output.h"
 #include "console/charset.h"
 #include "console/field.h"
@@ -112,9 +113,11 @@ bool is_control(char ch) {
 // True when the field holds "none" in column 1 or after one blank, and
 // nothing else.
 bool is_none(const PromptField& field) {
-  const std::string_view text(field.data(), field.size());
-  const std::size_t at = text.starts_with("none") ? 0 : text.starts_with(" none") ? 1 : 5;
-  return at < 5 && all_blank(field, static_cast<int32_t>(at) + 5, kFieldWidth);
+  constexpr std::string_view kNone = "none";
+  std::string_view text(field.data(), field.size());
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  return text.starts_with(kNone) &&
+         text.substr(kNone.size()).find_first_not_of(' ') == std::string_view::npos;
 }
 
 }  // namespace
@@ -127,13 +130,8 @@ void incon(PromptField& field, ReplyOrigin* origin) {
   const bool clearable = c + 1 <= kFieldWidth && copy[c] == '?';
   // The last column of the default, c + 1 when there is none; column 80
   // is not looked at.
-  int32_t e = c + 1;
-  for (int32_t col = kLastColumn; col >= c + 2; --col) {
-    if (copy[col - 1] != ' ') {
-      e = col;
-      break;
-    }
-  }
+  const auto not_blank = [](char ch) { return ch != ' '; };
+  const int32_t e = std::max(c + 1, suite::last_column(copy, c + 2, kLastColumn, not_blank));
   const bool has_default = e > c + 1;
   const std::string_view shown_default(copy.data() + c + 1, has_default ? e - c - 1 : 0);
 
@@ -142,10 +140,9 @@ void incon(PromptField& field, ReplyOrigin* origin) {
     // k: the colon that ends the prompt on the screen.
     int32_t k = c;
     if (has_default) {
-      if (e > 75) {
-        outcon(0, 1, "*** prompt too long");
-        errxit();
-      }
+      // The colon after the bracket, in column e + 2, must leave room for
+      // a reply.
+      if (e + 2 > kLastColon) fail("*** prompt too long");
       // " [default]: " in columns c to e + 3 (from column 1 when there is
       // no colon at all).
       const std::string bracketed = " [" + std::string(shown_default) + "]: ";
@@ -161,14 +158,8 @@ void incon(PromptField& field, ReplyOrigin* origin) {
 
     bool unholdable = false;
     const LineRead got = read_line(field, unholdable);
-    if (got == LineRead::kEnd) {
-      outcon(0, 1, "*** INCON: lost keyboard!");
-      errxit();
-    }
-    if (got == LineRead::kError) {
-      outcon(0, 1, "*** INCON: error during read!");
-      errxit();
-    }
+    if (got == LineRead::kEnd) fail("*** INCON: lost keyboard!");
+    if (got == LineRead::kError) fail("*** INCON: error during read!");
 
     // The first Ctrl-C, BS or DEL byte decides: Ctrl-C ends the program,
     // an editing key that the terminal passed on unprocessed asks again.
@@ -201,8 +192,8 @@ void incon(PromptField& field, ReplyOrigin* origin) {
   }
 }
 
-void inconk(int32_t step, PromptField& field, char& key) {
-  if (step == 2) return;  // the terminal has echoed the reply already
+void inconk(KeyStep step, PromptField& field, char& key) {
+  if (step == KeyStep::kAccepted) return;  // the terminal has echoed the reply already
   const int32_t c = first_colon(field);
   const char d = c + 2 <= kFieldWidth ? field[c + 1] : ' ';
   int32_t length = 0;

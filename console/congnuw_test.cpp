@@ -12,17 +12,13 @@
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/lib0.h"
-#include "console/scripted_run.h"
+#include "tests/support/message_lines.h"
+#include "tests/support/scripted_run.h"
 
 namespace console {
 namespace {
 
-std::string text_of(const PromptField& field) {
-  std::string text(field.begin(), field.end());
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::string bell_line(const std::string& text) { return "\a" + text + "\n"; }
+using testsupport::bell_line;
 
 const std::string kNoneHint = "Enter \"none\" to clear the current value.\n";
 const std::string kTryDeleting =
@@ -189,7 +185,7 @@ TEST_F(CongnuwTest, In2OnABlankReply) {
 struct KeyCase {
   const char* what;
   const char* prompt;
-  int32_t klass;
+  KeyClass klass;
   std::string input;
   std::string screen;
   char key;
@@ -197,12 +193,13 @@ struct KeyCase {
 
 TEST_F(CongnuwTest, KeysAreReadAsLines) {
   const KeyCase cases[] = {
-      {"Enter takes the default key", "Go on: y", 5, "\n", "Go on [y]: ", 'y'},
-      {"first letter of the reply", "Go on: y", 5, "no\n", "Go on [y]: ", 'n'},
-      {"leading blanks skipped", "Go on: y", 5, "  N\n", "Go on [y]: ", 'n'},
-      {"refused: asked again, no bell", "Go on: y", 5, "x\nY\n", "Go on [y]: Go on [y]: ", 'y'},
-      {"no default, blank refused", "Pick: ", 4, "\nb\n", "Pick: Pick: ", 'b'},
-      {"no default, any key: a blank", "Pick: ", 1, "\n", "Pick: ", ' '},
+      {"Enter takes the default key", "Go on: y", KeyClass::kGoodLowered, "\n", "Go on [y]: ", 'y'},
+      {"first letter of the reply", "Go on: y", KeyClass::kGoodLowered, "no\n", "Go on [y]: ", 'n'},
+      {"leading blanks skipped", "Go on: y", KeyClass::kGoodLowered, "  N\n", "Go on [y]: ", 'n'},
+      {"refused: asked again, no bell", "Go on: y", KeyClass::kGoodLowered, "x\nY\n",
+       "Go on [y]: Go on [y]: ", 'y'},
+      {"no default, blank refused", "Pick: ", KeyClass::kGood, "\nb\n", "Pick: Pick: ", 'b'},
+      {"no default, any key: a blank", "Pick: ", KeyClass::kAny, "\n", "Pick: ", ' '},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 
 #include "common/channels.h"
 #include "common/file_system.h"
+#include "common/last_column.h"
 #include "common/pending_file.h"
 #include "common/program_exit.h"
 #include "console/field.h"
@@ -18,36 +19,38 @@
 
 namespace console {
 
-LibCm lib_cm = {7, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 1};
+LibCm lib_cm = {kDefaultChannel, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 1};
 
 namespace {
 
 // True when the key passes the test of its class. An upper-case letter is
-// lowered in place under class 5. Ends the program on an unknown class.
-bool key_of_class(int32_t klass, std::string_view good, char& key) {
+// lowered in place under kGoodLowered. Ends the program on an unknown class.
+bool key_of_class(KeyClass klass, std::string_view good, char& key) {
   const unsigned char k = static_cast<unsigned char>(key);
   switch (klass) {
-    case 1:
+    case KeyClass::kAny:
       return true;
-    case 2:
+    case KeyClass::kPrinting:
       return (k >= kFirstPrinting && k <= kLastPrinting) || k == kTab;
-    case 3:
+    case KeyClass::kVisible:
       return k > kFirstPrinting && k <= kLastPrinting;
-    case 5:
+    case KeyClass::kGoodLowered:
       if (k >= 'A' && k <= 'Z') key = static_cast<char>(k - 'A' + 'a');
       [[fallthrough]];
-    case 4:
+    case KeyClass::kGood:
       return good.find(key) != std::string_view::npos;
-    default:
-      fail("*** INKEY: Program error: invalid good!");
   }
+  fail("*** INKEY: Program error: invalid good!");
 }
 
-// The name as messages show it: its first 40 columns (blank-filled), cut
-// before the first blank unless that is column 1 or there is none.
+// The name as messages show it: its first kShownNameColumns columns
+// (blank-filled), cut before the first blank unless that is column 1 or
+// there is none.
+constexpr std::size_t kShownNameColumns = 40;
+
 std::string shown_name(std::string_view name) {
-  std::string shown(name.substr(0, 40));
-  shown.resize(40, ' ');
+  std::string shown(name.substr(0, kShownNameColumns));
+  shown.resize(kShownNameColumns, ' ');
   const std::size_t blank = shown.find(' ');
   if (blank != std::string::npos && blank > 0) shown.resize(blank);
   return shown;
@@ -70,7 +73,7 @@ PromptField make_field(std::string_view text) {
 
 void libini(int32_t channel) {
   lib_cm.lerrc = 1;
-  lib_cm.lunit = channel > 0 ? channel : 7;
+  lib_cm.lunit = channel > 0 ? channel : kDefaultChannel;
   lib_cm.lstate = -1;
   std::fill(std::begin(lib_cm.lwork), std::end(lib_cm.lwork), 0);
   if (channel <= 0) fail("*** PROGRAM ERROR: invalid I/O unit!");
@@ -83,16 +86,18 @@ void errxit() {
   suite::program_exit(lib_cm.lerrc);
 }
 
-void out2(std::string_view text) { outcon(0, !text.empty() && text[0] == '*' ? 1 : 0, text); }
-
-void out(std::string_view text) {
-  out2(text);
-  if (text.find('!') != std::string_view::npos) errxit();
+void out2(std::string_view text) {
+  outcon(LineEnd::kWrite, text.starts_with('*') ? Bell::kRing : Bell::kNone, text);
 }
 
 void fail(std::string_view text) {
   out2(text);
   errxit();
+}
+
+void out(std::string_view text) {
+  if (text.find('!') != std::string_view::npos) fail(text);
+  out2(text);
 }
 
 void in(PromptField& field) {
@@ -113,13 +118,7 @@ void in(PromptField& field) {
 void in2(PromptField& field, int32_t& length, ReplyOrigin* origin) {
   incon(field, origin);
   auto printing = [](char ch) { return static_cast<unsigned char>(ch) > ' '; };
-  length = 1;
-  for (int32_t col = kFieldWidth; col >= 1; --col) {
-    if (printing(field[col - 1])) {
-      length = col;
-      break;
-    }
-  }
+  length = std::max(1, suite::last_column(field, 1, kFieldWidth, printing));
   if (length <= 1) return;
   const int32_t first =
       static_cast<int32_t>(std::find_if(field.begin(), field.end(), printing) - field.begin()) + 1;
@@ -133,7 +132,7 @@ void in2(PromptField& field, int32_t& length, ReplyOrigin* origin) {
   }
 }
 
-void inkey(int32_t klass, std::string_view good, PromptField& field, char& key) {
+void inkey(KeyClass klass, std::string_view good, PromptField& field, char& key) {
   const PromptField copy = field;
   const int32_t c = first_colon(field);
   if (c == 0 || c > kLastColon) out("*** INKEY: Program error: invalid prompt");
@@ -141,12 +140,12 @@ void inkey(int32_t klass, std::string_view good, PromptField& field, char& key) 
   if (marker_bad || !all_blank(field, c + 3, kFieldWidth)) {
     out("*** INKEY: Program error: invalid prompt");
   }
-  inconk(0, field, key);
+  inconk(KeyStep::kFirst, field, key);
   while (!key_of_class(klass, good, key)) {
     field = copy;
-    inconk(1, field, key);
+    inconk(KeyStep::kAgain, field, key);
   }
-  inconk(2, field, key);
+  inconk(KeyStep::kAccepted, field, key);
 }
 
 namespace {

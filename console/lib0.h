@@ -39,6 +39,10 @@ struct LibCm {
 };
 extern LibCm lib_cm;
 
+// The channel a program gives the library when it has no other use for
+// one, and the one libini stores when it is given none.
+constexpr int32_t kDefaultChannel = 7;
+
 // First call of every program: resets lib_cm. A channel of zero or below
 // ends the program with "*** PROGRAM ERROR: invalid I/O unit!".
 void libini(int32_t channel);
@@ -46,17 +50,20 @@ void libini(int32_t channel);
 // Sets the exit code of every later error exit.
 void errset(int32_t code);
 
-// Closes the open file channels and ends the program with lib_cm.lerrc.
+// Closes the open file channels and ends the program with lib_cm.lerrc
+// (through suite::program_exit). Every end of a program in the library
+// comes here: after a message through fail, or at once on a key that
+// breaks the question off.
 [[noreturn]] void errxit();
 
-// One message line, with a bell first when it begins with "*"; ends the
-// program through errxit when the text holds "!". Messages that must end
-// the program go through fail, so that the end shows in the code.
-void out(std::string_view text);
-
-// A fatal message: the line as out writes it, then errxit, whatever the
-// text holds.
+// A fatal message: the line as out2 writes it, then errxit, whatever the
+// text holds. The one way a message ends the program.
 [[noreturn]] void fail(std::string_view text);
+
+// One message line, with a bell first when it begins with "*"; a text
+// that holds "!" is fatal and goes through fail. Messages that must end
+// the program call fail themselves, so that the end shows in the code.
+void out(std::string_view text);
 
 // One message line, with a bell first when it begins with "*".
 void out2(std::string_view text);
@@ -70,11 +77,19 @@ void in(PromptField& field);
 // for, where its characters came from.
 void in2(PromptField& field, int32_t& length, ReplyOrigin* origin = nullptr);
 
-// Asks for one key of a class: 1 any key, 2 bytes 32 to 126 and Tab,
-// 3 bytes 33 to 126, 4 one of good (exact), 5 one of good after an
-// upper-case letter is lowered. Enter chooses the default key after the
+// The keys inkey accepts, by the codes of the library's callers. A value
+// outside these ends the program after the first key is read.
+enum class KeyClass : int32_t {
+  kAny = 1,          // any key
+  kPrinting = 2,     // bytes 32 to 126, and Tab
+  kVisible = 3,      // bytes 33 to 126: printing, not the blank
+  kGood = 4,         // one of the good keys, exactly
+  kGoodLowered = 5,  // one of the good keys after an upper-case letter is lowered
+};
+
+// Asks for one key of the class. Enter chooses the default key after the
 // colon. Asks again until an acceptable key comes.
-void inkey(int32_t klass, std::string_view good, PromptField& field, char& key);
+void inkey(KeyClass klass, std::string_view good, PromptField& field, char& key);
 
 // Leaves the channel open on a new, empty file of that name (an old file
 // or symbolic link of that name is deleted first, and the new file is

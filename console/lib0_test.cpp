@@ -12,8 +12,8 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "console/scripted_run.h"
 #include "tests/support/run.h"
+#include "tests/support/scripted_run.h"
 
 namespace console {
 namespace {
@@ -143,7 +143,7 @@ TEST_F(Lib0Test, In2StripsLeadingBlanks) {
 
 struct KeyCase {
   const char* name;
-  int32_t klass;
+  KeyClass klass;
   const char* good;
   const char* prompt;
   std::string keys;
@@ -153,19 +153,21 @@ struct KeyCase {
 
 TEST_F(Lib0Test, InkeyClasses) {
   const KeyCase cases[] = {
-      {"class 5 lowers the key", 5, "ynaq", "Go on: n", "Y", 'y', 0},
-      {"class 5 enter takes the default", 5, "ynaq", "Go on: n", "\r", 'n', 0},
-      {"class 5 upper-case default lowered", 5, "ynaq", "Go on: Q", "\n", 'q', 0},
-      {"class 5 refuses x", 5, "ynaq", "Go on: n", "xa", 'a', 1},
-      {"class 4 is exact", 4, "Yn", "Go on: n", "yY", 'Y', 1},
-      {"class 1 any key", 1, "", "Go on:  ", "\x7f", '\x7f', 0},
-      {"class 1 enter without default", 1, "", "Go on:  ", "\r", '\r', 0},
-      {"class 2 takes a blank", 2, "", "Go on:  ", " ", ' ', 0},
-      {"class 2 takes tab", 2, "", "Go on:  ", "\t", '\t', 0},
-      {"class 2 refuses enter without default", 2, "", "Go on:  ", "\r\x01~", '~', 2},
-      {"class 3 refuses blank and tab", 3, "", "Go on:  ", " \t!", '!', 2},
-      {"class 4 refuses enter without default", 4, "yn", "Go on:  ", "\ry", 'y', 1},
-      {"up and down do nothing", 4, "yn", "Go on: n", "\x1b[A\x1b[By", 'y', 0},
+      {"class 5 lowers the key", KeyClass::kGoodLowered, "ynaq", "Go on: n", "Y", 'y', 0},
+      {"class 5 enter takes the default", KeyClass::kGoodLowered, "ynaq", "Go on: n", "\r", 'n', 0},
+      {"class 5 upper-case default lowered", KeyClass::kGoodLowered, "ynaq", "Go on: Q", "\n", 'q',
+       0},
+      {"class 5 refuses x", KeyClass::kGoodLowered, "ynaq", "Go on: n", "xa", 'a', 1},
+      {"class 4 is exact", KeyClass::kGood, "Yn", "Go on: n", "yY", 'Y', 1},
+      {"class 1 any key", KeyClass::kAny, "", "Go on:  ", "\x7f", '\x7f', 0},
+      {"class 1 enter without default", KeyClass::kAny, "", "Go on:  ", "\r", '\r', 0},
+      {"class 2 takes a blank", KeyClass::kPrinting, "", "Go on:  ", " ", ' ', 0},
+      {"class 2 takes tab", KeyClass::kPrinting, "", "Go on:  ", "\t", '\t', 0},
+      {"class 2 refuses enter without default", KeyClass::kPrinting, "", "Go on:  ", "\r\x01~", '~',
+       2},
+      {"class 3 refuses blank and tab", KeyClass::kVisible, "", "Go on:  ", " \t!", '!', 2},
+      {"class 4 refuses enter without default", KeyClass::kGood, "yn", "Go on:  ", "\ry", 'y', 1},
+      {"up and down do nothing", KeyClass::kGood, "yn", "Go on: n", "\x1b[A\x1b[By", 'y', 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +189,7 @@ TEST_F(Lib0Test, InkeyArrowsMoveOverTheDefault) {
   const Outcome o =
       run("\x1b[C\x1bOD\x1b[D\x1bq"
           "y",
-          [&] { inkey(5, "yn", field, key); });
+          [&] { inkey(KeyClass::kGoodLowered, "yn", field, key); });
   EXPECT_EQ(key, 'y');
   // Right writes the default and moves past it; Left goes back; a second
   // Left at the start is nothing; ESC q is a bad key.
@@ -202,20 +204,20 @@ TEST_F(Lib0Test, InkeyBadPromptsAndClass) {
   const struct {
     const char* name;
     std::string prompt;
-    int32_t klass;
+    KeyClass klass;
     std::string keys;
     std::string screen;
     std::optional<int> exit_code;
   } cases[] = {
-      {"colon in column 78", std::string(77, 'p') + ":", 1, "",
+      {"colon in column 78", std::string(77, 'p') + ":", KeyClass::kAny, "",
        "\a*** INKEY: Program error: invalid prompt\n"
        "\a*** INCONE: invalid pos:        80\n",
        6},
-      {"no blank after the colon", "Go:x", 1, "\r",
+      {"no blank after the colon", "Go:x", KeyClass::kAny, "\r",
        "\a*** INKEY: Program error: invalid prompt\n" + drawn("Go:x", 5) + "\r\r\n", std::nullopt},
-      {"more than one key after the colon", "Go: ab", 1, "\r",
+      {"more than one key after the colon", "Go: ab", KeyClass::kAny, "\r",
        "\a*** INKEY: Program error: invalid prompt\n" + drawn("Go: ab", 5) + "a\r\n", std::nullopt},
-      {"invalid class after the first key", "Go: ", 6, "k",
+      {"invalid class after the first key", "Go: ", static_cast<KeyClass>(6), "k",
        drawn("Go:", 5) + "\a*** INKEY: Program error: invalid good!\n", 6},
   };
   for (const auto& c : cases) {

@@ -11,9 +11,13 @@
 
 namespace console {
 
-// Writes an optional BEL (bell nonzero), the text, and a line end unless
-// noeol is nonzero.
-void outcon(int32_t noeol, int32_t bell, std::string_view text);
+// outcon's two flags, by their codes: the no-line-end flag and the bell
+// flag.
+enum class LineEnd : int32_t { kWrite = 0, kNone = 1 };
+enum class Bell : int32_t { kNone = 0, kRing = 1 };
+
+// Writes a BEL when asked to, the text, and a line end unless told not to.
+void outcon(LineEnd noeol, Bell bell, std::string_view text);
 
 // Busy wait for the given CPU seconds; a negative time ends the program
 // with "*** IDLE: invalid time".
@@ -24,8 +28,14 @@ void idle(float seconds);
 // from.
 void incon(PromptField& field, ReplyOrigin* origin = nullptr);
 
-// Reads one key for inkey: step 0 first read, 1 repeated read after a
-// refused key, 2 the key was accepted (echo it and end the line).
-void inconk(int32_t step, PromptField& field, char& key);
+// The steps of inconk, by their codes.
+enum class KeyStep : int32_t {
+  kFirst = 0,     // the first read
+  kAgain = 1,     // a read after a refused key
+  kAccepted = 2,  // the key was accepted: echo it and end the line
+};
+
+// Reads one key for inkey, or ends its question.
+void inconk(KeyStep step, PromptField& field, char& key);
 
 }  // namespace console

@@ -18,19 +18,16 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / CLOCKS_PER_SEC; 
 
 }  // namespace
 
-void outcon(int32_t noeol, int32_t bell, std::string_view text) {
+void outcon(LineEnd noeol, Bell bell, std::string_view text) {
   std::string bytes;
-  if (bell != 0) bytes += '\a';
+  if (bell == Bell::kRing) bytes += '\a';
   bytes += text;
-  if (noeol == 0) bytes += '\n';
+  if (noeol == LineEnd::kWrite) bytes += '\n';
   suite::write_out(bytes);
 }
 
 void idle(float seconds) {
-  if (seconds < 0) {
-    outcon(0, 1, "*** IDLE: invalid time");
-    errxit();
-  }
+  if (seconds < 0) fail("*** IDLE: invalid time");
   const float start = cpu_seconds();
   for (;;) {
     const float now = cpu_seconds();

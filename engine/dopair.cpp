@@ -23,22 +23,18 @@
 #include "engine/fatal.h"
 #include "engine/getsub.h"
 #include "engine/language.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
-Cmpair cmpair;
-
 namespace {
 
-// Largest buffer whose positions stay clear of the count range:
-// 123456788 / 2 - 2.
-constexpr int32_t kMaxBufsiz = 61728392;
+// Largest buffer whose positions stay clear of the count range.
+constexpr int32_t kMaxBufsiz = kMaxCount / 2 - 2;
 
 // Columns of the original and bytes of the substitution in the report.
 constexpr int32_t kReportColumns = 79;
 constexpr int32_t kReportSubstitution = 22;
-
-bool init = true;
 
 // The current text (S) and the other buffer (D) by curbuf.
 struct BufferView {
@@ -61,8 +57,9 @@ void copy_bytes(const uint8_t* from, int32_t first, int32_t n, uint8_t* to, int3
   if (n > 0) std::memcpy(to + at - 1, from + first - 1, static_cast<size_t>(n));
 }
 
-void initialise(const TextBuffers& text, Memory& mem) {
-  init = false;
+void initialise(RunState& run, const TextBuffers& text, Memory& mem) {
+  Cmpair& cmpair = run.cmpair;
+  run.init = false;
   if (text.bufsiz > kMaxBufsiz) {
     fatal("Program error: buffer size exceeds 123456788/2-2 limit");
   }
@@ -78,7 +75,7 @@ void initialise(const TextBuffers& text, Memory& mem) {
 
 // Makes the occurrence b..e of the current text the current text of a new
 // level; the text before and after it goes to the top of both buffers.
-void select(TextBuffers& text, int32_t b, int32_t e) {
+void select(Cmpair& cmpair, TextBuffers& text, int32_t b, int32_t e) {
   if (cmpair.levnum >= kMaxLevels) fatal("Too many selection levels");
   BufferView v = view(text);
   const int32_t len = v.curlen;
@@ -98,7 +95,7 @@ void select(TextBuffers& text, int32_t b, int32_t e) {
 
 // Puts the current text back between the saved prefix and suffix of the
 // innermost level.
-void deselect(TextBuffers& text) {
+void deselect(Cmpair& cmpair, TextBuffers& text) {
   BufferView v = view(text);
   const int32_t j = cmpair.levnum;
   const int32_t top = cmpair.levtop[j];
@@ -139,7 +136,7 @@ std::string printable(const uint8_t* bytes, int32_t n) {
   return shown;
 }
 
-void report(const CompiledPair& pair, bool selecting, int32_t pchang) {
+void report(const CompiledPair& pair, const FoundRecord& found, bool selecting, int32_t pchang) {
   std::string line1;
   std::string line2;
   const int32_t columns = std::min(pair.orgmax, kReportColumns);
@@ -163,8 +160,8 @@ void report(const CompiledPair& pair, bool selecting, int32_t pchang) {
       line2 += code_character(c - 128);
     }
   }
-  std::string line3 = "   found:" + count10(cmpair.found.nfound) + "   changed:" + count10(pchang) +
-                      "   substitution:";
+  std::string line3 =
+      "   found:" + count10(found.nfound) + "   changed:" + count10(pchang) + "   substitution:";
   if (selecting) {
     line3 += '\\';
     line3 += static_cast<char>(pair.trnstr[0]);
@@ -199,13 +196,13 @@ void memory_as_original(CompiledPair& pair, const Memory& mem) {
 }
 
 // Acts on the original specials d, r and x; returns the call's result.
-int32_t original_command(const CompiledPair& pair, TextBuffers& text) {
+int32_t original_command(Cmpair& cmpair, const CompiledPair& pair, TextBuffers& text) {
   switch (pair.orgmod[0]) {
     case 'd': {
       int32_t n = -pair.orgmax;
       if (n == -kNoCount) n = cmpair.levnum;
       if (n > cmpair.levnum) fatal("There are not so many selection levels");
-      for (int32_t q = 0; q < n; ++q) deselect(text);
+      for (int32_t q = 0; q < n; ++q) deselect(cmpair, text);
       return kPairDone;
     }
     case 'r':
@@ -236,13 +233,14 @@ bool change_case(uint8_t* text, int32_t b, int32_t e, bool to_capitals) {
 }
 
 // Acts on the occurrence located by a selecting pair.
-void act_on_occurrence(uint8_t letter, Memory& mem, TextBuffers& text, int32_t& pchang) {
+void act_on_occurrence(Cmpair& cmpair, uint8_t letter, Memory& mem, TextBuffers& text,
+                       int32_t& pchang) {
   const int32_t b = cmpair.found.fndbeg;
   const int32_t e = cmpair.found.fndend;
   BufferView v = view(text);
   switch (letter) {
     case 's':
-      select(text, b, e);
+      select(cmpair, text, b, e);
       break;
     case 'c':
       if (e - b + 1 > mem.memsiz) fatal("memory exceeded");
@@ -260,20 +258,21 @@ void act_on_occurrence(uint8_t letter, Memory& mem, TextBuffers& text, int32_t& 
 
 }  // namespace
 
-void dopair_start(const TextBuffers& text, Memory& mem) { initialise(text, mem); }
+void dopair_start(RunState& run, const TextBuffers& text, Memory& mem) {
+  initialise(run, text, mem);
+}
 
-void dopair_reset_for_testing() { init = true; }
-
-int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view sbname,
-               CompiledPair& pair, Memory& mem, TextBuffers& text, int32_t& pfound,
-               int32_t& pchang) {
-  if (init || reset != 0) initialise(text, mem);
+int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
+               std::string_view sbname, CompiledPair& pair, Memory& mem, TextBuffers& text,
+               int32_t& pfound, int32_t& pchang) {
+  if (run.init || reset != 0) initialise(run, text, mem);
+  Cmpair& cmpair = run.cmpair;
   const int32_t newsiz = cmpair.levtop[cmpair.levnum];
 
-  getsub(sbchan, sbname, pair);
+  getsub(run, sbchan, sbname, pair);
   if (pair.orgmax == 0) return kSourceEnd;
   if (pair.orgmax < 0) {
-    if (pair.orgmod[0] != 'm') return original_command(pair, text);
+    if (pair.orgmod[0] != 'm') return original_command(cmpair, pair, text);
     memory_as_original(pair, mem);
   }
 
@@ -299,7 +298,7 @@ int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view s
     // The new text is in the other buffer only when dosubs wrote it there;
     // otherwise the text is still, or again, in the current one.
     int32_t newlen = 0;
-    switch (dosubs(pair, newsiz, v.curlen, v.cur, newlen, v.other, found, pchang)) {
+    switch (dosubs(run.matcher, pair, newsiz, v.curlen, v.cur, newlen, v.other, found, pchang)) {
       case Applied::kNewText:
         v.otherlen = newlen;
         flip(text);
@@ -323,8 +322,8 @@ int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view s
     if (found.nfound <= 0) ++cmpair.totfal;
     cmpair.totunc += found.nfound - pchang;
   }
-  if (verbos != 0) report(pair, selecting, pchang);
-  if (selecting) act_on_occurrence(pair.trnstr[0], mem, text, pchang);
+  if (verbos != 0) report(pair, found, selecting, pchang);
+  if (selecting) act_on_occurrence(cmpair, pair.trnstr[0], mem, text, pchang);
   return kPairDone;
 }
 

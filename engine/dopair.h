@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The substitution driver: each call reads one pair or command from the
 // source and applies it to the current text, keeping selection levels, the
-// memory and the run totals in cmpair.
+// result record and the run totals in the run's cmpair
+// (engine/run_state.h).
 #pragma once
 
 #include <array>
@@ -26,25 +27,22 @@ struct Cmpair {
   int32_t xmark;
 };
 
-extern Cmpair cmpair;
+struct RunState;
 
 // Results of dopair.
 constexpr int32_t kPairDone = 0;   // handled; call again
 constexpr int32_t kSourceEnd = 1;  // source exhausted, or a stop with no change
 constexpr int32_t kReopen = 2;     // the caller reopens the source
 
-int32_t dopair(int32_t reset, int32_t verbos, int32_t sbchan, std::string_view sbname,
-               CompiledPair& pair, Memory& mem, TextBuffers& text, int32_t& pfound,
-               int32_t& pchang);
+// The first call of a run (run.init), or one with reset non-zero,
+// initialises the run state.
+int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
+               std::string_view sbname, CompiledPair& pair, Memory& mem, TextBuffers& text,
+               int32_t& pfound, int32_t& pchang);
 
 // Initialises the run state now, as the first call of a run would, for a
 // caller that looks at the state before that call; the first call then
 // goes on with it.
-void dopair_start(const TextBuffers& text, Memory& mem);
-
-// Makes the next dopair call the first of a run again, as at program
-// start. For tests and fuzz targets that run several programs in one
-// process.
-void dopair_reset_for_testing();
+void dopair_start(RunState& run, const TextBuffers& text, Memory& mem);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,25 +13,27 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "engine/run_state.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 
 namespace engine {
 namespace {
+
+using testsupport::fatal_line;
 
 constexpr int32_t kFatal = -1;  // the call ended the program
 constexpr int32_t kChannel = 1;
 
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
-
 // Runs the driver as a program does: its own buffers, one call per pair,
 // reopening the source when asked.
 class DopairTest : public ::testing::Test {
  protected:
+  // A new run, also for a test that starts again halfway.
   void SetUp() override {
-    getsub_reset_for_testing();
-    inibuf();
+    run_ = std::make_unique<RunState>();
     suite::channel_close_all();
   }
   void TearDown() override { suite::channel_close_all(); }
@@ -57,7 +60,8 @@ class DopairTest : public ::testing::Test {
     suite::CaptureOutputForTesting capture;
     int32_t result;
     try {
-      result = dopair(reset_, verbos_, sbchan, sbname, pair_, memory_, text_, pfound_, pchang_);
+      result =
+          dopair(*run_, reset_, verbos_, sbchan, sbname, pair_, memory_, text_, pfound_, pchang_);
     } catch (const suite::ProgramExit& e) {
       EXPECT_EQ(e.code, 1);
       result = kFatal;
@@ -69,8 +73,8 @@ class DopairTest : public ::testing::Test {
 
   // One pair from memory, as a program that generates its pairs does.
   int32_t call_pair(const std::string& original, const std::string& substitution) {
-    setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
-           static_cast<int32_t>(substitution.size()));
+    setbuf(run_->ciobuf, bytes(original), static_cast<int32_t>(original.size()),
+           bytes(substitution), static_cast<int32_t>(substitution.size()));
     return call(0, "sys_fil");
   }
 
@@ -119,6 +123,7 @@ class DopairTest : public ::testing::Test {
   testsupport::TempDir dir_;
   std::string source_name_;
   std::vector<uint8_t> org_, mod_, trn_, mem_, buf1_, buf2_;
+  std::unique_ptr<RunState> run_;
   CompiledPair pair_{};
   Memory memory_{};
   TextBuffers text_{};
@@ -131,12 +136,12 @@ class DopairTest : public ::testing::Test {
 
 TEST_F(DopairTest, EmptySourceEndsAtOnceWithZeroTotals) {
   start("text");
-  cmpair.totchg = cmpair.totfal = 9;  // left over from an earlier run
+  run_->cmpair.totchg = run_->cmpair.totfal = 9;  // left over from an earlier run
   EXPECT_EQ(run_file(""), (std::vector<int32_t>{kSourceEnd}));
-  EXPECT_EQ(cmpair.totchg, 0);
-  EXPECT_EQ(cmpair.totfnd, 0);
-  EXPECT_EQ(cmpair.totunc, 0);
-  EXPECT_EQ(cmpair.totfal, 0);
+  EXPECT_EQ(run_->cmpair.totchg, 0);
+  EXPECT_EQ(run_->cmpair.totfnd, 0);
+  EXPECT_EQ(run_->cmpair.totunc, 0);
+  EXPECT_EQ(run_->cmpair.totfal, 0);
   EXPECT_EQ(memory_.memmax, -1);
   EXPECT_EQ(current(), "text");
   EXPECT_EQ(out_, "");
@@ -168,10 +173,10 @@ TEST_F(DopairTest, PairsThatLengthenFlipTheBufferAndAllCountTotals) {
     EXPECT_EQ(pchang_, s.pchang);
     EXPECT_EQ(text_.curbuf, s.curbuf);
   }
-  EXPECT_EQ(cmpair.totchg, 6);
-  EXPECT_EQ(cmpair.totfnd, 16);
-  EXPECT_EQ(cmpair.totunc, 1);
-  EXPECT_EQ(cmpair.totfal, 2);
+  EXPECT_EQ(run_->cmpair.totchg, 6);
+  EXPECT_EQ(run_->cmpair.totfnd, 16);
+  EXPECT_EQ(run_->cmpair.totunc, 1);
+  EXPECT_EQ(run_->cmpair.totfal, 2);
 }
 
 TEST_F(DopairTest, NestedSelectionsApplyInsideAndDeselectRestoresAround) {
@@ -214,7 +219,7 @@ b
     SCOPED_TRACE(s.text);
     ASSERT_EQ(next(), kPairDone) << out_;
     EXPECT_EQ(current(), s.text);
-    EXPECT_EQ(cmpair.levnum, s.levnum);
+    EXPECT_EQ(run_->cmpair.levnum, s.levnum);
   }
   EXPECT_EQ(static_cast<int32_t>(current().size()), text_.bufsiz);
   EXPECT_EQ(next(), kSourceEnd);
@@ -225,29 +230,29 @@ TEST_F(DopairTest, SelectingBeyondTheOccurrencesGivesAnEmptyTextAtTheEnd) {
   open_source("ab\n\\s5\n\\]\n!\n\\d\n");
   ASSERT_EQ(next(), kPairDone);
   EXPECT_EQ(current(), "");
-  EXPECT_EQ(cmpair.levnum, 1);
+  EXPECT_EQ(run_->cmpair.levnum, 1);
   EXPECT_EQ(pfound_, 2);
-  EXPECT_EQ(cmpair.totfal, 1);
+  EXPECT_EQ(run_->cmpair.totfal, 1);
   ASSERT_EQ(next(), kPairDone);
   EXPECT_EQ(current(), "!");
   ASSERT_EQ(next(), kPairDone);
   EXPECT_EQ(current(), "ab ab!");
-  EXPECT_EQ(cmpair.levnum, 0);
+  EXPECT_EQ(run_->cmpair.levnum, 0);
 }
 
 TEST_F(DopairTest, WholeTextOriginalSelectsEvenAnEmptyText) {
   start("");
   ASSERT_EQ(call_pair(R"(\a\?\a)", R"(\f)"), kPairDone);
   EXPECT_EQ(pfound_, 1);
-  EXPECT_EQ(cmpair.found.fndbeg, 1);
-  EXPECT_EQ(cmpair.found.fndend, 0);
-  EXPECT_EQ(cmpair.totfal, 0);
+  EXPECT_EQ(run_->cmpair.found.fndbeg, 1);
+  EXPECT_EQ(run_->cmpair.found.fndend, 0);
+  EXPECT_EQ(run_->cmpair.totfal, 0);
   start("Some Text");
   ASSERT_EQ(call_pair(R"(\a\?\a)", R"(\v3)"), kPairDone);
   EXPECT_EQ(current(), "some text");
   EXPECT_EQ(pchang_, 1);
-  EXPECT_EQ(cmpair.totchg, 0);
-  EXPECT_EQ(cmpair.totfal, 1);  // one found, three asked for
+  EXPECT_EQ(run_->cmpair.totchg, 0);
+  EXPECT_EQ(run_->cmpair.totfal, 1);  // one found, three asked for
 }
 
 TEST_F(DopairTest, MemoryIsCopiedAndUsedAsOriginalAndSubstitution) {
@@ -256,7 +261,7 @@ TEST_F(DopairTest, MemoryIsCopiedAndUsedAsOriginalAndSubstitution) {
             (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
   EXPECT_EQ(memory(), "=value");
   EXPECT_EQ(current(), "key!;!=");
-  EXPECT_EQ(cmpair.totchg, 3);
+  EXPECT_EQ(run_->cmpair.totchg, 3);
 }
 
 TEST_F(DopairTest, EmptyMemoryMatchesNothingAndDeletesAsSubstitution) {
@@ -265,8 +270,8 @@ TEST_F(DopairTest, EmptyMemoryMatchesNothingAndDeletesAsSubstitution) {
             (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
   EXPECT_EQ(memory_.memmax, 0);
   EXPECT_EQ(current(), "ac");
-  EXPECT_EQ(cmpair.totfnd, 2);  // the empty stretch and the "b"
-  EXPECT_EQ(cmpair.totfal, 1);  // the memory found nothing
+  EXPECT_EQ(run_->cmpair.totfnd, 2);  // the empty stretch and the "b"
+  EXPECT_EQ(run_->cmpair.totfal, 1);  // the memory found nothing
 }
 
 TEST_F(DopairTest, StopCommandEndsTheReopenLoopWhenAPassChangesNothing) {
@@ -277,9 +282,9 @@ TEST_F(DopairTest, StopCommandEndsTheReopenLoopWhenAPassChangesNothing) {
   expected.push_back(kSourceEnd);
   EXPECT_EQ(run_file("\\x\naa\na\n\\r"), expected);
   EXPECT_EQ(current(), "a");
-  EXPECT_EQ(cmpair.totchg, 7);
-  EXPECT_EQ(cmpair.xmark, 7);
-  EXPECT_EQ(cmpair.totfal, 1);
+  EXPECT_EQ(run_->cmpair.totchg, 7);
+  EXPECT_EQ(run_->cmpair.xmark, 7);
+  EXPECT_EQ(run_->cmpair.totfal, 1);
 }
 
 TEST_F(DopairTest, AThousandLevelsNestAndTheNextIsRefused) {
@@ -295,7 +300,7 @@ TEST_F(DopairTest, AThousandLevelsNestAndTheNextIsRefused) {
   start("axb");
   results = run_file(levels + "x\n\\s1\n");
   EXPECT_EQ(results.back(), kFatal);
-  EXPECT_EQ(cmpair.levnum, kMaxLevels);
+  EXPECT_EQ(run_->cmpair.levnum, kMaxLevels);
   EXPECT_EQ(out_, fatal_line("Too many selection levels"));
 }
 
@@ -303,7 +308,7 @@ TEST_F(DopairTest, OutOfStorageNamesTheLimitOfTheLevel) {
   // Selecting "5" of ten bytes in a buffer of 20 leaves it 11 bytes.
   start("0123456789", 20);
   ASSERT_EQ(call_pair("5", R"(\s)"), kPairDone);
-  EXPECT_EQ(cmpair.levtop[1], 11);
+  EXPECT_EQ(run_->cmpair.levtop[1], 11);
   ASSERT_EQ(call_pair("5", "abcdefghijk"), kPairDone) << out_;
   ASSERT_EQ(call_pair("k", "kl"), kFatal);
   EXPECT_EQ(out_, fatal_line("Out of storage.  Buffer size is 11"));
@@ -321,7 +326,7 @@ TEST_F(DopairTest, DeselectCounts) {
   EXPECT_EQ(run_file("\\d\nb\n\\s\n\\d0\n"),
             (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
   EXPECT_EQ(current(), "abc");
-  EXPECT_EQ(cmpair.levnum, 0);
+  EXPECT_EQ(run_->cmpair.levnum, 0);
 
   SetUp();
   start("abc");

@@ -28,7 +28,6 @@
 #include <array>
 #include <cstring>
 
-#include "common/first_use.h"
 #include "engine/fatal.h"
 #include "engine/language.h"
 #include "engine/matcher.h"
@@ -41,16 +40,6 @@ namespace {
 constexpr int kMapE = 256;
 constexpr int kMapR = 257;
 constexpr int kMapX = 258;
-
-// The matcher's tables are the largest store of the programs: taken on
-// the first pair that needs them.
-suite::FirstUse<Matcher> matcher_store;
-
-Matcher& the_matcher() {
-  Matcher* m = matcher_store.get();
-  if (m == nullptr) fatal_memory(sizeof(Matcher));
-  return *m;
-}
 
 // The new text under construction. Its length counts every byte that a
 // byte-by-byte copy would have appended; the bytes are stored only when
@@ -177,8 +166,8 @@ bool substitute(const CompiledPair& pair, const uint8_t* oldstr, int32_t i, int3
 
 // True when no occurrence can be replaced by more bytes than it takes, so
 // that the new text can be written over the old one.
-bool never_longer(const CompiledPair& pair, Kind kind) {
-  if (kind == Kind::kOrdinary) return pair.trnmax <= the_matcher().min_length();
+bool never_longer(const CompiledPair& pair, Kind kind, const Matcher& matcher) {
+  if (kind == Kind::kOrdinary) return pair.trnmax <= matcher.min_length();
   switch (pair.trnstr[0]) {
     case 'r':  // each mapped byte becomes the bytes that follow it in the special
       return -pair.trnmax - 2 <= 1;
@@ -189,14 +178,24 @@ bool never_longer(const CompiledPair& pair, Kind kind) {
 
 }  // namespace
 
-Applied dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, uint8_t* oldstr,
-               int32_t& newlen, uint8_t* newstr, FoundRecord& found, int32_t& pchang) {
+MatcherTables::MatcherTables() = default;
+MatcherTables::~MatcherTables() = default;
+
+Matcher& MatcherTables::get() {
+  Matcher* m = store_.get();
+  if (m == nullptr) fatal_memory(sizeof(Matcher));
+  return *m;
+}
+
+Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
+               uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
+               int32_t& pchang) {
   const Kind kind = kind_of(pair);
   Mapping mapping;
   if (kind == Kind::kMapping) mapping.init(pair);
   // The tables hold the longest original the programs compile.
   if (pair.orgmax > Matcher::kMaxPositions) fatal_dosubs();
-  Matcher& matcher = the_matcher();
+  Matcher& matcher = tables.get();
   matcher.compile(pair, oldstr, oldlen);
   found.nfound = 0;
   pchang = 0;
@@ -207,7 +206,7 @@ Applied dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, uint8_t
   // did: it can never run out of storage and never ends the program half
   // written.
   const bool in_place =
-      kind != Kind::kLocating && !every && oldlen <= newsiz && never_longer(pair, kind);
+      kind != Kind::kLocating && !every && oldlen <= newsiz && never_longer(pair, kind, matcher);
   NewText out(newsiz, in_place ? oldstr : newstr);
   // Unmatched bytes from index pending on are not yet in the new text.
   int32_t pending = 0;

@@ -6,9 +6,29 @@
 
 #include <cstdint>
 
+#include "common/first_use.h"
 #include "engine/pair.h"
 
 namespace engine {
+
+class Matcher;
+
+// The matcher's tables, the largest store of the programs: taken on the
+// first pair that needs them and kept for the rest of the run, as part of
+// the engine's run state (engine/run_state.h).
+class MatcherTables {
+ public:
+  MatcherTables();
+  ~MatcherTables();
+  MatcherTables(const MatcherTables&) = delete;
+  MatcherTables& operator=(const MatcherTables&) = delete;
+
+  // The tables; the program ends when there is no memory for them.
+  Matcher& get();
+
+ private:
+  suite::FirstUse<Matcher> store_;
+};
 
 // How dosubs left the text.
 enum class Applied : uint8_t {
@@ -26,8 +46,9 @@ enum class Applied : uint8_t {
 // (kNewText). Nothing found, or a pair that only locates (fndbeg/fndend),
 // leaves oldstr, newstr and newlen untouched (kUnchanged). The limit is
 // enforced as if every unmatched byte had been copied, so a text longer
-// than newsiz fails either way.
-Applied dosubs(const CompiledPair& pair, int32_t newsiz, int32_t oldlen, uint8_t* oldstr,
-               int32_t& newlen, uint8_t* newstr, FoundRecord& found, int32_t& pchang);
+// than newsiz fails either way. The original is compiled into tables.
+Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
+               uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
+               int32_t& pchang);
 
 }  // namespace engine

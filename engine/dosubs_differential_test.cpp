@@ -21,17 +21,19 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/matcher.h"
-#include "engine/vector_widths_for_testing.h"
+#include "engine/run_state.h"
 #include "tests/reference/dosubs_reference.h"
+#include "tests/support/pair_store.h"
+#include "tests/support/vector_widths.h"
 
 namespace engine {
 namespace {
 
-constexpr int32_t kCapacity = 256;
+using testsupport::compile_pair;
+using testsupport::PairStore;
+
 constexpr int32_t kUntouched = -77;   // what newlen and the record hold before a call
 constexpr uint8_t kUnwritten = 0xEE;  // what the other buffer holds before a call
-
-const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 std::string shown(const std::string& s) {
   std::string out;
@@ -43,33 +45,6 @@ std::string shown(const std::string& s) {
     }
   }
   return out;
-}
-
-struct PairStore {
-  explicit PairStore(int32_t capacity = kCapacity)
-      : org(static_cast<size_t>(capacity)),
-        mod(static_cast<size_t>(capacity)),
-        trn(static_cast<size_t>(kCapacity)),
-        pair{capacity, 0, org.data(), mod.data(), kCapacity, 0, trn.data()} {}
-  std::vector<uint8_t> org;
-  std::vector<uint8_t> mod;
-  std::vector<uint8_t> trn;
-  CompiledPair pair;
-};
-
-// Compiles the written pair; false when the compiler rejects it.
-bool compile(PairStore& store, const std::string& original, const std::string& substitution) {
-  suite::CaptureOutputForTesting quiet;
-  try {
-    getsub_reset_for_testing();
-    inibuf();
-    setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
-           static_cast<int32_t>(substitution.size()));
-    getsub(0, "sys_fil", store.pair);
-  } catch (const suite::ProgramExit&) {
-    return false;
-  }
-  return store.pair.orgmax > 0 && store.pair.orgmax <= store.pair.orgsiz;
 }
 
 struct Outcome {
@@ -131,7 +106,8 @@ void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
       text, newsiz);
   const Outcome fast = run(
       [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        return dosubs(pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
+        static MatcherTables tables;  // large: one for the whole test program
+        return dosubs(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
       },
       text, newsiz);
   ++tally.cases;
@@ -338,7 +314,7 @@ TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
     for (; n < 12000 && tally.failures < 5; ++n) {
       const std::string original = gen.original();
       const std::string substitution = gen.substitution();
-      if (!compile(store, original, substitution)) continue;
+      if (!compile_pair(store, original, substitution)) continue;
       ++compiled;
       for (int t = 0; t < 3; ++t) {
         const std::string text = gen.text();
@@ -397,7 +373,7 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
       }
       // The substitution comes from the compiler, the original is replaced.
       const std::string substitution = gen.substitution();
-      if (!compile(written, "a", substitution)) continue;
+      if (!compile_pair(written, "a", substitution)) continue;
       store.pair.trnmax = written.pair.trnmax;
       store.trn = written.trn;
       store.pair.trnstr = store.trn.data();
@@ -432,7 +408,7 @@ TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
       }
       const std::string substitution(
           kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
-      if (!compile(store, original, substitution)) continue;
+      if (!compile_pair(store, original, substitution)) continue;
       const int letters = 2 + gen.below(5);
       std::string text(static_cast<size_t>(gen.chance(70) ? gen.below(20) : gen.below(400)), ' ');
       for (char& c : text) c = "aabbc1B"[gen.below(letters)];
@@ -487,7 +463,7 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
       if (gen.chance(30)) original += gen.chance(50) ? R"(\?\~b\])" : R"(\?\&ab\*\])";
       const std::string substitution(
           kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
-      if (!compile(store, original, substitution)) continue;
+      if (!compile_pair(store, original, substitution)) continue;
       const std::string text = gen.runs(gen.chance(20) ? gen.below(30) : 100 + gen.below(500));
       compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
     }
@@ -550,7 +526,7 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
       }
       const std::string substitution(
           kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
-      if (!compile(store, original, substitution)) continue;
+      if (!compile_pair(store, original, substitution)) continue;
       std::string label = original + " / " + substitution;
       if (gen.chance(5)) {
         // A code the compiler never writes, somewhere in the original.
@@ -594,7 +570,7 @@ TEST(DosubsDifferentialTest, LimitEdgesAgreeWithTheReference) {
     Tally tally;
     for (const auto& c : cases) {
       PairStore store;
-      ASSERT_TRUE(compile(store, c.original, c.substitution)) << c.original;
+      ASSERT_TRUE(compile_pair(store, c.original, c.substitution)) << c.original;
       const int32_t len = static_cast<int32_t>(c.text.size());
       for (int32_t newsiz = 0; newsiz <= 2 * len + 2; ++newsiz) {
         compare(store.pair, c.text, newsiz, c.original + " / " + c.substitution, tally);

@@ -10,32 +10,15 @@
 #include "common/program_exit.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/run_state.h"
+#include "tests/support/pair_store.h"
 
 namespace engine {
 namespace {
 
+using testsupport::compile_pair;
+using testsupport::PairStore;
 using namespace std::string_literals;
-
-const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-
-// The arrays of one compiled pair.
-struct PairStore {
-  std::vector<uint8_t> org = std::vector<uint8_t>(256);
-  std::vector<uint8_t> mod = std::vector<uint8_t>(256);
-  std::vector<uint8_t> trn = std::vector<uint8_t>(256);
-  CompiledPair pair{256, 0, org.data(), mod.data(), 256, 0, trn.data()};
-};
-
-// Compiles one pair from its written form, as a program feeding the
-// engine from memory does.
-void compile(PairStore& store, const std::string& original, const std::string& substitution) {
-  getsub_reset_for_testing();
-  inibuf();
-  setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
-         static_cast<int32_t>(substitution.size()));
-  getsub(0, "sys_fil", store.pair);
-  ASSERT_GT(store.pair.orgmax, 0) << original;
-}
 
 struct Result {
   std::string text;  // the new text, or the output of a fatal end
@@ -62,8 +45,9 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
   Result r;
   suite::CaptureOutputForTesting capture;
   try {
-    r.applied = dosubs(pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(), newlen,
-                       newstr.data(), found, r.pchang);
+    static MatcherTables tables;  // large: one for the whole test program
+    r.applied = dosubs(tables, pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(),
+                       newlen, newstr.data(), found, r.pchang);
   } catch (const suite::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
     r.fatal = true;
@@ -96,7 +80,7 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
 Result apply(const std::string& original, const std::string& substitution, const std::string& text,
              int32_t newsiz = 1000) {
   PairStore store;
-  compile(store, original, substitution);
+  EXPECT_TRUE(compile_pair(store, original, substitution)) << original;
   return run(store.pair, text, newsiz);
 }
 
@@ -298,7 +282,7 @@ TEST(DosubsTest, TheXResetLastsForTheRestOfTheCall) {
   // After the first letter no letter of any later occurrence changes, but
   // a second call starts afresh.
   PairStore store;
-  compile(store, R"(\l\?\l)", R"(\x)");
+  ASSERT_TRUE(compile_pair(store, R"(\l\?\l)", R"(\x)"));
   Result first = run(store.pair, "one two", 100);
   EXPECT_EQ(first.text, "One two");
   Result second = run(store.pair, "three", 100);

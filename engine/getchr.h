@@ -5,9 +5,15 @@
 
 #include <cstdint>
 
+#include "engine/intio.h"
+
 namespace engine {
 
 // 0: a byte was read; 1: end of input; 2: read error.
+int32_t getchr(Ciobuf& ciobuf, int32_t channel, uint8_t& byte);
+
+// The same for a caller that reads files only: a channel of 0 or below
+// holds no file and reads as an error.
 int32_t getchr(int32_t channel, uint8_t& byte);
 
 }  // namespace engine

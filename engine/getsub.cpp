@@ -6,12 +6,9 @@
 #include "engine/fatal.h"
 #include "engine/getchr.h"
 #include "engine/language.h"
+#include "engine/run_state.h"
 
 namespace engine {
-
-GetsubState getsub_state{false, 1};
-
-void getsub_reset_for_testing() { getsub_state = GetsubState{false, 1}; }
 
 namespace {
 
@@ -51,8 +48,14 @@ int escape_value(uint8_t c) {
 // backslash and a pending 8-bit raise.
 class LineReader {
  public:
-  LineReader(int32_t channel, std::string_view name, const std::string& suffix)
-      : channel_(channel), name_(name), suffix_(suffix) {}
+  LineReader(RunState& run, int32_t channel, std::string_view name, const std::string& suffix)
+      : state_(run.getsub_state),
+        ciobuf_(run.ciobuf),
+        channel_(channel),
+        name_(name),
+        suffix_(suffix) {}
+
+  GetsubState& state() { return state_; }
 
   enum class Event { kByte, kLineEnd, kEnd };
 
@@ -61,10 +64,10 @@ class LineReader {
   // else may not wait at the ends.
   Event next(uint8_t& byte) {
     for (;;) {
-      const int32_t result = getchr(channel_, byte);
+      const int32_t result = getchr(ciobuf_, channel_, byte);
       if (result == 1) {
-        getsub_state.eof = true;
-        if (cr_) place("Carriage return", getsub_state.linect);
+        state_.eof = true;
+        if (cr_) place("Carriage return", state_.linect);
         return Event::kEnd;
       }
       if (result == 2) fatal2("Disk error reading file ", name_);
@@ -72,7 +75,7 @@ class LineReader {
         cr_ = false;
         return Event::kLineEnd;
       }
-      if (cr_) place("Carriage return", getsub_state.linect);
+      if (cr_) place("Carriage return", state_.linect);
       if (byte != '\r') return Event::kByte;
       cr_ = true;
     }
@@ -83,15 +86,15 @@ class LineReader {
   // At the end of the line or the source: a backslash or "\3" may not be
   // left waiting. Counts the line.
   void end_line(std::string_view backslash_message) {
-    if (bs_) place(backslash_message, getsub_state.linect);
-    if (raise_) place("Incomplete \"\\3\" command", getsub_state.linect);
-    ++getsub_state.linect;
+    if (bs_) place(backslash_message, state_.linect);
+    if (raise_) place("Incomplete \"\\3\" command", state_.linect);
+    ++state_.linect;
   }
 
   // A byte that would take position used + 1 beyond the capacity; a
   // character that fills the position "\3" reserved takes no new one.
   void check_room(int32_t used, int32_t capacity, std::string_view message) const {
-    if (!raise_ && used + 1 > capacity) place(message, getsub_state.linect);
+    if (!raise_ && used + 1 > capacity) place(message, state_.linect);
   }
 
   enum class Kind { kNothing, kChar, kCommand };
@@ -110,7 +113,7 @@ class LineReader {
         return Kind::kChar;
       }
       if (b != '3') return Kind::kCommand;
-      if (raise_) place("Incomplete \"\\3\" command", getsub_state.linect);
+      if (raise_) place("Incomplete \"\\3\" command", state_.linect);
       raise_ = true;
       raised_ = used++;
       return Kind::kNothing;
@@ -129,7 +132,7 @@ class LineReader {
       array[used] = c;
       return used++;
     }
-    if (c >= 128) place("Illegal 8 bit character", getsub_state.linect);
+    if (c >= 128) place("Illegal 8 bit character", state_.linect);
     raise_ = false;
     array[raised_] = static_cast<uint8_t>(c + 128);
     return raised_;
@@ -144,6 +147,8 @@ class LineReader {
   int32_t raised_ = 0;  // the position "\3" reserved
 
  private:
+  GetsubState& state_;
+  Ciobuf& ciobuf_;
   int32_t channel_;
   std::string_view name_;
   const std::string& suffix_;
@@ -174,7 +179,7 @@ int32_t read_original(LineReader& in, CompiledPair& pair) {
       case LineReader::Kind::kNothing:
         break;
       case LineReader::Kind::kCommand:
-        if (in.raise_) in.place("Incomplete \"\\3\" command", getsub_state.linect);
+        if (in.raise_) in.place("Incomplete \"\\3\" command", in.state().linect);
         pair.orgstr[n] = 0;
         pair.orgmod[n] = value;
         ++n;
@@ -205,7 +210,7 @@ int32_t special_count(const CompiledPair& pair, int32_t n) {
 // Checks the original's commands from left to right and recognises the
 // original specials. Sets pair.orgmax.
 void examine_original(LineReader& in, CompiledPair& pair, int32_t n) {
-  const int32_t line = getsub_state.linect - 1;
+  const int32_t line = in.state().linect - 1;
   pair.orgmax = n;
   bool in_group = false;
   for (int32_t i = 0; i < n; ++i) {
@@ -268,9 +273,9 @@ int32_t read_substitution(LineReader& in, CompiledPair& pair, bool& special) {
           break;
         }
         if (member(value, "-=&*?~") || member(value, kScms)) {
-          in.place("Misplaced command " + quoted(value), getsub_state.linect);
+          in.place("Misplaced command " + quoted(value), in.state().linect);
         }
-        in.place("Invalid command " + quoted(value), getsub_state.linect);
+        in.place("Invalid command " + quoted(value), in.state().linect);
       case LineReader::Kind::kChar:
         in.store(pair.trnstr, m, value);
         break;
@@ -315,17 +320,18 @@ void finish_special(CompiledPair& pair, int32_t n) {
 
 }  // namespace
 
-void getsub(int32_t sbchan, std::string_view sbname, CompiledPair& pair) {
+void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair& pair) {
+  GetsubState& state = run.getsub_state;
   pair.orgmax = 0;
-  if (getsub_state.eof) return;
+  if (state.eof) return;
   if (sbname.size() > kMaxNameLength) fatal("Substitutions file name is too long");
   const std::string suffix = " in file " + std::string(sbname) + ", line ";
-  LineReader in(sbchan, sbname, suffix);
+  LineReader in(run, sbchan, sbname, suffix);
 
   const int32_t n = read_original(in, pair);
   if (n == 0) return;
   examine_original(in, pair, n);
-  if (pair.orgmax < 0 && pair.orgmod[0] == 'r') getsub_state.eof = false;
+  if (pair.orgmax < 0 && pair.orgmod[0] == 'r') state.eof = false;
   if (pair.orgmax < 0 && member(pair.orgmod[0], kNotran)) return;
 
   bool special = false;

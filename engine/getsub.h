@@ -11,18 +11,18 @@
 
 namespace engine {
 
-// sbname holds the name with its used length (namlen = sbname.size()).
-void getsub(int32_t sbchan, std::string_view sbname, CompiledPair& pair);
-
-// The compiler's run state: eof and linect.
+// The compiler's state between calls, part of the engine's run state
+// (engine/run_state.h): eof, set once the end of the source has been
+// read, and linect, the number of the line being read.
 struct GetsubState {
-  bool eof;
-  int32_t linect;
+  bool eof = false;
+  int32_t linect = 1;
 };
-extern GetsubState getsub_state;
 
-// Puts eof and linect back to the start of a run. For tests that run
-// several sources in one process.
-void getsub_reset_for_testing();
+struct RunState;
+
+// sbname holds the name with its used length (namlen = sbname.size()). A
+// source of channel 0 or below is the run's internal text buffer.
+void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair& pair);
 
 }  // namespace engine

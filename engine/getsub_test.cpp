@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,72 +13,59 @@
 #include "common/program_exit.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "engine/run_state.h"
+#include "tests/support/message_lines.h"
+#include "tests/support/pair_store.h"
 #include "tests/support/run.h"
 #include "tests/support/platform.h"
 
 namespace engine {
 namespace {
 
+using testsupport::fatal_line;
+using testsupport::PairStore;
 using namespace std::string_literals;
 
-constexpr uint8_t kUnset = 0xEE;
-constexpr int32_t kUntouched = 777;
+constexpr int32_t kUntouched = PairStore::kUntouched;
 
 struct Outcome {
   int code;          // -1 when getsub returned
   std::string text;  // what it wrote
 };
 
-std::string plain(const std::string& text) { return "\a*** " + text + ".\n"; }
-
 std::string place(const std::string& text, int line, const std::string& name = "sys_fil") {
-  return plain(text + " in file " + name + ", line " + std::to_string(line));
+  return fatal_line(text + " in file " + name + ", line " + std::to_string(line));
 }
-
-// Owns the arrays of one compiled pair; every byte starts as kUnset.
-class PairStore {
- public:
-  explicit PairStore(int32_t orgsiz = 64, int32_t trnsiz = 64)
-      : org_(orgsiz, kUnset), mod_(orgsiz, kUnset), trn_(trnsiz, kUnset) {
-    pair = CompiledPair{orgsiz, -99, org_.data(), mod_.data(), trnsiz, kUntouched, trn_.data()};
-  }
-  std::string org(size_t n) const { return std::string(org_.begin(), org_.begin() + n); }
-  std::string mod(size_t n) const { return std::string(mod_.begin(), mod_.begin() + n); }
-  std::string trn(size_t n) const { return std::string(trn_.begin(), trn_.begin() + n); }
-
-  CompiledPair pair;
-
- private:
-  std::vector<uint8_t> org_, mod_, trn_;
-};
 
 class GetsubTest : public ::testing::Test {
  protected:
+  // A new run, also for each case of a table.
   void SetUp() override {
-    getsub_reset_for_testing();
+    run_ = std::make_unique<RunState>();
     suite::channel_close_all();
-    inibuf();
   }
   void TearDown() override { suite::channel_close_all(); }
 
   // Makes the internal buffer hold exactly these bytes as the source.
-  static void load(const std::string& source) {
+  void load(const std::string& source) {
     ASSERT_LE(source.size(), static_cast<size_t>(kCiobufSize));
+    Ciobuf& ciobuf = run_->ciobuf;
     std::memcpy(ciobuf.ciotxt, source.data(), source.size());
     ciobuf.ciolen = static_cast<int32_t>(source.size());
     ciobuf.ciopos = 0;
   }
 
-  static Outcome call(PairStore& store, int32_t channel = 0, const std::string& name = "sys_fil") {
+  Outcome call(PairStore& store, int32_t channel = 0, const std::string& name = "sys_fil") {
     suite::CaptureOutputForTesting capture;
     try {
-      getsub(channel, name, store.pair);
+      getsub(*run_, channel, name, store.pair);
     } catch (const suite::ProgramExit& e) {
       return {e.code, capture.text()};
     }
     return {-1, capture.text()};
   }
 
+  std::unique_ptr<RunState> run_;
   testsupport::TempDir dir_;
 };
 
@@ -151,10 +139,10 @@ TEST_F(GetsubTest, CompilesPairs) {
     ASSERT_EQ(o.code, -1) << o.text;
     EXPECT_EQ(o.text, "");
     EXPECT_EQ(store.pair.orgmax, c.orgmax);
-    EXPECT_EQ(store.org(c.org.size()), c.org);
-    EXPECT_EQ(store.mod(c.mod.size()), c.mod);
+    EXPECT_EQ(store.org_text(c.org.size()), c.org);
+    EXPECT_EQ(store.mod_text(c.mod.size()), c.mod);
     EXPECT_EQ(store.pair.trnmax, c.trnmax);
-    EXPECT_EQ(store.trn(c.trn.size()), c.trn);
+    EXPECT_EQ(store.trn_text(c.trn.size()), c.trn);
   }
 }
 
@@ -209,16 +197,16 @@ TEST_F(GetsubTest, RejectsMalformedPairs) {
       {"\\&ab\n", place("Unterminated \"\\&\" group", 1)},
       {"\n\\(ab", place("Unterminated \"\\&\" group", 2)},
       // Original specials.
-      {"\\mx\n", plain("Illegal original special: m")},
-      {"\\m\\*\n", plain("Illegal original special: m")},
-      {"x\\r\n", plain("Illegal original special: r")},
-      {"\\x\\x\n", plain("Illegal original special: x")},
-      {"a\\d3\n", plain("Illegal original special: d")},
-      {"\\d1a\n", plain("Invalid number behind original special d")},
-      {"\\d\\A\n", plain("Invalid number behind original special d")},
-      {"\\d99999999999999999999x\n", plain("Invalid number behind original special d")},
-      {"\\d123456789\n", plain("Original special d has a too large count")},
-      {"\\d99999999999999999999\n", plain("Original special d has a too large count")},
+      {"\\mx\n", fatal_line("Illegal original special: m")},
+      {"\\m\\*\n", fatal_line("Illegal original special: m")},
+      {"x\\r\n", fatal_line("Illegal original special: r")},
+      {"\\x\\x\n", fatal_line("Illegal original special: x")},
+      {"a\\d3\n", fatal_line("Illegal original special: d")},
+      {"\\d1a\n", fatal_line("Invalid number behind original special d")},
+      {"\\d\\A\n", fatal_line("Invalid number behind original special d")},
+      {"\\d99999999999999999999x\n", fatal_line("Invalid number behind original special d")},
+      {"\\d123456789\n", fatal_line("Original special d has a too large count")},
+      {"\\d99999999999999999999\n", fatal_line("Original special d has a too large count")},
       // Commands in a substitution.
       {"x\na\\-\n", place("Misplaced command \"\\-\"", 2)},
       {"\nx\n\\=\n", place("Misplaced command \"\\=\"", 3)},
@@ -239,22 +227,22 @@ TEST_F(GetsubTest, RejectsMalformedPairs) {
       {"x\n\\4", place("Invalid command \"\\4\"", 2)},
       {"x\n\\b", place("Invalid command \"\\b\"", 2)},
       // Substitution specials, tested after the whole line was read.
-      {"x\na\\c\n", plain("Misplaced substitution special: c")},
-      {"x\n\\rab\\s\n", plain("Misplaced substitution special: s")},
-      {"x\n\\r\\l\n", plain("Misplaced substitution special: l")},
-      {"x\n\\3\\^\n", plain("Misplaced substitution special: ^")},
-      {"x\n\\ea\n", plain("Substitution special e must be followed by at least 2 characters")},
-      {"x\n\\e", plain("Substitution special e must be followed by at least 2 characters")},
-      {"x\n\\r\n", plain("Substitution special r must be followed by at least one character")},
-      {"x\n\\ux\n", plain("Substitution special u must be alone")},
-      {"x\n\\l \n", plain("Substitution special l must be alone")},
-      {"x\n\\m\\J\n", plain("Substitution special m must be alone")},
-      {"x\n\\xx", plain("Substitution special x must be alone")},
-      {"x\n\\c1a\n", plain("Invalid number behind substitution special c")},
-      {"x\n\\f\\A\n", plain("Invalid number behind substitution special f")},
-      {"x\n\\s123456789\n", plain("Substitution special s has a too large count")},
-      {"x\n\\v99999999999999999999\n", plain("Substitution special v has a too large count")},
-      {"x\n\\^99999999999999999999a\n", plain("Substitution special ^ has a too large count")},
+      {"x\na\\c\n", fatal_line("Misplaced substitution special: c")},
+      {"x\n\\rab\\s\n", fatal_line("Misplaced substitution special: s")},
+      {"x\n\\r\\l\n", fatal_line("Misplaced substitution special: l")},
+      {"x\n\\3\\^\n", fatal_line("Misplaced substitution special: ^")},
+      {"x\n\\ea\n", fatal_line("Substitution special e must be followed by at least 2 characters")},
+      {"x\n\\e", fatal_line("Substitution special e must be followed by at least 2 characters")},
+      {"x\n\\r\n", fatal_line("Substitution special r must be followed by at least one character")},
+      {"x\n\\ux\n", fatal_line("Substitution special u must be alone")},
+      {"x\n\\l \n", fatal_line("Substitution special l must be alone")},
+      {"x\n\\m\\J\n", fatal_line("Substitution special m must be alone")},
+      {"x\n\\xx", fatal_line("Substitution special x must be alone")},
+      {"x\n\\c1a\n", fatal_line("Invalid number behind substitution special c")},
+      {"x\n\\f\\A\n", fatal_line("Invalid number behind substitution special f")},
+      {"x\n\\s123456789\n", fatal_line("Substitution special s has a too large count")},
+      {"x\n\\v99999999999999999999\n", fatal_line("Substitution special v has a too large count")},
+      {"x\n\\^99999999999999999999a\n", fatal_line("Substitution special ^ has a too large count")},
       {"x\n\\ea\\b\n", place("Invalid command \"\\b\"", 2)},
       {"x\n\\ux\\3\n", place("Incomplete \"\\3\" command", 2)},
   };
@@ -301,27 +289,27 @@ TEST_F(GetsubTest, CountsLinesAcrossCallsAndStaysAtTheEnd) {
   PairStore store;
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 3);
-  EXPECT_EQ(store.trn(3), "xyz");
-  EXPECT_EQ(getsub_state.linect, 6);
-  EXPECT_FALSE(getsub_state.eof);
+  EXPECT_EQ(store.trn_text(3), "xyz");
+  EXPECT_EQ(run_->getsub_state.linect, 6);
+  EXPECT_FALSE(run_->getsub_state.eof);
   // The error in the next original names its own line, 7.
   EXPECT_EQ(call(store).text, place("Illegal \"\\&\" in group", 7));
 
   SetUp();
   load("abc\nxyz\n\n");
   ASSERT_EQ(call(store).code, -1);
-  EXPECT_EQ(getsub_state.linect, 3);
+  EXPECT_EQ(run_->getsub_state.linect, 3);
   ASSERT_EQ(call(store).code, -1);  // only an empty line is left
   EXPECT_EQ(store.pair.orgmax, 0);
-  EXPECT_TRUE(getsub_state.eof);
-  EXPECT_EQ(getsub_state.linect, 5);
+  EXPECT_TRUE(run_->getsub_state.eof);
+  EXPECT_EQ(run_->getsub_state.linect, 5);
   // At the end nothing is read and the name is not looked at.
   store.pair.orgmax = 55;
   Outcome o = call(store, 0, std::string(300, 'n'));
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.text, "");
   EXPECT_EQ(store.pair.orgmax, 0);
-  EXPECT_EQ(getsub_state.linect, 5);
+  EXPECT_EQ(run_->getsub_state.linect, 5);
 }
 
 TEST_F(GetsubTest, EmptySourcesHoldNoPairs) {
@@ -334,7 +322,7 @@ TEST_F(GetsubTest, EmptySourcesHoldNoPairs) {
     EXPECT_EQ(o.code, -1);
     EXPECT_EQ(store.pair.orgmax, 0);
     EXPECT_EQ(store.pair.trnmax, kUntouched);
-    EXPECT_TRUE(getsub_state.eof);
+    EXPECT_TRUE(run_->getsub_state.eof);
   }
 }
 
@@ -344,9 +332,9 @@ TEST_F(GetsubTest, AnOriginalWithoutLineEndEndsTheSource) {
   ASSERT_EQ(call(store).code, -1);
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 3);
-  EXPECT_EQ(store.org(3), "ghi");
+  EXPECT_EQ(store.org_text(3), "ghi");
   EXPECT_EQ(store.pair.trnmax, 0);
-  EXPECT_TRUE(getsub_state.eof);
+  EXPECT_TRUE(run_->getsub_state.eof);
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 0);
 }
@@ -358,7 +346,7 @@ TEST_F(GetsubTest, TheNameMayHave184Characters) {
   EXPECT_EQ(call(store, 0, longest).text, place("Illegal command \"\\4\"", 1, longest));
   SetUp();
   load("a\\4\n");
-  EXPECT_EQ(call(store, 0, longest + "n").text, plain("Substitutions file name is too long"));
+  EXPECT_EQ(call(store, 0, longest + "n").text, fatal_line("Substitutions file name is too long"));
 }
 
 // The caller reopens the file after "\r"; the next call reads its first
@@ -372,19 +360,19 @@ TEST_F(GetsubTest, RewindReadsTheFileAgainFromItsFirstLine) {
     openru(name, 1);
     PairStore store;
     ASSERT_EQ(call(store, 1, name).code, -1);
-    EXPECT_EQ(store.org(1), "a");
+    EXPECT_EQ(store.org_text(1), "a");
     ASSERT_EQ(call(store, 1, name).code, -1);
     EXPECT_EQ(store.pair.orgmax, -1);
-    EXPECT_EQ(store.mod(1), "r");
-    EXPECT_FALSE(getsub_state.eof);
-    EXPECT_EQ(getsub_state.linect, 4);
+    EXPECT_EQ(store.mod_text(1), "r");
+    EXPECT_FALSE(run_->getsub_state.eof);
+    EXPECT_EQ(run_->getsub_state.linect, 4);
     closu(1, name);
     testsupport::write_file(name, "a\nb\n\\&\n" + tail);  // now with a faulty pair
     openru(name, 1);
     ASSERT_EQ(call(store, 1, name).code, -1);
-    EXPECT_EQ(store.org(1), "a");
-    EXPECT_EQ(store.trn(1), "b");
-    EXPECT_EQ(getsub_state.linect, 6);
+    EXPECT_EQ(store.org_text(1), "a");
+    EXPECT_EQ(store.trn_text(1), "b");
+    EXPECT_EQ(run_->getsub_state.linect, 6);
     EXPECT_EQ(call(store, 1, name).text, place("Unterminated \"\\&\" group", 6, name));
   }
 }
@@ -394,8 +382,8 @@ TEST_F(GetsubTest, AStopAtTheLastLineEndsTheSource) {
   PairStore store;
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, -1);
-  EXPECT_EQ(store.mod(1), "x");
-  EXPECT_TRUE(getsub_state.eof);
+  EXPECT_EQ(store.mod_text(1), "x");
+  EXPECT_TRUE(run_->getsub_state.eof);
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 0);
 }
@@ -405,26 +393,27 @@ TEST_F(GetsubTest, AnUnreadableSourceNamesTheFile) {
   if (testsupport::kWindows) {
     suite::CaptureOutputForTesting capture;
     EXPECT_THROW(openru(dir_.path(), 2), suite::ProgramExit);
-    EXPECT_EQ(capture.text(), plain("Unable to open file " + dir_.path()));
+    EXPECT_EQ(capture.text(), fatal_line("Unable to open file " + dir_.path()));
     return;
   }
   openru(dir_.path(), 2);
   PairStore store;
   Outcome o = call(store, 2, dir_.path());
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.text, plain("Disk error reading file " + dir_.path()));
+  EXPECT_EQ(o.text, fatal_line("Disk error reading file " + dir_.path()));
 }
 
 TEST_F(GetsubTest, ReadsPairsLoadedWithSetbuf) {
   const std::string org = "<img src=\"a.gif\"\\?\\~\\&>\\*>";
   const std::string trn = "\\r<&lt;";
-  setbuf(reinterpret_cast<const uint8_t*>(org.data()), static_cast<int32_t>(org.size()),
-         reinterpret_cast<const uint8_t*>(trn.data()), static_cast<int32_t>(trn.size()));
+  setbuf(run_->ciobuf, reinterpret_cast<const uint8_t*>(org.data()),
+         static_cast<int32_t>(org.size()), reinterpret_cast<const uint8_t*>(trn.data()),
+         static_cast<int32_t>(trn.size()));
   PairStore store;
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 22);
-  EXPECT_EQ(store.org(16), "<img src=\"a.gif\"");
-  EXPECT_EQ(store.mod(22).substr(16), "?~&\0*\0"s);
+  EXPECT_EQ(store.org_text(16), "<img src=\"a.gif\"");
+  EXPECT_EQ(store.mod_text(22).substr(16), "?~&\0*\0"s);
   EXPECT_EQ(store.pair.trnmax, -6);
   ASSERT_EQ(call(store).code, -1);
   EXPECT_EQ(store.pair.orgmax, 0);

@@ -7,14 +7,13 @@
 
 namespace engine {
 
-Ciobuf ciobuf;
-
-void inibuf() {
+void inibuf(Ciobuf& ciobuf) {
   ciobuf.ciolen = 0;
   ciobuf.ciopos = 0;
 }
 
-void setbuf(const uint8_t* orgtxt, int32_t orglen, const uint8_t* trntxt, int32_t trnlen) {
+void setbuf(Ciobuf& ciobuf, const uint8_t* orgtxt, int32_t orglen, const uint8_t* trntxt,
+            int32_t trnlen) {
   // A negative length holds no bytes.
   if (orglen < 0) orglen = 0;
   if (trnlen < 0) trnlen = 0;
@@ -30,7 +29,7 @@ void setbuf(const uint8_t* orgtxt, int32_t orglen, const uint8_t* trntxt, int32_
   ciobuf.ciopos = 0;
 }
 
-void getbuf(uint8_t& byte, int32_t& status) {
+void getbuf(Ciobuf& ciobuf, uint8_t& byte, int32_t& status) {
   status = -1;
   if (ciobuf.ciopos < ciobuf.ciolen) {
     status = 0;

@@ -15,10 +15,10 @@ namespace {
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // Loads the two texts; returns the fatal line written, or "" when setbuf returned.
-std::string load(const std::string& org, const std::string& trn) {
+std::string load(Ciobuf& ciobuf, const std::string& org, const std::string& trn) {
   suite::CaptureOutputForTesting capture;
   try {
-    setbuf(bytes(org), static_cast<int32_t>(org.size()), bytes(trn),
+    setbuf(ciobuf, bytes(org), static_cast<int32_t>(org.size()), bytes(trn),
            static_cast<int32_t>(trn.size()));
   } catch (const suite::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
@@ -29,33 +29,35 @@ std::string load(const std::string& org, const std::string& trn) {
 }
 
 // Everything getchr hands out on channel 0 until the end.
-std::string drain() {
+std::string drain(Ciobuf& ciobuf) {
   std::string out;
   uint8_t byte = 0;
-  for (int32_t r; (r = getchr(0, byte)) == 0;) out += static_cast<char>(byte);
+  for (int32_t r; (r = getchr(ciobuf, 0, byte)) == 0;) out += static_cast<char>(byte);
   return out;
 }
 
 TEST(IntioTest, GetchrOnChannelZeroReadsBothLinesThenEndForever) {
-  inibuf();
-  ASSERT_EQ(load(std::string("ab\0\xff", 4), "\r\nx"), "");
-  EXPECT_EQ(drain(), std::string("ab\0\xff\n\r\nx\n", 9));
+  Ciobuf ciobuf;
+  inibuf(ciobuf);
+  ASSERT_EQ(load(ciobuf, std::string("ab\0\xff", 4), "\r\nx"), "");
+  EXPECT_EQ(drain(ciobuf), std::string("ab\0\xff\n\r\nx\n", 9));
   uint8_t byte = 'q';
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(getchr(0, byte), 1);
-    EXPECT_EQ(getchr(-5, byte), 1);
+    EXPECT_EQ(getchr(ciobuf, 0, byte), 1);
+    EXPECT_EQ(getchr(ciobuf, -5, byte), 1);
   }
   EXPECT_EQ(byte, 'q');  // left unchanged at the end
 }
 
 TEST(IntioTest, SetbufStartsOverAndEmptyTextsGiveTwoLineEnds) {
-  inibuf();
-  ASSERT_EQ(load("first", "pair"), "");
+  Ciobuf ciobuf;
+  inibuf(ciobuf);
+  ASSERT_EQ(load(ciobuf, "first", "pair"), "");
   uint8_t byte = 0;
-  ASSERT_EQ(getchr(0, byte), 0);
+  ASSERT_EQ(getchr(ciobuf, 0, byte), 0);
   EXPECT_EQ(byte, 'f');
-  ASSERT_EQ(load("", ""), "");
-  EXPECT_EQ(drain(), "\n\n");
+  ASSERT_EQ(load(ciobuf, "", ""), "");
+  EXPECT_EQ(drain(ciobuf), "\n\n");
 }
 
 TEST(IntioTest, TwoLinesMayFillTheWholeBufferButNotOneByteMore) {
@@ -70,26 +72,28 @@ TEST(IntioTest, TwoLinesMayFillTheWholeBufferButNotOneByteMore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.org) + "+" + std::to_string(c.trn));
-    inibuf();
+    Ciobuf ciobuf;
+    inibuf(ciobuf);
     const std::string org(c.org, 'o');
     const std::string trn(c.trn, 't');
-    EXPECT_EQ(load(org, trn), c.fits ? "" : bell_line);
+    EXPECT_EQ(load(ciobuf, org, trn), c.fits ? "" : bell_line);
     if (c.fits) {
       EXPECT_EQ(ciobuf.ciolen, kCiobufSize);
-      EXPECT_EQ(drain(), org + "\n" + trn + "\n");
+      EXPECT_EQ(drain(ciobuf), org + "\n" + trn + "\n");
     }
   }
 }
 
 TEST(IntioTest, GetbufAfterInibufReportsEndAtOnce) {
-  ASSERT_EQ(load("left", "over"), "");
-  inibuf();
+  Ciobuf ciobuf;
+  ASSERT_EQ(load(ciobuf, "left", "over"), "");
+  inibuf(ciobuf);
   uint8_t byte = 'z';
   int32_t status = 5;
-  getbuf(byte, status);
+  getbuf(ciobuf, byte, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(byte, 'z');
-  EXPECT_EQ(getchr(0, byte), 1);
+  EXPECT_EQ(getchr(ciobuf, 0, byte), 1);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,11 +15,14 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 
 namespace engine {
 namespace {
 
+using testsupport::entries;
+using testsupport::fatal_line;
 using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
@@ -40,8 +42,6 @@ Outcome run(const std::function<void()>& body) {
   return {-1, capture.text()};
 }
 
-std::string fatal_line(const std::string& text) { return "\a*** " + text + ".\n"; }
-
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // Every byte value, with CR, LF and CR LF among them.
@@ -49,13 +49,6 @@ std::string all_bytes() {
   std::string s;
   for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
   return s + "\r\n\r\0\n" + std::string(1, '\0');
-}
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  return names;
 }
 
 class IoTest : public ::testing::Test {

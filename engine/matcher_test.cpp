@@ -9,7 +9,9 @@
 
 #include "engine/getsub.h"
 #include "engine/intio.h"
-#include "engine/vector_widths_for_testing.h"
+#include "engine/run_state.h"
+#include "tests/support/pair_store.h"
+#include "tests/support/vector_widths.h"
 
 namespace engine {
 namespace {
@@ -41,14 +43,9 @@ std::string markup() {
 // Every start the search skips must fail, and so must every start that a
 // failed attempt says to skip; the search never goes back or past the end.
 void check_search(const std::string& original, const std::string& text) {
-  std::vector<uint8_t> org(64), mod(64), trn(64);
-  CompiledPair pair{64, 0, org.data(), mod.data(), 64, 0, trn.data()};
-  getsub_reset_for_testing();
-  inibuf();
-  const std::string substitution = "x";
-  setbuf(bytes(original), static_cast<int32_t>(original.size()), bytes(substitution), 1);
-  getsub(0, "sys_fil", pair);
-  ASSERT_GT(pair.orgmax, 0) << original;
+  testsupport::PairStore store(64, 64);
+  ASSERT_TRUE(testsupport::compile_pair(store, original, "x")) << original;
+  const CompiledPair& pair = store.pair;
 
   static Matcher matcher;  // its tables are large
   const int32_t len = static_cast<int32_t>(text.size());

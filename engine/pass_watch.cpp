@@ -17,7 +17,8 @@ constexpr size_t kFewPages = 64 * 1024;
 
 }  // namespace
 
-PassWatch::Bytes PassWatch::bytes_of(const TextBuffers& text, const Memory& mem) {
+PassWatch::Bytes PassWatch::bytes_of(const Cmpair& cmpair, const TextBuffers& text,
+                                     const Memory& mem) {
   const bool first = text.curbuf == 0;
   const uint8_t* cur = first ? text.bufstr : text.bufst2;
   const int32_t top = cmpair.levtop[cmpair.levnum];
@@ -30,13 +31,16 @@ void PassWatch::Release::operator()(uint8_t* p) const {
   ::operator delete(p, std::align_val_t(suite::kLargePage));
 }
 
-void PassWatch::start(const TextBuffers& text, const Memory& mem) {
-  if (store_ == nullptr) {
-    // The current text never passes the top of its level, so text and
-    // saved text together fit in one buffer.
-    room_ = int64_t{text.bufsiz} + mem.memsiz;
+void PassWatch::start(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem) {
+  // The current text never passes the top of its level, so text and
+  // saved text together fit in one buffer.
+  const int64_t needed = int64_t{text.bufsiz} + mem.memsiz;
+  // A watch that serves run after run takes more room when a run's
+  // buffers need it.
+  if (store_ == nullptr || needed > room_) {
     // In whole large pages, so that what a pass uses maps in as one.
-    room_ = (room_ + suite::kLargePage - 1) / suite::kLargePage * suite::kLargePage;
+    room_ = (needed + suite::kLargePage - 1) / suite::kLargePage * suite::kLargePage;
+    store_.reset();
     store_.reset(static_cast<uint8_t*>(::operator new(
         static_cast<size_t>(room_), std::align_val_t(suite::kLargePage), std::nothrow)));
     if (store_ == nullptr) fatal_memory(static_cast<size_t>(room_));
@@ -48,7 +52,7 @@ void PassWatch::start(const TextBuffers& text, const Memory& mem) {
   changed_since_stop_ = cmpair.totchg > cmpair.xmark;
   memmax_ = mem.memmax;
 
-  const Bytes b = bytes_of(text, mem);
+  const Bytes b = bytes_of(cmpair, text, mem);
   text_len_ = b.text_len;
   saved_len_ = b.saved_len;
   uint8_t* to = store_.get();
@@ -66,7 +70,7 @@ void PassWatch::start(const TextBuffers& text, const Memory& mem) {
   std::memcpy(to, b.memory, static_cast<size_t>(b.memory_len));
 }
 
-bool PassWatch::unchanged(const TextBuffers& text, const Memory& mem) const {
+bool PassWatch::unchanged(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem) const {
   const int32_t n = cmpair.levnum;
   if (store_ == nullptr || n != levnum_ || mem.memmax != memmax_ ||
       (cmpair.totchg > cmpair.xmark) != changed_since_stop_ ||
@@ -74,7 +78,7 @@ bool PassWatch::unchanged(const TextBuffers& text, const Memory& mem) const {
       !std::equal(levsuf_.begin() + 1, levsuf_.begin() + n + 1, cmpair.levsuf.begin() + 1)) {
     return false;
   }
-  const Bytes b = bytes_of(text, mem);
+  const Bytes b = bytes_of(cmpair, text, mem);
   if (b.text_len != text_len_ || b.saved_len != saved_len_) return false;
   const uint8_t* kept = store_.get();
   return std::memcmp(kept, b.text, static_cast<size_t>(b.text_len)) == 0 &&

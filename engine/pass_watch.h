@@ -26,10 +26,11 @@ class PassWatch {
  public:
   // Keeps the state as a pass begins, after dopair_start or a rewind. Its
   // room, the text buffer's and the memory's capacities, is taken on the
-  // first call; a limit too small for it ends the program.
-  void start(const TextBuffers& text, const Memory& mem);
+  // first call (and again when a later run's capacities are larger); a
+  // limit too small for it ends the program.
+  void start(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem);
   // True when the state is the one start kept.
-  bool unchanged(const TextBuffers& text, const Memory& mem) const;
+  bool unchanged(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem) const;
 
  private:
   // The bytes of the state: the current text, then the saved text of
@@ -42,7 +43,7 @@ class PassWatch {
     const uint8_t* memory;
     int32_t memory_len;
   };
-  static Bytes bytes_of(const TextBuffers& text, const Memory& mem);
+  static Bytes bytes_of(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem);
 
   // Taken once, on a large-page boundary, so that the part a pass uses
   // can be mapped in at once (common/map_in.h).

@@ -22,6 +22,7 @@ struct State {
   std::vector<uint8_t> m = std::vector<uint8_t>(8, '.');
   TextBuffers text{kSize, 3, a.data(), 0, b.data(), 0};
   Memory mem{8, 2, m.data()};
+  Cmpair cmpair{};
 
   State() {
     std::memcpy(a.data(), "ana", 3);
@@ -52,9 +53,9 @@ TEST(PassWatchTest, TellsEveryChangeThatDecidesThePass) {
        },
        true},
       {"more changes and finds, still a change since the stop test",
-       [](State&) {
-         cmpair.totchg += 4;
-         cmpair.totfnd += 9;
+       [](State& s) {
+         s.cmpair.totchg += 4;
+         s.cmpair.totfnd += 9;
        },
        true},
       {"bytes past the text and below the saved text", [](State& s) { s.a[10] = '!'; }, true},
@@ -62,32 +63,32 @@ TEST(PassWatchTest, TellsEveryChangeThatDecidesThePass) {
       {"the length of the text", [](State& s) { s.text.lenstr = 2; }, false},
       {"a byte of the saved text", [](State& s) { s.a[State::kSize - 1] = '!'; }, false},
       {"another level open",
-       [](State&) {
-         cmpair.levnum = 2;
-         cmpair.levtop[2] = State::kSize - 7;
-         cmpair.levsuf[2] = State::kSize - 7;
+       [](State& s) {
+         s.cmpair.levnum = 2;
+         s.cmpair.levtop[2] = State::kSize - 7;
+         s.cmpair.levsuf[2] = State::kSize - 7;
        },
        false},
-      {"the level's suffix elsewhere", [](State&) { cmpair.levsuf[1] -= 1; }, false},
+      {"the level's suffix elsewhere", [](State& s) { s.cmpair.levsuf[1] -= 1; }, false},
       {"a byte of the memory", [](State& s) { s.m[0] = 'X'; }, false},
       {"the memory emptied", [](State& s) { s.mem.memmax = 0; }, false},
       {"the memory given up", [](State& s) { s.mem.memmax = -1; }, false},
-      {"no change since the stop test", [](State&) { cmpair.xmark = cmpair.totchg; }, false},
+      {"no change since the stop test", [](State& s) { s.cmpair.xmark = s.cmpair.totchg; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     State s;
     PassWatch watch;
-    watch.start(s.text, s.mem);
+    watch.start(s.cmpair, s.text, s.mem);
     c.change(s);
-    EXPECT_EQ(watch.unchanged(s.text, s.mem), c.unchanged);
+    EXPECT_EQ(watch.unchanged(s.cmpair, s.text, s.mem), c.unchanged);
   }
 }
 
 TEST(PassWatchTest, AWatchNotStartedSeesAChange) {
   State s;
   const PassWatch watch;
-  EXPECT_FALSE(watch.unchanged(s.text, s.mem));
+  EXPECT_FALSE(watch.unchanged(s.cmpair, s.text, s.mem));
 }
 
 }  // namespace

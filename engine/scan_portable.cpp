@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The scans on processors without a vector source of their own: start
-// positions are found through the plan's byte tables, one start at a time,
-// and a byte with memchr. See engine/scan.h.
+// The start scanner's per-processor routines where there is no vector
+// source of its own: start positions are found through the plan's byte
+// tables, one start at a time, and a byte with memchr. See engine/scan.h.
 #include <cstdint>
 #include <cstring>
 
-#include "engine/matcher.h"
 #include "engine/scan.h"
+#include "engine/vector_width.h"
 
 namespace engine {
 
@@ -16,15 +16,13 @@ int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
   return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
 }
 
-// There is no vector scan to narrow.
-void Matcher::set_vector_width_for_testing(int) {}
+int vector_width_in_use() { return 0; }
 
-int Matcher::vector_width_in_use() { return 0; }
+SearchPlan::Scan64 choose_scan64(const SearchPlan&) { return SearchPlan::Scan64::kNone; }
 
-void Matcher::choose_wide(SearchPlan& plan) { plan.wide = Wide::kNone; }
-
-int32_t Matcher::scan(const uint8_t* text, int32_t len, int32_t i, int32_t limit) const {
-  return scan_tables(text, len, i, limit);
+int32_t scan_vectors(const SearchPlan& plan, const uint8_t* text, int32_t len, int32_t i,
+                     int32_t limit) {
+  return scan_tables(plan, text, len, i, limit);
 }
 
 }  // namespace engine

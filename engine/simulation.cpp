@@ -51,6 +51,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/simulation_step.h"
+
 namespace engine {
 
 void Simulation::begin(int32_t n) {
@@ -64,7 +66,7 @@ void Simulation::begin(int32_t n) {
   std::fill(repeats_backward_.begin(), repeats_backward_.begin() + words_, uint64_t{0});
   std::fill(live_.begin(), live_.begin() + words_ + 1, uint64_t{0});
   top_ = -1;
-  wide_ = wide_available();
+  step_words_ = vector_step_words();
 }
 
 void Simulation::add_byte(const ByteClass& set, bool eot) {
@@ -125,7 +127,7 @@ void Simulation::clear_live() {
 bool Simulation::step(int row) {
   uint64_t* d = live_.data();
   const uint64_t* taken = &forward_[static_cast<size_t>(row * 2 * words_)];
-  const uint64_t* passed = taken + words_;
+  const StepWords s{d, taken, taken + words_, repeats_.data()};
   const int32_t accept = n_ / 64;
   d[0] |= 1;
   if (top_ < 0) top_ = 0;
@@ -134,18 +136,19 @@ bool Simulation::step(int row) {
   // accepting state is in the last word that can hold a thread, stepped
   // one word at a time.
   Carried c;
-  int32_t w = wide_ && top_ >= 8
-                  ? step_wide(taken, passed, top_, first_whole_[static_cast<size_t>(row)], c)
+  int32_t w = step_words_ > 1 && top_ >= kVectorFrom
+                  ? step_vectors(step_words_, s, top_, first_whole_[static_cast<size_t>(row)], c)
                   : 0;
   uint64_t at = 0;
-  for (; w <= top_; ++w) at = step_word(w, taken, passed, c);
+  for (; w <= top_; ++w) at = step_word(s, w, c);
   bool accepted = top_ == accept && ((at >> (n_ % 64)) & 1) != 0;
   int32_t top = top_;
   while (top >= 0 && d[top] == 0) --top;
   w = top_ + 1;
   if (c.carry != 0) {
     // The words above top_ hold no thread: the carry runs through those
-    // that are all passing states and stops at the first that is not.
+    // that are all passing states and stops at the first that is not,
+    // which takes it as step_word takes any.
     const int32_t stop = next_stop_[static_cast<size_t>(row * words_ + w)];
     if (stop > w && c.in != 0) {
       d[w] = c.in;
@@ -153,10 +156,7 @@ bool Simulation::step(int row) {
       c.in = 0;
     }
     w = stop;
-    const uint64_t passed_at = (passed[w] + 1) & ~passed[w];
-    const uint64_t moved = passed_at & taken[w];
-    d[w] = (moved << 1) | c.in | (passed_at & repeats_[static_cast<size_t>(w)]);
-    c.in = moved >> 63;
+    const uint64_t passed_at = step_word(s, w, c);
     if (d[w] != 0) top = w;
     accepted = accepted || (w == accept && ((passed_at >> (n_ % 64)) & 1) != 0);
     ++w;

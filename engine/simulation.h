@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// All attempts of an original at once, one word of 64 states per step:
+// All attempts of an original at once, a word of 64 states or a vector of
+// two or four words per step:
 // the matcher's search for originals with many repetitions, where each
 // attempt on its own would walk them all. The opening comment of
 // engine/simulation.cpp gives the method and its bound.
@@ -50,14 +51,13 @@ class Simulation {
   // -1 when none does.
   int32_t leftmost_start(const uint8_t* text, int32_t len, int32_t from, int32_t end);
 
-  // With off, the search steps a word at a time where the processor could
-  // take four (from the next begin on).
-  static void set_wide_for_testing(bool on);
-
  private:
+  // Below this many words of live threads a step goes a word at a time:
+  // a vector step would not pay for setting up.
+  static constexpr int32_t kVectorFrom = 8;
   // The row of the tables that stands for the end of the text.
   static constexpr int kEndRow = 256;
-  static constexpr int kRows = 257;
+  static constexpr int kRows = 256 + 1;
   // Words of a set of states: the states, the accepting one, and in the
   // reversed order a place before the first state.
   static constexpr int32_t kMaxWords = (kMaxStates + 1) / 64 + 1;
@@ -71,41 +71,14 @@ class Simulation {
   // the byte of row stops pass on; then each thread takes the byte, or
   // ends. True when a thread has passed to the accepting state.
   bool step(int row);
-  // What step carries from one word to the next: the carry of the passes,
-  // and the move out of the word's top bit.
-  struct Carried {
-    uint64_t carry = 0;
-    uint64_t in = 0;
-  };
-  // Steps word w; returns its live states once passed.
-  uint64_t step_word(int32_t w, const uint64_t* taken, const uint64_t* passed, Carried& c) {
-    uint64_t* d = live_.data();
-    const uint64_t x = d[w];
-    const uint64_t p = passed[w];
-    const uint64_t s = (x & p) + p;
-    const uint64_t s2 = s + c.carry;
-    c.carry = static_cast<uint64_t>(s < p) | static_cast<uint64_t>(s2 < s);
-    const uint64_t at = (x | s2) & ~p;
-    const uint64_t moved = at & taken[w];
-    // No thread is left at a repetition that lacks the byte: one at a
-    // repetition holds it and stays.
-    d[w] = (moved << 1) | c.in | (at & repeats_[static_cast<size_t>(w)]);
-    c.in = moved >> 63;
-    return at;
-  }
-  // Steps words [0, end) four at a time where the processor can
-  // (engine/simulation_x86.cpp, engine/simulation_portable.cpp); returns
-  // the first word it left. whole is the first word that is all passed
-  // states: below it no carry can run through a whole word.
-  int32_t step_wide(const uint64_t* taken, const uint64_t* passed, int32_t end, int32_t whole,
-                    Carried& c);
-  static bool wide_available();
   void clear_live();
 
   int32_t n_ = 0;      // states; state n_ accepts
   int32_t words_ = 1;  // words of a set of states
   int32_t added_ = 0;
-  bool wide_ = false;
+  // Words of states a vector step takes (engine/simulation_step.h), 1 for
+  // none: chosen at begin.
+  int step_words_ = 1;
   // The highest word of live_ that may be nonzero; -1 when all are 0.
   int32_t top_ = -1;
   // Per row (a byte value, or the end of the text), two sets of words_:

@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/vector_width.h"
+
 namespace engine {
 namespace {
+
+// The simulation's steps by the vector width that chooses them: four
+// words (AVX2, where the processor has it), two words, one word.
+constexpr int kStepWidths[] = {32, 16, 0};
 
 // One state as the test walks it: a byte of set (the end of the text
 // standing in for it with eot), or a repetition of set.
@@ -89,14 +95,14 @@ void load(Simulation& sim, const std::vector<State>& states) {
 // From every place, the first end and the leftmost start that succeeds are
 // those of the walks, whether the search tries every place or jumps
 // straight to the places where an attempt succeeds, and whether it steps
-// four words at a time or one.
+// four words at a time, two or one.
 TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
   static Simulation sim;  // its tables are large
   std::mt19937 rng(1111);
   int found = 0;
   int far = 0;  // occurrences of two bytes or more, walked back over
   for (int round = 0; round < 6000; ++round) {
-    Simulation::set_wide_for_testing(round % 2 == 0);
+    set_vector_width_for_testing(kStepWidths[round % 3]);
     const std::vector<State> states = random_states(rng);
     load(sim, states);
     std::string text(static_cast<size_t>(std::uniform_int_distribution<int>(0, 200)(rng)), ' ');
@@ -123,7 +129,7 @@ TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
       ASSERT_EQ(sim.leftmost_start(bytes, len, from, end), start) << label;
     }
   }
-  Simulation::set_wide_for_testing(true);
+  set_vector_width_for_testing(64);
   EXPECT_GT(found, 20000);
   EXPECT_GT(far, 2000);
 }
@@ -131,7 +137,7 @@ TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
 // Hundreds of bytes and repetitions in turn, with runs of repetitions
 // longer than a word, on long texts of one letter mostly: threads fill many
 // words at once, and carries cross words and whole words, as the step
-// four words at a time must take them.
+// the vector steps must take them.
 TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
   static Simulation sim;
   std::mt19937 rng(2222);
@@ -158,11 +164,11 @@ TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
       int32_t start = from;
       while (start <= len && ends[static_cast<size_t>(start)] < 0) ++start;
       const int32_t end = start > len ? -1 : ends[static_cast<size_t>(start)];
-      for (bool wide : {true, false}) {
-        Simulation::set_wide_for_testing(wide);
+      for (int width : kStepWidths) {
+        set_vector_width_for_testing(width);
         load(sim, states);
         const std::string label = "round " + std::to_string(round) + " from " +
-                                  std::to_string(from) + (wide ? " wide" : "");
+                                  std::to_string(from) + " width " + std::to_string(width);
         ASSERT_EQ(sim.first_end(bytes, len, from, [](int32_t p) { return p; }), end) << label;
         if (end >= 0) {
           ASSERT_EQ(sim.leftmost_start(bytes, len, from, end), start) << label;
@@ -171,7 +177,7 @@ TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
       if (end >= 0) ++found;
     }
   }
-  Simulation::set_wide_for_testing(true);
+  set_vector_width_for_testing(64);
   EXPECT_GT(found, 20);
 }
 

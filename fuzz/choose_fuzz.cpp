@@ -20,8 +20,8 @@
 #include "console/charset.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
-#include "fuzz/support.h"
 #include "programs/choose/choose_run.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,10 +23,9 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
+#include "engine/apply_source.h"
 #include "engine/intio.h"
-#include "engine/pass_watch.h"
+#include "engine/run_state.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ struct Storage {
 };
 
 // The run state that must hold after every call that returned.
-void check_state(const engine::TextBuffers& text, const engine::Memory& mem) {
-  const engine::Cmpair& cm = engine::cmpair;
+void check_state(const engine::Cmpair& cm, const engine::TextBuffers& text,
+                 const engine::Memory& mem) {
   if (text.curbuf != 0 && text.curbuf != 1) broken("curbuf");
   if (cm.levnum < 0 || cm.levnum > engine::kMaxLevels) broken("levnum");
   if (cm.levtop[0] != text.bufsiz) broken("levtop(0)");
@@ -121,23 +121,37 @@ class ChannelSource {
   std::string bytes_;
 };
 
+// The engine's state of every input, begun anew for each: the matcher's
+// tables stay taken, so that an input costs what a pair of a long run does.
+engine::RunState& engine_state() {
+  static engine::RunState state;
+  return state;
+}
+
 struct Run {
-  engine::CompiledPair pair;
-  engine::Memory mem;
-  engine::TextBuffers text;
-  int32_t reset = 1;
+  explicit Run(engine::RunState& s) : state(s) {}
+
+  engine::RunState& state;
+  engine::CompiledPair pair{};
+  engine::Memory mem{};
+  engine::TextBuffers text{};
   int32_t verbos = 0;
   int max_reopens = 0;
   bool repeating = false;  // the pass under way must repeat the one before
 
-  int32_t step(int32_t channel, std::string_view name) {
+  // The driving loop over the source, checking the state after each pair.
+  engine::SourceRun apply(
+      int32_t channel, std::string_view name, std::function<bool()> reopen,
+      const std::function<bool()>& after_pair = [] { return true; }) {
     int32_t pfound = 0;
     int32_t pchang = 0;
-    const int32_t result =
-        engine::dopair(reset, verbos, channel, name, pair, mem, text, pfound, pchang);
-    reset = 0;
-    check_state(text, mem);
-    return result;
+    const engine::SourceRun ran = engine::apply_source(
+        state, {channel, name, std::move(reopen)}, verbos, pair, mem, text, pfound, pchang, [&] {
+          check_state(state.cmpair, text, mem);
+          return after_pair();
+        });
+    check_state(state.cmpair, text, mem);
+    return ran;
   }
 };
 
@@ -145,35 +159,23 @@ struct Run {
 // the source again through reopen(). A pass that the watch finds to end
 // as it began is run once more, as retext would not: it must reach its
 // rewind again and end as it began again.
-template <class Reopen>
-void apply_all(Run& run, int32_t channel, std::string_view name, Reopen reopen) {
-  engine::dopair_start(run.text, run.mem);
-  run.reset = 0;
-  engine::PassWatch watch;
-  watch.start(run.text, run.mem);
+void apply_all(Run& run, int32_t channel, std::string_view name,
+               const std::function<bool()>& reopen) {
   int reopens = 0;
-  for (;;) {
-    const int32_t result = run.step(channel, name);
-    if (result == engine::kSourceEnd) {
-      if (run.repeating) broken("a pass found to repeat ended the run");
-      return;
-    }
-    if (result == engine::kReopen) {
-      const bool unchanged = watch.unchanged(run.text, run.mem);
-      if (run.repeating) {
-        if (!unchanged) broken("a pass found to repeat ended otherwise");
-        return;
-      }
-      run.repeating = unchanged;
-      if (!unchanged) watch.start(run.text, run.mem);
-      if ((++reopens > run.max_reopens && !run.repeating) || !reopen()) return;
-    }
-  }
+  const engine::SourceRun ran =
+      run.apply(channel, name, [&] { return ++reopens <= run.max_reopens && reopen(); });
+  if (ran.end != engine::SourceEnd::kRepeats || !reopen()) return;
+  run.repeating = true;
+  const engine::SourceRun again = run.apply(channel, name, [] {
+    broken("a pass found to repeat ended otherwise");
+    return false;
+  });
+  if (again.end != engine::SourceEnd::kRepeats) broken("a pass found to repeat ended the run");
 }
 
 // One pair per setbuf: the source's lines taken two by two as original
-// and substitution. An end or a reopen is an error of the feeding program
-// and ends the run.
+// and substitution, each applied alone as picswap applies its pairs. An
+// end or a reopen is an error of the feeding program and ends the run.
 void apply_pairs(Run& run, std::string_view source) {
   std::vector<std::string_view> lines;
   while (!source.empty()) {
@@ -184,20 +186,24 @@ void apply_pairs(Run& run, std::string_view source) {
   for (size_t i = 0; i < lines.size(); i += 2) {
     const std::string_view org = lines[i];
     const std::string_view trn = i + 1 < lines.size() ? lines[i + 1] : std::string_view();
-    engine::setbuf(reinterpret_cast<const uint8_t*>(org.data()), static_cast<int32_t>(org.size()),
-                   reinterpret_cast<const uint8_t*>(trn.data()), static_cast<int32_t>(trn.size()));
-    if (run.step(0, kInternalName) != engine::kPairDone) return;
+    engine::setbuf(run.state.ciobuf, reinterpret_cast<const uint8_t*>(org.data()),
+                   static_cast<int32_t>(org.size()), reinterpret_cast<const uint8_t*>(trn.data()),
+                   static_cast<int32_t>(trn.size()));
+    if (run.apply(0, kInternalName, {}, [] { return false; }).end != engine::SourceEnd::kStopped) {
+      return;
+    }
   }
 }
 
 // The whole source in the internal buffer; "\r" rewinds it.
 void apply_whole_buffer(Run& run, std::string_view source) {
   if (source.size() > static_cast<size_t>(engine::kCiobufSize)) return;
-  std::copy(source.begin(), source.end(), engine::ciobuf.ciotxt);
-  engine::ciobuf.ciolen = static_cast<int32_t>(source.size());
-  engine::ciobuf.ciopos = 0;
-  apply_all(run, 0, kInternalName, [] {
-    engine::ciobuf.ciopos = 0;
+  engine::Ciobuf& ciobuf = run.state.ciobuf;
+  std::copy(source.begin(), source.end(), ciobuf.ciotxt);
+  ciobuf.ciolen = static_cast<int32_t>(source.size());
+  ciobuf.ciopos = 0;
+  apply_all(run, 0, kInternalName, [&ciobuf] {
+    ciobuf.ciopos = 0;
     return true;
   });
 }
@@ -218,7 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.size() > static_cast<size_t>(caps.bufsiz)) text = text.substr(0, caps.bufsiz);
   std::copy(text.begin(), text.end(), store.bufstr.begin());
 
-  Run run;
+  engine::RunState& state = engine_state();
+  state.new_run();
+  Run run{state};
   run.pair = {caps.orgsiz, 0, store.orgstr.data(), store.orgmod.data(),
               caps.trnsiz, 0, store.trnstr.data()};
   run.mem = {caps.memsiz, -1, store.memstr.data()};
@@ -228,8 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.verbos = (options >> 2) & 1;
   run.max_reopens = source.size() <= kShortSource ? caps.short_source_reopens : kReopens;
 
-  engine::getsub_reset_for_testing();
-  engine::inibuf();
   suite::channel_close_all();
   {
     suite::CaptureOutputForTesting capture;

@@ -24,8 +24,8 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
-#include "fuzz/support.h"
 #include "programs/picswap/images.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void check_table() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InScratch in_scratch(scratch);
-  fuzz::write_file("images.pl", std::string_view(reinterpret_cast<const char*>(data), size));
+  testsupport::write_file("images.pl", std::string_view(reinterpret_cast<const char*>(data), size));
   console::libini(picswap::kConsoleChannel);
   run.imgpfx = '*';
   fill_table();

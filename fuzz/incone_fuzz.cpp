@@ -31,7 +31,7 @@
 #include "console/lib0.h"
 #include "console/terminal.h"
 #include "fuzz/questions.h"
-#include "fuzz/support.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void ask(const Question& q, const PromptField& prompt, bool table_prompt,
   auto check_screen = [&] {
     if (table_prompt) {
       screen.feed(std::string_view(capture.text()).substr(shown_from),
-                  q.ask == Ask::kInkey && q.klass == 1);
+                  q.ask == Ask::kInkey && q.klass == console::KeyClass::kAny);
     }
   };
   try {

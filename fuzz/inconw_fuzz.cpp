@@ -29,7 +29,7 @@
 #include "console/keys.h"
 #include "console/lib0.h"
 #include "fuzz/questions.h"
-#include "fuzz/support.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::take_prompt(options, rest, raw_prompt)) return 0;
 
   fuzz::InScratch in_scratch(scratch);
-  fuzz::write_file("lines", rest);
+  testsupport::write_file("lines", rest);
   const int fd = ::open("lines", O_RDONLY);
   if (fd < 0) std::abort();
   console::set_line_input_fd_for_testing(fd);

@@ -28,10 +28,8 @@
 #include "common/program_exit.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
-#include "fuzz/support.h"
 #include "programs/picswap/picswap.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -47,8 +45,8 @@ constexpr std::string_view kCshEnd =
     "end:\n";
 
 void check_complete_scripts() {
-  const std::string batch = fuzz::read_file("picswap2.bat");
-  const std::string csh = fuzz::read_file("picswap2");
+  const std::string batch = testsupport::file_bytes("picswap2.bat").value_or("<none>");
+  const std::string csh = testsupport::file_bytes("picswap2").value_or("<none>");
   if (!batch.starts_with("@echo off\n") || !batch.ends_with(kBatchEnd)) {
     fuzz::broken("batch script not complete");
   }
@@ -90,16 +88,14 @@ bool only_endings_swapped(const std::string& page, const std::string& newh) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto part = fuzz::parts(data, size, 5);
   fuzz::InScratch in_scratch(scratch);
-  fuzz::write_file("picswap.ind", part[0]);
-  fuzz::write_file("images.pl", part[2]);
-  fuzz::write_file("_images.pl", part[2]);
-  fuzz::write_file("page.html", part[3]);
+  testsupport::write_file("picswap.ind", part[0]);
+  testsupport::write_file("images.pl", part[2]);
+  testsupport::write_file("_images.pl", part[2]);
+  testsupport::write_file("page.html", part[3]);
   if (::mkdir("savjpegs", 0755) != 0) std::abort();
-  fuzz::write_file("savjpegs/img9.jpd", part[4]);
+  testsupport::write_file("savjpegs/img9.jpd", part[4]);
 
   console::reset_history_for_testing();
-  engine::dopair_reset_for_testing();
-  engine::getsub_reset_for_testing();
   console::ScriptedTerminal keys(part[1]);
   console::set_terminal_for_testing(&keys);
   int code = 0;
@@ -124,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   struct stat st;
   if (::stat("page.newh", &st) == 0 &&
-      !only_endings_swapped(std::string(part[3]), fuzz::read_file("page.newh")))
+      !only_endings_swapped(std::string(part[3]),
+                            testsupport::file_bytes("page.newh").value_or("<none>")))
     fuzz::broken("rewritten page changed more than image endings");
   scratch.check_nothing_outside();
   return 0;

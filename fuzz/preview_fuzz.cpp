@@ -25,11 +25,9 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
-#include "fuzz/support.h"
 #include "programs/picswap/image_size.h"
 #include "programs/picswap/preview.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -42,7 +40,8 @@ constexpr const char* kImages[] = {"img1.gif", "img2.png", "img3.svg", "Timg2.pn
 std::map<std::string, std::string> folder() {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
-    if (e.is_regular_file()) files[e.path().string()] = fuzz::read_file(e.path().string());
+    if (e.is_regular_file())
+      files[e.path().string()] = testsupport::file_bytes(e.path().string()).value_or("<none>");
   }
   return files;
 }
@@ -84,17 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (stated.known && (stated.width == 0 || stated.height == 0)) fuzz::broken("a size of 0");
 
   fuzz::InScratch in_scratch(scratch);
-  fuzz::write_file("picswap.ind", part[0]);
-  fuzz::write_file("images.pl", part[1]);
-  fuzz::write_file("_images.pl", part[1]);
-  fuzz::write_file("page.html", part[2]);
+  testsupport::write_file("picswap.ind", part[0]);
+  testsupport::write_file("images.pl", part[1]);
+  testsupport::write_file("_images.pl", part[1]);
+  testsupport::write_file("page.html", part[2]);
   std::filesystem::create_directory("savjpegs");
-  fuzz::write_file("savjpegs/img9.jpd", part[3]);
-  for (const char* image : kImages) fuzz::write_file(image, part[4]);
+  testsupport::write_file("savjpegs/img9.jpd", part[3]);
+  for (const char* image : kImages) testsupport::write_file(image, part[4]);
   const auto before = folder();
 
-  engine::dopair_reset_for_testing();
-  engine::getsub_reset_for_testing();
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;

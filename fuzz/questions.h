@@ -20,7 +20,7 @@ enum class Ask { kIn, kIn2, kInkey };
 struct Question {
   Ask ask;
   std::string_view prompt;
-  int32_t klass = 0;  // inkey only
+  console::KeyClass klass = console::KeyClass::kAny;  // inkey only
   std::string_view good;
 };
 
@@ -29,41 +29,40 @@ constexpr std::string_view kFullDefault =
     "Q: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
 
 constexpr Question kQuestions[] = {
-    {Ask::kIn, "Running title: Old title", 0, ""},
-    {Ask::kIn, "Name:?default", 0, ""},
-    {Ask::kIn, "Name: ", 0, ""},
-    {Ask::kIn, kFullDefault, 0, ""},
-    {Ask::kIn2, "   Title:?  spaced value  ", 0, ""},
-    {Ask::kIn2, "Title: x", 0, ""},
-    {Ask::kInkey, "Swap it (y/n/a/q): y", 5, "ynaq"},
-    {Ask::kInkey, "Press a key: ", 1, ""},
-    {Ask::kInkey, "Key: ", 2, ""},
-    {Ask::kInkey, "Key: A", 3, ""},
-    {Ask::kInkey, "Yes or no: n", 4, "Yn"},
-    {Ask::kInkey, "No colon here", 5, "ynaq"},
-    {Ask::kInkey, "Marker:x", 4, "abc"},
-    {Ask::kInkey, "Odd class: ", 9, "x"},
-    {Ask::kIn2, "No colon x", 0, ""},
+    {Ask::kIn, "Running title: Old title", console::KeyClass::kAny, ""},
+    {Ask::kIn, "Name:?default", console::KeyClass::kAny, ""},
+    {Ask::kIn, "Name: ", console::KeyClass::kAny, ""},
+    {Ask::kIn, kFullDefault, console::KeyClass::kAny, ""},
+    {Ask::kIn2, "   Title:?  spaced value  ", console::KeyClass::kAny, ""},
+    {Ask::kIn2, "Title: x", console::KeyClass::kAny, ""},
+    {Ask::kInkey, "Swap it (y/n/a/q): y", console::KeyClass::kGoodLowered, "ynaq"},
+    {Ask::kInkey, "Press a key: ", console::KeyClass::kAny, ""},
+    {Ask::kInkey, "Key: ", console::KeyClass::kPrinting, ""},
+    {Ask::kInkey, "Key: A", console::KeyClass::kVisible, ""},
+    {Ask::kInkey, "Yes or no: n", console::KeyClass::kGood, "Yn"},
+    {Ask::kInkey, "No colon here", console::KeyClass::kGoodLowered, "ynaq"},
+    {Ask::kInkey, "Marker:x", console::KeyClass::kGood, "abc"},
+    {Ask::kInkey, "Odd class: ", static_cast<console::KeyClass>(9), "x"},
+    {Ask::kIn2, "No colon x", console::KeyClass::kAny, ""},
 };
 constexpr size_t kQuestionCount = std::size(kQuestions);
 
 // True when inkey may return the key for the class and good keys.
-inline bool in_class(int32_t klass, std::string_view good, char key) {
+inline bool in_class(console::KeyClass klass, std::string_view good, char key) {
   const unsigned char k = static_cast<unsigned char>(key);
   switch (klass) {
-    case 1:
+    case console::KeyClass::kAny:
       return true;
-    case 2:
+    case console::KeyClass::kPrinting:
       return (k >= console::kFirstPrinting && k <= console::kLastPrinting) || k == console::kTab;
-    case 3:
+    case console::KeyClass::kVisible:
       return k > console::kFirstPrinting && k <= console::kLastPrinting;
-    case 4:
+    case console::KeyClass::kGood:
       return good.find(key) != good.npos;
-    case 5:
+    case console::KeyClass::kGoodLowered:
       return !(k >= 'A' && k <= 'Z') && good.find(key) != good.npos;
-    default:
-      return false;
   }
+  return false;
 }
 
 // With bit 7 of the options byte set, the next 80 bytes of the rest are

@@ -38,11 +38,9 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "engine/dopair.h"
-#include "engine/getsub.h"
-#include "fuzz/support.h"
 #include "programs/retext/retext_run.h"
 #include "programs/retext/retxt0.h"
+#include "tests/support/fuzz_scratch.h"
 
 namespace {
 
@@ -70,11 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& arg : args) {
     if (arg.find('/') != std::string::npos) return 0;
   }
-  retext::set_rewind_limit_for_testing(kRewinds);
   fuzz::InScratch in_scratch(scratch);
-  fuzz::write_file("s", part[1]);
-  fuzz::write_file("i", part[2]);
-  fuzz::write_file("o", "old");
+  testsupport::write_file("s", part[1]);
+  testsupport::write_file("i", part[2]);
+  testsupport::write_file("o", "old");
   if (::chmod("o", kOutMode) != 0) std::abort();
   const int sink = ::open("sink", O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (sink < 0 || ::symlink(("/proc/self/fd/" + std::to_string(sink)).c_str(), "l") != 0 ||
@@ -83,13 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Argv argv("retext", args);
 
-  engine::dopair_reset_for_testing();
-  engine::getsub_reset_for_testing();
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;
     try {
-      code = retext::retext_run(argv.argc(), argv.argv());
+      code = retext::retext_run(argv.argc(), argv.argv(), kRewinds);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
     }
@@ -97,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   suite::channel_close_all();
   ::close(sink);
   if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
-  const bool replaced = fuzz::read_file("o") != "old";
+  const bool replaced = testsupport::file_bytes("o").value_or("<none>") != "old";
   if (code == 1 && replaced) fuzz::broken("error end replaced the output");
   if (replaced && mode_of("o") != kOutMode) fuzz::broken("replaced output lost its mode");
   if (!is_link("l") || !is_link("m")) fuzz::broken("a link to a descriptor was replaced");
@@ -106,11 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // have been written.
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    const bool fixture = name == "s" || name == "i" || name == "o" || name == "l" ||
-                         name == "m" || name == "sink";
-    const bool named = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
-      return arg.starts_with(name);
-    });
+    const bool fixture =
+        name == "s" || name == "i" || name == "o" || name == "l" || name == "m" || name == "sink";
+    const bool named = std::any_of(args.begin(), args.end(),
+                                   [&](const std::string& arg) { return arg.starts_with(name); });
     if (!fixture && !named) fuzz::broken("a file neither of the fixture nor named was left");
   }
   scratch.check_nothing_outside();

@@ -35,9 +35,9 @@
 #include "common/shown_text.h"
 #include "console/charset.h"
 #include "console/lib0.h"
-#include "fuzz/support.h"
 #include "programs/runhead/entities.h"
 #include "programs/runhead/runhead_run.h"
+#include "tests/support/fuzz_scratch.h"
 
 #ifdef RUNHEAD_FUZZ_LINE_MODE
 #include <fcntl.h>
@@ -67,11 +67,11 @@ void make_title_file(Kind kind, std::string_view stored) {
   bool made = true;
   switch (kind) {
     case kFile:
-      fuzz::write_file(name, stored);
+      testsupport::write_file(name, stored);
       made = ::chmod(name, kStoredMode) == 0;
       break;
     case kLinkToFile:
-      fuzz::write_file("stored", stored);
+      testsupport::write_file("stored", stored);
       made = ::chmod("stored", kStoredMode) == 0 && ::symlink("stored", name) == 0;
       break;
     case kFifo:
@@ -127,7 +127,7 @@ int run_with_keys(std::string_view keys) {
   char name[] = "runhead";
   char* argv[] = {name, nullptr};
 #ifdef RUNHEAD_FUZZ_LINE_MODE
-  fuzz::write_file(".keys", keys);
+  testsupport::write_file(".keys", keys);
   const int fd = ::open(".keys", O_RDONLY);
   if (fd < 0) std::abort();
   console::set_line_input_fd_for_testing(fd);
@@ -171,16 +171,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_refused(run_with_keys(part[1]), kind);
     return 0;
   }
-  const std::string before = fuzz::read_file("kvxtitle.rht");
+  const std::string before = testsupport::file_bytes("kvxtitle.rht").value_or("<none>");
 
   const int code = run_with_keys(part[1]);
-  const std::string after = fuzz::read_file("kvxtitle.rht");
+  const std::string after = testsupport::file_bytes("kvxtitle.rht").value_or("<none>");
   if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
   if (code != 0 && after != before) fuzz::broken("error end changed kvxtitle.rht");
   if (!no_file && after != before && (lstat_mode("kvxtitle.rht") & 07777) != kStoredMode) {
     fuzz::broken("stored title lost the mode of the file it replaced");
   }
-  if (!no_file && kind == kLinkToFile && fuzz::read_file("stored") != part[0]) {
+  if (!no_file && kind == kLinkToFile &&
+      testsupport::file_bytes("stored").value_or("<none>") != part[0]) {
     fuzz::broken("the target of a link was written");
   }
   if (code == 0 && after != before &&

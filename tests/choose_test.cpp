@@ -9,10 +9,13 @@
 
 #include "tests/support/key_screen.h"
 #include "tests/support/key_sequences.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 
 namespace {
 
+using testsupport::bell_line;
+using testsupport::drawn;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::RunResult;
@@ -28,22 +31,11 @@ std::string again(const std::string& field) { return "\a\r" + ask(field); }
 std::string took(char key) { return std::string(1, key) + "\r\n"; }
 std::string took(const std::string& key) { return key + "\r\n"; }
 
-// The prompt as drawn: the text blank-filled to 79 columns, then BS back
-// to column key_col.
-std::string drawn(const std::string& text, int key_col) {
-  std::string screen = text;
-  screen.resize(79, ' ');
-  return screen + std::string(80 - key_col, '\b');
-}
-
 const std::string kBell = "\a";
 const std::string kRefused = "\a\r";  // bell, back to column 1
 const std::string kBadPrompt = "\a*** INKEY: Program error: invalid prompt\n";
 
-// A message through the library: bell for a leading "*", one line.
-std::string message(const std::string& text) { return "\a" + text + "\n"; }
-
-const std::string kNoKeys = message("*** error reading keyboard");
+const std::string kNoKeys = bell_line("*** error reading keyboard");
 
 struct Case {
   const char* what;
@@ -81,7 +73,7 @@ TEST(Choose, YesNoQuestions) {
       {"a blank between colon and letter leaves a bad prompt",
        {"yn", "Go: y"},
        "\ry",
-       message("*** INKEY: Program error: invalid prompt") + ask("Go:? [y/n]: y") +
+       bell_line("*** INKEY: Program error: invalid prompt") + ask("Go:? [y/n]: y") +
            again("Go:? [y/n]: y") + took('y'),
        1},
       {"other keys refused",
@@ -164,7 +156,7 @@ TEST(Choose, UsageEndsWithZero) {
 TEST(Choose, ErrorMessages) {
   const std::string p69(69, 'p');
   const std::string p76(76, 'p');
-  const std::string too_long = message("*** choose: prompt too long!");
+  const std::string too_long = bell_line("*** choose: prompt too long!");
   run_cases({
       {"80 characters", {"ab", std::string(80, 'p')}, "", too_long, 0},
       {"80 characters with akey", {"akey", std::string(80, 'p')}, "", too_long, 1},
@@ -183,24 +175,24 @@ TEST(Choose, ErrorMessages) {
       {"yn default neither y nor n",
        {"yn", "Go:x"},
        "",
-       message("*** choose: invalid y/n default!"),
+       bell_line("*** choose: invalid y/n default!"),
        0},
-      {"yn default capital", {"yn", "Go:Y"}, "", message("*** choose: invalid y/n default!"), 0},
-      {"yn colon last", {"yn", "Go:"}, "", message("*** choose: invalid y/n default!"), 0},
+      {"yn default capital", {"yn", "Go:Y"}, "", bell_line("*** choose: invalid y/n default!"), 0},
+      {"yn colon last", {"yn", "Go:"}, "", bell_line("*** choose: invalid y/n default!"), 0},
       {"no blank after the colon",
        {"ab", "Pick:b"},
        "",
-       message("*** choose: colon must be followed by space!"),
+       bell_line("*** choose: colon must be followed by space!"),
        0},
       {"no blank after the colon, akey",
        {"akey", "Pick:b"},
        "",
-       message("*** choose: colon must be followed by space!"),
+       bell_line("*** choose: colon must be followed by space!"),
        1},
       {"two characters after the colon",
        {"ab", "Pick: ab"},
        "",
-       message("*** choose: default must be a single character!"),
+       bell_line("*** choose: default must be a single character!"),
        0},
       {"end of input", {"ab", "Pick"}, "", ask("Pick:") + kNoKeys, 0},
       {"end of input after a refused key",

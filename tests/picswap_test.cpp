@@ -17,19 +17,18 @@
 #include "tests/support/csh.h"
 #include "tests/support/key_screen.h"
 #include "tests/support/key_sequences.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 #include "tests/support/platform.h"
 
 namespace {
 
+using testsupport::bell_line;
 using testsupport::file_exists;
 using testsupport::read_file;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
-
-// A message through the console library: bell for a leading "*", one line.
-std::string message(const std::string &text) { return "\a" + text + "\n"; }
 
 // The three lines before every question, and the question drawn for a name.
 const std::string kExplained =
@@ -440,7 +439,7 @@ TEST(Picswap, NameChecks) {
     Folder f;
     f.put("picswap.ind", "*\n/\n" + c.lists + "\n\n");
     const RunResult r = f.run("y");
-    EXPECT_EQ(r.out, message(c.text));
+    EXPECT_EQ(r.out, bell_line(c.text));
     EXPECT_EQ(r.exit_code, 1);
     f.expect_no_script();
   }
@@ -479,8 +478,8 @@ TEST(Picswap, ControlFileHeaderAndEnd) {
     const RunResult r = f.run("n");
     // On Windows a folder does not open as a file.
     const bool unopened = testsupport::kWindows && c.control == folder;
-    EXPECT_EQ(r.out, unopened ? message("*** picswap: Unable to open input file picswap.ind?!")
-                              : message(c.text));
+    EXPECT_EQ(r.out, unopened ? bell_line("*** picswap: Unable to open input file picswap.ind?!")
+                              : bell_line(c.text));
     EXPECT_EQ(r.exit_code, 1);
     f.expect_no_script();
   }
@@ -519,7 +518,7 @@ TEST(Picswap, AcceptedJpegWithoutGifStopsAfterThePages) {
   f.put("node1.html", page({"img2.gif"}));
   const RunResult r = f.run("yy");
   EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') + asked("img4.jpg", "", 'y') +
-                       message("*** picswap: created \"img4.jpg\" with no matching gif?!"));
+                       bell_line("*** picswap: created \"img4.jpg\" with no matching gif?!"));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(f.get("node1.newh"), page({"img2.jpg"}));
   EXPECT_EQ(f.get("img2.jpd"), description("two"));
@@ -561,8 +560,8 @@ TEST(Picswap, UnsafePageNameRefused) {
     f.put("node1.html", page({"img2.gif"}));
     const RunResult r = f.run("y");
     const std::string shown = name.substr(0, name.find(".html") + 5);
-    EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') + message("*** picswap: unsafe file name \"" +
-                                                          shown + "\" in picswap.ind!"));
+    EXPECT_EQ(r.out, asked("img2.jpg", "", 'y') + bell_line("*** picswap: unsafe file name \"" +
+                                                            shown + "\" in picswap.ind!"));
     EXPECT_EQ(r.exit_code, 1);
     f.expect_no_script();
   }
@@ -606,7 +605,7 @@ TEST(Picswap, ScriptWriteFailureEndsTheRun) {
   options.file_size_limit = 100;
   const RunResult r = testsupport::run_program(PICSWAP_BIN, {}, options);
   EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') +
-                       message("*** picswap: Unable to write to file?! Check disk!"));
+                       bell_line("*** picswap: Unable to write to file?! Check disk!"));
   EXPECT_EQ(r.exit_code, 1);
   f.expect_no_script();
 }
@@ -631,7 +630,7 @@ TEST(Picswap, TooManyJpegs) {
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(f.get("picswap2"), kCshStart + declined + kCshEnd);
     } else {
-      EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') + message("*** picswap: too many jpegs!"));
+      EXPECT_EQ(r.out, asked("a1.jpg", "", 'q') + bell_line("*** picswap: too many jpegs!"));
       EXPECT_EQ(r.exit_code, 1);
       f.expect_no_script();
     }

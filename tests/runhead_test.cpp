@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_screen.h"
 #include "tests/support/key_sequences.h"
+#include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 #ifndef _WIN32  // POSIX only: a pseudo-terminal
 #include "tests/support/pty.h"
@@ -24,6 +26,8 @@
 
 namespace {
 
+using testsupport::bell_line;
+using testsupport::bs;
 using testsupport::file_exists;
 using testsupport::read_file;
 using testsupport::run_program;
@@ -41,9 +45,6 @@ struct Build {
 const Build kRunhead = {"runhead", RUNHEAD_BIN, false};
 const Build kRunheadw = {"runheadw", RUNHEADW_BIN, true};
 const Build kBuilds[] = {kRunhead, kRunheadw};
-
-std::string bs(std::size_t n) { return std::string(n, '\b'); }
-std::string bell_line(const std::string& text) { return "\a" + text + "\n"; }
 
 const std::string kWithTitle =
     " \n"

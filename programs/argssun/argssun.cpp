@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/last_column.h"
+
 namespace argssun {
 
 void args(int32_t maxcnt, int argc, const char* const* argv, int32_t& count, ArgField* fields) {
@@ -16,14 +18,13 @@ void args(int32_t maxcnt, int argc, const char* const* argv, int32_t& count, Arg
     const std::size_t n = std::min<std::size_t>(std::strlen(arg), kArgFieldSize);
     std::copy_n(arg, n, field.text.begin());
 
-    field.len = 0;
-    for (int32_t col = kArgFieldSize; col >= 1; --col) {
-      const unsigned char byte = static_cast<unsigned char>(field.text[col - 1]);
-      if (byte >= 33 && byte <= 126) {
-        field.len = col;
-        break;
-      }
-    }
+    // The length ends at the last printable character other than the
+    // blank: trailing blanks, control bytes and bytes above 126 are left
+    // out.
+    field.len = suite::last_column(field.text, 1, kArgFieldSize, [](char ch) {
+      const unsigned char byte = static_cast<unsigned char>(ch);
+      return byte > ' ' && byte <= '~';
+    });
     if (field.len == 0) {
       field.len = 1;
       field.text[0] = ' ';

@@ -35,33 +35,33 @@ bool is_lower(char ch) { return ch >= 'a' && ch <= 'z'; }
 bool is_upper(char ch) { return ch >= 'A' && ch <= 'Z'; }
 
 // The key class for inkey and the good keys it is given. A set with both
-// small and capital letters is matched exactly (class 4); any other set
-// gets class 5, which lowers a typed capital letter. A set of capital
+// small and capital letters is matched exactly; any other set gets the
+// class that lowers a typed capital letter. A set of capital
 // letters is handed over lowered so that its letters can be chosen with
 // either case; the positions stay those of the set as given.
 struct KeyChoice {
-  int32_t klass;
+  console::KeyClass klass;
   std::string good;
 };
 
 KeyChoice key_choice(std::string_view choices) {
   if (choices == "akey") {
     console::errset(1);
-    return {1, std::string(choices)};
+    return {console::KeyClass::kAny, std::string(choices)};
   }
-  if (choices == "anykey") return {1, std::string(choices)};
+  if (choices == "anykey") return {console::KeyClass::kAny, std::string(choices)};
   int lower = 0;
   int upper = 0;
   for (char ch : choices) {
     lower += is_lower(ch) ? 1 : 0;
     upper += is_upper(ch) ? 1 : 0;
   }
-  if (lower > 0 && upper > 0) return {4, std::string(choices)};
+  if (lower > 0 && upper > 0) return {console::KeyClass::kGood, std::string(choices)};
   std::string good(choices);
   for (char& ch : good) {
     if (is_upper(ch)) ch = static_cast<char>(ch - 'A' + 'a');
   }
-  return {5, good};
+  return {console::KeyClass::kGoodLowered, good};
 }
 
 // The prompt text without the double quotes a batch file may wrap it in.
@@ -106,8 +106,12 @@ console::PromptField prompt_field(std::string_view text, bool yes_no) {
     if (len > kLongestOverYesNo) console::fail(kTooLong);
     const char def = text.back();
     if (def != 'y' && def != 'n') console::fail("*** choose: invalid y/n default!");
-    field[len + 7] = def;  // column len + 8
-    put(field, len - 1, kYesNo);
+    // "? [y/n]:" over the text's colon and default letter; the default
+    // key after its colon and the marker column.
+    const int32_t yes_no = len - 1;
+    const int32_t colon = yes_no + kYesNoWidth - 1;
+    put(field, yes_no, kYesNo);
+    field[colon + 1] = def;  // column colon + 2
     return field;
   }
 
@@ -123,7 +127,7 @@ console::PromptField prompt_field(std::string_view text, bool yes_no) {
 }  // namespace
 
 int choose_run(int argc, char** argv) {
-  console::libini(7);
+  console::libini(console::kDefaultChannel);
   console::errset(0);
 
   constexpr int32_t kMaxArgs = 2;
@@ -138,7 +142,7 @@ int choose_run(int argc, char** argv) {
 
   char key = ' ';
   console::inkey(choice.klass, choice.good, field, key);
-  if (choice.klass == 1) return 0;
+  if (choice.klass == console::KeyClass::kAny) return 0;
   return static_cast<int>(choice.good.find(key)) + 1;
 }
 

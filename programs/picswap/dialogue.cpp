@@ -3,18 +3,25 @@
 
 #include <string>
 
+#include "console/keys.h"
 #include "console/lib0.h"
 #include "programs/picswap/scripts.h"
 
 namespace picswap {
 namespace {
 
-// The question for one jpeg. The longest name takes a shorter wording so
-// that the colon stays within the columns a key prompt may use.
+constexpr std::string_view kQuestion = "Do you want to use image ";
+constexpr std::string_view kLongTail = " instead of the gif version? [y/n/a/q]:";
+constexpr std::string_view kShortTail = " instead of the gif? [y/n/a/q]:";
+
+// The question for one jpeg. A name too long for the longer wording takes
+// the shorter one, so that the colon stays within the columns a key
+// prompt may use.
 console::PromptField question(std::string_view name) {
-  const std::string tail = name.size() < 14 ? " instead of the gif version? [y/n/a/q]:"
-                                            : " instead of the gif? [y/n/a/q]:";
-  return console::make_field("Do you want to use image " + std::string(name) + tail);
+  const bool long_fits =
+      kQuestion.size() + name.size() + kLongTail.size() <= static_cast<size_t>(console::kLastColon);
+  return console::make_field(std::string(kQuestion) + std::string(name) +
+                             std::string(long_fits ? kLongTail : kShortTail));
 }
 
 }  // namespace
@@ -26,7 +33,7 @@ void ask_jpeg(Run& run, JpegEntry& jpeg) {
     console::out2("to use all further jpeg versions, [q] to keep all further gif versions.  You");
     console::out2("may want to load the jpegs and gifs in an image viewer to decide.");
     console::PromptField field = question(jpeg.name());
-    console::inkey(5, "ynaq", field, answer);
+    console::inkey(console::KeyClass::kGoodLowered, "ynaq", field, answer);
     if (answer == 'a' || answer == 'q') run.askmod = answer;
   }
   if (run.askmod == 'a') answer = 'y';

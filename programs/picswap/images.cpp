@@ -33,6 +33,7 @@
 
 #include "common/channels.h"
 #include "common/shown_text.h"
+#include "console/keys.h"
 #include "console/lib0.h"
 #include "engine/getchr.h"
 #include "engine/io.h"
@@ -89,11 +90,13 @@ struct GifName {
 };
 
 // Ends the run with the message head, the first characters of the record
-// as it stands (at most limit of them, control bytes shown as "?") and
-// "...!".
-[[noreturn]] void fail_with_excerpt(std::string_view head, int32_t limit) {
-  const std::string_view excerpt = rec.text().substr(0, static_cast<size_t>(limit));
-  console::fail(std::string(head) + suite::shown_text(excerpt) + "...!");
+// as it stands (control bytes shown as "?") and "...!": as many of them as
+// keep the whole message within the screen's last column.
+[[noreturn]] void fail_with_excerpt(std::string_view head) {
+  constexpr std::string_view kExcerptEnd = "...!";
+  const size_t limit = static_cast<size_t>(console::kLastColumn) - head.size() - kExcerptEnd.size();
+  const std::string_view excerpt = rec.text().substr(0, limit);
+  console::fail(std::string(head) + suite::shown_text(excerpt) + std::string(kExcerptEnd));
 }
 
 [[noreturn]] void fail_with_gif_name(std::string_view head, const GifName& gif,
@@ -115,15 +118,15 @@ bool same_prefix(std::string_view a, std::string_view b) {
 // Checks the record's key and value markers and removes them.
 void reduce_markers() {
   if (rec.reclen < kShortestRecord) {
-    fail_with_excerpt("*** picswap: corrupt record in images.pl: ", 33);
+    fail_with_excerpt("*** picswap: corrupt record in images.pl: ");
   }
   if (!rec.text().starts_with(kKeyMark)) {
-    fail_with_excerpt("*** picswap: unrecognized record in images.pl: ", 28);
+    fail_with_excerpt("*** picswap: unrecognized record in images.pl: ");
   }
   const std::string value_line = '\n' + std::string(kValueMark);
   const size_t value = rec.text().find(value_line, kFirstValueLineFeed - 1);
   if (value == std::string_view::npos) {
-    fail_with_excerpt("*** picswap: bad record in images.pl: ", 37);
+    fail_with_excerpt("*** picswap: bad record in images.pl: ");
   }
   rec.remove(0, kKeyMark.size());
   rec.remove(value - kKeyMark.size() + 1, kValueMark.size());
@@ -156,21 +159,21 @@ GifName take_gif_name() {
     form = SrcForm::kAttribute;
   }
   if (src == std::string_view::npos) {
-    fail_with_excerpt("*** picswap: missing SRC in images.pl: ", 36);
+    fail_with_excerpt("*** picswap: missing SRC in images.pl: ");
   }
   const size_t name_at = src + src_size;
   const size_t quote = rec.text().find('"', name_at);
   const size_t length = quote == std::string_view::npos ? 0 : quote - name_at;
   if (length < kShortestGifName) {
-    fail_with_excerpt("*** picswap: missing image in images.pl: ", 34);
+    fail_with_excerpt("*** picswap: missing image in images.pl: ");
   }
   if (length > kLongestGifName) {
-    fail_with_excerpt("*** picswap: image name too long in images.pl: ", 28);
+    fail_with_excerpt("*** picswap: image name too long in images.pl: ");
   }
   const std::string_view name = rec.text().substr(name_at, length);
   GifName gif{};
   if (!image_type(name, form, gif.type)) {
-    fail_with_excerpt("*** picswap: image name corrupt in images.pl: ", 29);
+    fail_with_excerpt("*** picswap: image name corrupt in images.pl: ");
   }
   std::copy(name.begin(), name.end(), gif.gifnam);
   gif.giflen = static_cast<int32_t>(length);
@@ -208,6 +211,10 @@ size_t find_anchor(SrcForm form) {
   return std::min(name, rec.text().find(kIdAnchor));
 }
 
+// What an anchor with no "<IMG" after it loses: its first four
+// characters, "<A N" or "<A I".
+constexpr size_t kAnchorOpening = 4;
+
 // Removes a thumbnail's anchor text from the record: from the anchor
 // through "<IMG" and the character after it. Without an anchor the record
 // stays as it is, so that the same record always gives the same
@@ -221,7 +228,7 @@ void reduce_thumbnail(SrcForm form) {
   const size_t img = rec.text().find(kImgTag, anchor);
   if (img == std::string_view::npos) {
     console::out("*** picswap: ununderstood thumbnail entry in images.pl");
-    rec.remove(anchor, 4);
+    rec.remove(anchor, kAnchorOpening);
     return;
   }
   const size_t end = std::min(img + kImgTag.size() + 1, static_cast<size_t>(rec.reclen));

@@ -10,11 +10,14 @@
 
 #include "common/channels.h"
 #include "programs/picswap/names.h"
-#include "programs/picswap/test_folder.h"
+#include "tests/support/message_lines.h"
+#include "tests/support/picswap_folder.h"
 #include "tests/support/platform.h"
 
 namespace picswap {
 namespace {
+
+using testsupport::bell_line;
 
 // The record the converter writes for one image: key /key/, gif name gif.
 std::string image_record(const std::string& key, const std::string& gif,
@@ -44,8 +47,6 @@ class ImagesTest : public FolderTest {
     return output_of([] { read_image_list(run()); });
   }
 };
-
-std::string stop_line(const std::string& message) { return "\a" + message + "\n"; }
 
 TEST_F(ImagesTest, AcceptedNewJpegGetsItsDescriptionFile) {
   JpegEntry& img3 = add_jpeg("img3.jpg", kNewList, kNoGifYet);
@@ -155,7 +156,7 @@ TEST_F(ImagesTest, ThumbnailWarnings) {
     run().table.count = 0;
     JpegEntry& saved = add_jpeg("img4.jpg", kSavedList, kNoGifYet, c.description);
     EXPECT_EQ(read(image_list({image_record("/t/", "Timg4.gif", c.tag)})),
-              stop_line("*** picswap: " + c.warning))
+              bell_line("*** picswap: " + c.warning))
         << c.tag;
     EXPECT_EQ(exit_code_, -1) << c.tag;
     EXPECT_EQ(saved.jpgsta, 4) << c.tag;
@@ -199,7 +200,7 @@ TEST_F(ImagesTest, MalformedRecords) {
        "number too large in gif file name \"i2147483648.gif\" in images.pl!"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read(image_list({c.record})), stop_line("*** picswap: " + c.message)) << c.record;
+    EXPECT_EQ(read(image_list({c.record})), bell_line("*** picswap: " + c.message)) << c.record;
     EXPECT_EQ(exit_code_, 1) << c.record;
   }
 }
@@ -230,7 +231,7 @@ TEST_F(ImagesTest, ListsThatEndTheRun) {
        "record too long!"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read(c.list), stop_line("*** picswap: " + c.message)) << c.list.substr(0, 40);
+    EXPECT_EQ(read(c.list), bell_line("*** picswap: " + c.message)) << c.list.substr(0, 40);
     EXPECT_EQ(exit_code_, 1);
   }
 }
@@ -318,7 +319,7 @@ TEST_F(ImagesTest, SrcOnALineOfItsOwnComesFirst) {
   EXPECT_EQ(img3.jpgsrc, SrcForm::kOwnLine);
   EXPECT_EQ(file("img3.jpd"), "/x/;\n|<IMG\n ALT=\"x\" SRC=\"|.\"$dir\".q|img4.gif\">|;\n");
   EXPECT_EQ(read(image_list({image_record("/x/", "img3.svg")})),
-            stop_line("*** picswap: image name corrupt in images.pl: /x/;\n|<IMG\n"
+            bell_line("*** picswap: image name corrupt in images.pl: /x/;\n|<IMG\n"
                       " SRC=\"|.\"$dir\".q|i...!"));
 }
 
@@ -363,7 +364,7 @@ TEST_F(ImagesTest, MalformedRecordsOfTheCurrentForm) {
        "missing SRC in images.pl: /x/;\n|<IMG\nA=\"1\"SRC=\"|.\"$dir\".q|img3...!"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read(image_list({c.record})), stop_line("*** picswap: " + c.message)) << c.record;
+    EXPECT_EQ(read(image_list({c.record})), bell_line("*** picswap: " + c.message)) << c.record;
     EXPECT_EQ(exit_code_, 1) << c.record;
   }
 }
@@ -378,7 +379,7 @@ TEST_F(ImagesTest, MissingListAndUnreadableList) {
   ASSERT_TRUE(std::filesystem::create_directory(path("_images.pl")));
   EXPECT_EQ(output_of(read_list),
             testsupport::kWindows ? "\a*** Unable to open file _images.pl.\n"
-                                  : stop_line("*** picswap: error reading images.pl!"));
+                                  : bell_line("*** picswap: error reading images.pl!"));
   EXPECT_EQ(exit_code_, 1);
 }
 

@@ -49,6 +49,10 @@ std::string replaced_image(const JpegEntry& jpeg) {
          std::string(image_ending(jpeg.jpgtyp));
 }
 
+std::string newh_name(std::string_view page) {
+  return std::string(page.substr(0, page.size() - 4)) + "newh";
+}
+
 std::string description_name(std::string_view name) {
   std::string d(name);
   d.back() = 'd';

@@ -33,6 +33,10 @@ NumberedStem split_stem(std::string_view stem);
 // name of its description file, img3.jpd.
 std::string description_name(std::string_view name);
 
+// The name a rewritten page is written under: the page's "html" becomes
+// "newh" (node3.html gives node3.newh).
+std::string newh_name(std::string_view page);
+
 // The name of the image that a matched jpeg replaces: the jpeg's prefix,
 // the image's number (jpgsta) and the image's ending, as in img7.gif.
 std::string replaced_image(const JpegEntry& jpeg);

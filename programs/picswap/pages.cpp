@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/first_use.h"
+#include "engine/fatal.h"
 #include "engine/io.h"
 #include "programs/picswap/control.h"
 #include "programs/picswap/encint.h"
@@ -107,15 +109,16 @@ int32_t swap_tag_images(JpegTable& table, uint8_t* text, int32_t length) {
 
 // Applies every matched jpeg's change to the page and returns the
 // replacements made.
-int32_t swap_images(JpegTable& table, int32_t& lenstr, int32_t& lenst2, int32_t& curbuf) {
+int32_t swap_images(TrnitStore& trnit_store, JpegTable& table, int32_t& lenstr, int32_t& lenst2,
+                    int32_t& curbuf) {
   int32_t changes = 0;
   for (int32_t i = 1; i <= table.count; ++i) {
     JpegEntry& jpeg = table.entry[i];
     if (jpeg.jpgsta <= 0 || jpeg.jpgsrc != SrcForm::kOwnLine) continue;
     int32_t pfound = 0;
     int32_t pchang = 0;
-    trnit(src_line(jpeg, ".gif"), src_line(jpeg, ".jpg"), kPageCapacity, lenstr, store.bufstr,
-          lenst2, store.bufst2, curbuf, pfound, pchang);
+    trnit(trnit_store, src_line(jpeg, ".gif"), src_line(jpeg, ".jpg"), kPageCapacity, lenstr,
+          store.bufstr, lenst2, store.bufst2, curbuf, pfound, pchang);
     jpeg.jpgchg += pchang;
     changes += pchang;
   }
@@ -127,6 +130,10 @@ int32_t swap_images(JpegTable& table, int32_t& lenstr, int32_t& lenst2, int32_t&
 
 int32_t rewrite_pages(Run& run, const PageSeen& seen) {
   tag_images.fill(run.table);
+  // The engine's run state and trnit's stores serve all pages together.
+  suite::FirstUse<TrnitStore> trnit_stores;
+  TrnitStore* trnit_store = trnit_stores.get();
+  if (trnit_store == nullptr) engine::fatal_memory(sizeof(TrnitStore));
   int32_t pages = 0;
   char field[kNameField];
   while (read_control_line(kNameField, field)) {
@@ -144,17 +151,16 @@ int32_t rewrite_pages(Run& run, const PageSeen& seen) {
     if (seen) {
       std::array<int32_t, kMaxJpegs + 1> before;
       for (int32_t i = 1; i <= run.table.count; ++i) before[i] = run.table.entry[i].jpgchg;
-      swap_images(run.table, lenstr, lenst2, curbuf);
+      swap_images(*trnit_store, run.table, lenstr, lenst2, curbuf);
       for (int32_t i = 1; i <= run.table.count; ++i) {
         const int32_t changes = run.table.entry[i].jpgchg - before[i];
         if (changes > 0) seen(page, i, changes);
       }
       continue;
     }
-    if (swap_images(run.table, lenstr, lenst2, curbuf) == 0) continue;
+    if (swap_images(*trnit_store, run.table, lenstr, lenst2, curbuf) == 0) continue;
 
-    // The page's "html" becomes "newh".
-    const std::string newh = std::string(page.substr(0, page.size() - 4)) + "newh";
+    const std::string newh = newh_name(page);
     const bool first = curbuf == 0;
     engine::writfu(newh, static_cast<int32_t>(newh.size()), kFileChannel, kPageCapacity,
                    first ? lenstr : lenst2, first ? store.bufstr : store.bufst2);

@@ -10,7 +10,7 @@
 #include "common/channels.h"
 #include "engine/io.h"
 #include "programs/picswap/scripts.h"
-#include "programs/picswap/test_folder.h"
+#include "tests/support/picswap_folder.h"
 
 namespace picswap {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/picswap/test_folder.h"
+#include "tests/support/picswap_folder.h"
 
 namespace picswap {
 namespace {

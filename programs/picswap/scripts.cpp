@@ -55,7 +55,7 @@ void scripts_declined(const JpegEntry& jpeg) {
 
 void scripts_page(std::string_view page) {
   const std::string p(page);
-  const std::string newh = p.substr(0, p.size() - 4) + "newh";  // the stem keeps its "."
+  const std::string newh = newh_name(p);
   event({"move /y " + newh + " " + p, "if exist " + newh + " goto perr"},
         {"mv " + newh + " " + p, "if (-f " + newh + ") goto perr"});
 }

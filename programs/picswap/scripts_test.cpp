@@ -12,7 +12,7 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "programs/picswap/test_folder.h"
+#include "tests/support/picswap_folder.h"
 
 namespace picswap {
 namespace {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "programs/picswap/trnit.h"
 
-#include "engine/dopair.h"
+#include "engine/apply_source.h"
 #include "engine/fatal.h"
 #include "engine/intio.h"
-#include "programs/picswap/picswap.h"
 
 namespace picswap {
 namespace {
@@ -12,41 +11,35 @@ namespace {
 constexpr std::string_view kSourceName = "sys_fil";
 constexpr int32_t kInternalUnit = 0;
 
-// The compiled pair and the engine's memory, the same stores on every call
-// of the run as the driver requires.
-struct TrnitStore {
-  uint8_t orgstr[kPairCapacity];
-  uint8_t orgmod[kPairCapacity];
-  uint8_t trnstr[kPairCapacity];
-  uint8_t memstr[kPairCapacity];
-  engine::CompiledPair pair{kPairCapacity, 0, orgstr, orgmod, kPairCapacity, 0, trnstr};
-  engine::Memory mem{kPairCapacity, -1, memstr};
-};
-
-TrnitStore store;
-
 const uint8_t* bytes(std::string_view text) {
   return reinterpret_cast<const uint8_t*>(text.data());
 }
 
 }  // namespace
 
-void trnit(std::string_view orgtxt, std::string_view trntxt, int32_t bufsiz, int32_t& lenstr,
-           uint8_t* bufstr, int32_t& lenst2, uint8_t* bufst2, int32_t& curbuf, int32_t& pfound,
-           int32_t& pchang) {
-  engine::setbuf(bytes(orgtxt), static_cast<int32_t>(orgtxt.size()), bytes(trntxt),
-                 static_cast<int32_t>(trntxt.size()));
+void trnit(TrnitStore& store, std::string_view orgtxt, std::string_view trntxt, int32_t bufsiz,
+           int32_t& lenstr, uint8_t* bufstr, int32_t& lenst2, uint8_t* bufst2, int32_t& curbuf,
+           int32_t& pfound, int32_t& pchang) {
+  engine::setbuf(store.run.ciobuf, bytes(orgtxt), static_cast<int32_t>(orgtxt.size()),
+                 bytes(trntxt), static_cast<int32_t>(trntxt.size()));
 
   engine::TextBuffers text{bufsiz, lenstr, bufstr, lenst2, bufst2, curbuf};
-  // The engine's run state is set up by its first call of the run only.
-  const int32_t result =
-      engine::dopair(0, 0, kInternalUnit, kSourceName, store.pair, store.mem, text, pfound, pchang);
+  // The one pair of the buffer, and no call after it: the end of the
+  // buffer would end the source for the rest of the run. The engine's run
+  // state is set up by its first call of the run only.
+  const engine::SourceRun ran =
+      engine::apply_source(store.run, {kInternalUnit, kSourceName, {}}, 0, store.pair, store.mem,
+                           text, pfound, pchang, [] { return false; });
   lenstr = text.lenstr;
   lenst2 = text.lenst2;
   curbuf = text.curbuf;
 
-  if (result == engine::kSourceEnd) engine::fatal("Should be no end of file on internal unit");
-  if (result == engine::kReopen) engine::fatal("Reopen command not supported for internal unit");
+  if (ran.end == engine::SourceEnd::kEnd) {
+    engine::fatal("Should be no end of file on internal unit");
+  }
+  if (ran.end == engine::SourceEnd::kRewind) {
+    engine::fatal("Reopen command not supported for internal unit");
+  }
 }
 
 }  // namespace picswap

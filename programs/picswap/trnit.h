@@ -7,15 +7,32 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/pair.h"
+#include "engine/run_state.h"
+#include "programs/picswap/picswap.h"
+
 namespace picswap {
+
+// The compiled pair, the engine's memory and the engine's run state: the
+// same on every call of the run, as the driver requires. The pages phase
+// takes one for the whole run.
+struct TrnitStore {
+  uint8_t orgstr[kPairCapacity];
+  uint8_t orgmod[kPairCapacity];
+  uint8_t trnstr[kPairCapacity];
+  uint8_t memstr[kPairCapacity];
+  engine::CompiledPair pair{kPairCapacity, 0, orgstr, orgmod, kPairCapacity, 0, trnstr};
+  engine::Memory mem{kPairCapacity, -1, memstr};
+  engine::RunState run;
+};
 
 // orgtxt and trntxt are the original and the substitution line, written in
 // the substitution language, without line ends. bufstr and bufst2 hold
 // bufsiz bytes each; curbuf (0: bufstr, 1: bufst2) tells where the current
 // text lies before and after the call. pfound and pchang receive the
 // occurrences found and the strings changed.
-void trnit(std::string_view orgtxt, std::string_view trntxt, int32_t bufsiz, int32_t& lenstr,
-           uint8_t* bufstr, int32_t& lenst2, uint8_t* bufst2, int32_t& curbuf, int32_t& pfound,
-           int32_t& pchang);
+void trnit(TrnitStore& store, std::string_view orgtxt, std::string_view trntxt, int32_t bufsiz,
+           int32_t& lenstr, uint8_t* bufstr, int32_t& lenst2, uint8_t* bufst2, int32_t& curbuf,
+           int32_t& pfound, int32_t& pchang);
 
 }  // namespace picswap

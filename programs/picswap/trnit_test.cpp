@@ -3,27 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/output.h"
 #include "common/program_exit.h"
-#include "engine/getsub.h"
-#include "engine/intio.h"
 #include "programs/picswap/picswap.h"
 
 namespace picswap {
 namespace {
 
 // The two page buffers of picswap's size with the current text, as the
-// page rewriter hands them over.
+// page rewriter hands them over, and trnit's stores for one run.
 class TrnitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::getsub_reset_for_testing();
-    engine::inibuf();
-  }
-
   void load(const std::string& text) {
     std::copy(text.begin(), text.end(), bufstr_.begin());
     lenstr_ = static_cast<int32_t>(text.size());
@@ -37,8 +31,8 @@ class TrnitTest : public ::testing::Test {
     suite::CaptureOutputForTesting capture;
     exit_code_ = -1;
     try {
-      trnit(org, trn, kPageCapacity, lenstr_, bufstr_.data(), lenst2_, bufst2_.data(), curbuf_,
-            pfound_, pchang_);
+      trnit(*store_, org, trn, kPageCapacity, lenstr_, bufstr_.data(), lenst2_, bufst2_.data(),
+            curbuf_, pfound_, pchang_);
     } catch (const suite::ProgramExit& e) {
       exit_code_ = e.code;
     }
@@ -50,6 +44,7 @@ class TrnitTest : public ::testing::Test {
     return std::string(buf.begin(), buf.begin() + (curbuf_ == 0 ? lenstr_ : lenst2_));
   }
 
+  std::unique_ptr<TrnitStore> store_ = std::make_unique<TrnitStore>();
   std::vector<uint8_t> bufstr_ = std::vector<uint8_t>(kPageCapacity);
   std::vector<uint8_t> bufst2_ = std::vector<uint8_t>(kPageCapacity);
   int32_t lenstr_ = 0;
@@ -108,7 +103,7 @@ TEST_F(TrnitTest, EngineEndsAreFatalForTheInternalUnit) {
       {"\\r", "\a*** Reopen command not supported for internal unit.\n"},
   };
   for (const Case& c : cases) {
-    engine::getsub_reset_for_testing();
+    store_ = std::make_unique<TrnitStore>();  // a new run
     load("text");
     EXPECT_EQ(apply(c.org, ""), c.line) << c.org;
     EXPECT_EQ(exit_code_, 1) << c.org;

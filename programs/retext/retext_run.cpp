@@ -15,7 +15,9 @@ constexpr int32_t kMaxArgs = 4;
 
 }  // namespace
 
-int retext_run(int argc, char** argv) {
+int retext_run(int argc, char** argv) { return retext_run(argc, argv, 0); }
+
+int retext_run(int argc, char** argv, int32_t max_rewinds) {
   ArgField fields[kMaxArgs];
   int32_t count = 0;
   args(kMaxArgs, kUsage, argc, argv, count, fields);
@@ -33,7 +35,7 @@ int retext_run(int argc, char** argv) {
   } else if (count != 3) {
     usage_exit(kUsage);
   }
-  retxt0(fields[0].used(), fields[1].used(), fields[2].used(), mode);
+  retxt0(fields[0].used(), fields[1].used(), fields[2].used(), mode, max_rewinds);
   return 0;
 }
 

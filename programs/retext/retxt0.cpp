@@ -8,12 +8,10 @@
 #include "common/first_use.h"
 #include "common/map_in.h"
 #include "common/output.h"
-#include "engine/dopair.h"
+#include "engine/apply_source.h"
 #include "engine/fatal.h"
-#include "engine/getsub.h"
-#include "engine/intio.h"
 #include "engine/io.h"
-#include "engine/pass_watch.h"
+#include "engine/run_state.h"
 #include "programs/retext/store.h"
 
 namespace retext {
@@ -23,18 +21,12 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kOutChannel = 3;
 
-// The stores, taken at the start of the run.
-suite::FirstUse<RetextStore> stores;
-TextStoreFirstUse text_stores;
-
 template <typename T, std::size_t Alignment>
 T& take(suite::FirstUse<T, Alignment>& first_use) {
   T* store = first_use.get();
   if (store == nullptr) engine::fatal_memory(sizeof(T));
   return *store;
 }
-
-int32_t rewind_limit = 0;
 
 // One summary line: the 30-character label, the number in 10 columns.
 void add_line(std::string& out, const char* label, int32_t value) {
@@ -44,8 +36,6 @@ void add_line(std::string& out, const char* label, int32_t value) {
 }
 
 }  // namespace
-
-void set_rewind_limit_for_testing(int32_t rewinds) { rewind_limit = rewinds; }
 
 std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t totunc) {
   std::string out;
@@ -57,10 +47,15 @@ std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t
 }
 
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
-            int32_t mode) {
-  engine::inibuf();
+            int32_t mode, int32_t max_rewinds) {
+  // The stores and the engine's state, taken at the start of the run.
+  TextStoreFirstUse text_stores;
+  suite::FirstUse<RetextStore> stores;
+  suite::FirstUse<engine::RunState> run_state;
   TextStore& texts = take(text_stores);
   RetextStore& store = take(stores);
+  engine::RunState& run = take(run_state);
+  engine::inibuf(run.ciobuf);
   suite::map_in(&texts, text_stores.bytes());
 
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
@@ -73,43 +68,36 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
   int32_t pfound = 0;
   int32_t pchang = 0;
-  engine::dopair_start(text, mem);
+  // At a rewind the pair compiler reads the file again from its first
+  // byte, unless the run ends there.
+  int32_t rewinds = 0;
+  auto reopen = [&] {
+    if (max_rewinds > 0 && ++rewinds >= max_rewinds) return false;
+    if (!suite::channel_close(kSubsChannel)) {
+      engine::fatal("Unable to close the substitution file?!");
+    }
+    engine::openru(sbname, kSubsChannel);
+    return true;
+  };
+  const engine::Source source{kSubsChannel, sbname, reopen};
+  const int32_t verbos = mode == kReport ? 1 : 0;
+  const engine::SourceRun ran =
+      engine::apply_source(run, source, verbos, pair, mem, text, pfound, pchang);
   // A pass that ends with the state it began with would be read again and
   // again for ever: its rewind ends the run as a stop test would.
-  engine::PassWatch pass;
-  pass.start(text, mem);
-  int32_t rewind_line = 0;  // every pass rewinds at the same line
-  int32_t rewinds = 0;
-  for (;;) {
-    const int32_t verbos = mode == kReport ? 1 : 0;
-    const int32_t result =
-        engine::dopair(0, verbos, kSubsChannel, sbname, pair, mem, text, pfound, pchang);
-    if (result == engine::kSourceEnd) break;
-    if (result == engine::kReopen) {
-      if (rewind_line == 0) rewind_line = engine::getsub_state.linect - 1;
-      if (pass.unchanged(text, mem)) {
-        suite::write_out("\a** Rewind stopped: every further pass would repeat this one in file " +
-                         std::string(sbname) + ", line " + std::to_string(rewind_line) + ".\n");
-        break;
-      }
-      if (rewind_limit > 0 && ++rewinds >= rewind_limit) break;
-      pass.start(text, mem);
-      // The pair compiler reads the file again from its first byte.
-      if (!suite::channel_close(kSubsChannel)) {
-        engine::fatal("Unable to close the substitution file?!");
-      }
-      engine::openru(sbname, kSubsChannel);
-    }
+  if (ran.end == engine::SourceEnd::kRepeats) {
+    suite::write_out("\a** Rewind stopped: every further pass would repeat this one in file " +
+                     std::string(sbname) + ", line " + std::to_string(ran.rewind_line) + ".\n");
   }
 
-  if (engine::cmpair.totchg > 0) {
+  if (run.cmpair.totchg > 0) {
     const bool first = text.curbuf == 0;
     engine::writfu(outname, static_cast<int32_t>(outname.size()), kOutChannel, RetextStore::bufsiz,
                    first ? text.lenstr : text.lenst2, first ? text.bufstr : text.bufst2);
   }
 
   if (mode == kSummary || mode == kReport) {
-    const engine::Cmpair& c = engine::cmpair;
+    const engine::Cmpair& c = run.cmpair;
     suite::write_out(summary_text(c.totfnd, c.totchg, c.totfal, c.totunc));
   }
 }

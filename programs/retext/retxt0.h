@@ -16,13 +16,11 @@ constexpr int32_t kSilent = 0;
 constexpr int32_t kSummary = 1;  // -v
 constexpr int32_t kReport = 2;   // -V: per-pair reports, then the summary
 
-// The file names are passed with exactly their used length.
+// The file names are passed with exactly their used length. With
+// max_rewinds above 0 the run ends at that rewind as a stop test would end
+// it, for a fuzz target whose runs must all end.
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
-            int32_t mode);
-
-// From now on every run ends at its rewinds-th rewind, as a stop test
-// would end it (0: never), for a fuzz target whose runs must all end.
-void set_rewind_limit_for_testing(int32_t rewinds);
+            int32_t mode, int32_t max_rewinds = 0);
 
 // The four summary lines for the given totals.
 std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t totunc);

@@ -116,11 +116,11 @@ std::string_view shown_utf8(std::string_view title, std::size_t i, std::size_t& 
 }  // namespace
 
 int32_t decode_prompt(std::string_view title, console::PromptField& field, ShownMap* map) {
-  field = console::make_field("Title:");
+  field = console::make_field(kTitlePrompt);
   ShownMap pieces{};
   const bool utf8 = console::utf8_console();
   std::string piece;
-  int32_t col = 7;  // the last column used
+  int32_t col = kFirstTitleColumn - 1;  // the last column used
   std::size_t i = 0;
   while (i < title.size()) {
     std::size_t used = 1;

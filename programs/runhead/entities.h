@@ -22,6 +22,11 @@ constexpr std::array<char, 5> codchr = {'&', '<', '>', '"', '\\'};
 constexpr std::array<std::string_view, 5> codstr = {"&amp;  ", "&lt;   ", "&gt;   ", "&quot; ",
                                                     "&#92;  "};
 
+// The prompt, and the column the title is shown from: after the prompt
+// and one blank.
+constexpr std::string_view kTitlePrompt = "Title:";
+constexpr int32_t kFirstTitleColumn = static_cast<int32_t>(kTitlePrompt.size()) + 2;
+
 // The column where the "..." of a shortened title begins.
 constexpr int32_t kTailColumn = console::kFieldWidth - 3;
 
@@ -46,7 +51,7 @@ using ShownMap = std::array<ShownPiece, console::kFieldWidth>;
 // (console/charset.h) numeric references ("&#233;", "&#xE9;") of
 // printable characters the field holds are decoded too, except those of
 // the blank and "&", and bytes 128 to 255 of the stored title are read as
-// UTF-8 where they can be. Returns the last column used (7 for no title);
+// UTF-8 where they can be. Returns the last column used (kFirstTitleColumn - 1 for no title);
 // map, when given, gets what each column stands for.
 int32_t decode_prompt(std::string_view title, console::PromptField& field, ShownMap* map = nullptr);
 

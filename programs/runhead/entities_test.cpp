@@ -8,15 +8,12 @@
 
 #include "console/charset.h"
 #include "console/lib0.h"
-#include "console/scripted_run.h"
+#include "tests/support/scripted_run.h"
 
 namespace runhead {
 namespace {
 
-std::string text_of(const console::PromptField& field) {
-  std::string text(field.begin(), field.end());
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using console::text_of;
 
 struct DecodeCase {
   const char* what;

@@ -51,7 +51,7 @@ bool same_padded(std::string_view a, std::string_view b) {
 }  // namespace
 
 int runhead_run(int, char**) {
-  console::libini(7);
+  console::libini(console::kDefaultChannel);
   console::errset(1);
 
   TitleField stored;
@@ -62,10 +62,12 @@ int runhead_run(int, char**) {
   console::PromptField shown;
   ShownMap shown_map;
   const int32_t last = decode_prompt(stored_title, shown, &shown_map);
-  // Columns 8 to the last used (column 8 alone when there is no title),
-  // without the leading blanks that in2 takes off every reply, so that
-  // Enter on the shown default always leaves the file as it is.
-  std::string_view shown_default(shown.data() + 7, std::max(last, 8) - 7);
+  // The columns of the title to the last used (its first column alone
+  // when there is no title), without the leading blanks that in2 takes
+  // off every reply, so that Enter on the shown default always leaves the
+  // file as it is.
+  const int32_t first = kFirstTitleColumn;
+  std::string_view shown_default(shown.data() + first - 1, std::max(last, first) - first + 1);
   while (shown_default.size() > 1 && static_cast<unsigned char>(shown_default[0]) <= ' ') {
     shown_default.remove_prefix(1);
   }

@@ -11,6 +11,7 @@
 
 #include "common/channels.h"
 #include "common/file_system.h"
+#include "common/last_column.h"
 #include "common/replace_file.h"
 #include "console/lib0.h"
 
@@ -65,12 +66,8 @@ int32_t read_title(TitleField& line) {
                     [](char ch) { return ch != ' '; })) {
       console::out("** Warning: title too long in kvxtitle.rht");
     }
-    for (int32_t col = kTitleWidth; col >= 1; --col) {
-      if (static_cast<unsigned char>(line[col - 1]) > ' ') {
-        length = col;
-        break;
-      }
-    }
+    length = suite::last_column(line, 1, kTitleWidth,
+                                [](char ch) { return static_cast<unsigned char>(ch) > ' '; });
   }
   if (length == 0) console::out("** Warning: missing title in kvxtitle.rht");
   if (!suite::channel_close(kTitleChannel)) console::fail("*** Error closing kvxtitle.rht?!");

@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: MIT
-// Test support: what the single-key question of the console library draws
-// on the screen, for tests that compare a program's screen byte for byte.
+// Test support: what the console library draws on the screen, a prompt
+// line and the single-key question, for tests that compare a program's
+// screen byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
-// The prompt field as the key question draws it: columns 1 to 79, then
-// backspaces that put the cursor on the default column, two after the
-// first colon.
+inline std::string bs(std::size_t n) { return std::string(n, '\b'); }
+
+// A prompt line as the console first draws it: columns 1 to 79, then
+// backspaces back to the start column p0.
+inline std::string drawn(std::string_view prompt, std::size_t p0) {
+  std::string text(prompt);
+  text.resize(79, ' ');
+  return text + bs(80 - p0);
+}
+
+// The prompt field as the key question draws it: the cursor on the
+// default column, two after the first colon.
 inline std::string key_prompt(const std::string& field) {
-  const std::size_t default_col = field.find(':') + 3;
-  std::string shown = field;
-  shown.resize(79, ' ');
-  shown.append(80 - default_col, '\b');
-  return shown;
+  return drawn(field, field.find(':') + 3);
 }
 
 }  // namespace testsupport

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <string>
 
-namespace testsupport {
+#include "tests/support/message_lines.h"
 
-// Bell, "*** ", the message and ".".
-inline std::string fatal_line(const std::string& message) { return "\a*** " + message + ".\n"; }
+namespace testsupport {
 
 // The summary, each number right-justified in 10 columns after its label.
 inline std::string summary(int found, int changed, int failures, int unchanged) {

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "tests/support/run.h"
-
 // What the platforms share; run_program is in run_posix.cpp (fork and
 // exec) or run_windows.cpp (CreateProcess).
-#include <sys/stat.h>
+#include "tests/support/run.h"
 
-#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -47,34 +43,6 @@ InTempDir::InTempDir() : old_cwd_(std::filesystem::current_path().string()) {
 InTempDir::~InTempDir() {
   std::error_code ec;
   std::filesystem::current_path(old_cwd_, ec);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace testsupport

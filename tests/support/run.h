@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Test support: run a built program as a user would (arguments, piped
 // standard input, a working folder) and collect its standard output and
-// exit code; temporary folders; whole-file reading and writing.
+// exit code; temporary folders. The whole-file helpers come along from
+// files.h.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
 
 namespace testsupport {
 
@@ -65,12 +68,6 @@ class InTempDir : public TempDir {
  private:
   std::string old_cwd_;
 };
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-bool file_exists(const std::string& path);
-// The names in a folder, sorted, so that a file left behind shows.
-std::vector<std::string> entries(const std::string& dir);
 
 // In a forked child: replaces it with the program and its arguments; ends
 // the child with code 127 when that fails.

@@ -1,24 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Shared by the fuzz targets: a scratch folder for the code that works in
-// the current folder, the parts of an input, and whole-file helpers.
+// Support for the fuzz targets: a scratch folder for the code that works in
+// the current folder, the parts of an input, and argv for a command line;
+// whole files are read and written with files.h.
 #pragma once
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "common/ending_signals.h"
+#include "tests/support/files.h"
 
 namespace fuzz {
 
@@ -27,7 +26,7 @@ namespace fuzz {
   std::abort();
 }
 
-// One folder under /tmp per process, made on first use and removed with
+// One folder under the system's temporary folder per process, made on first use and removed with
 // everything in it when the process ends normally (a crash leaves it for
 // a look). The runs work in its sub-folder "work"; beside it, "outside"
 // holds one file, so that a run that writes or deletes outside its
@@ -39,13 +38,13 @@ class ScratchFolder {
  public:
   explicit ScratchFolder(const char* tag) {
     suite::leave_ending_signal_alone_for_testing(SIGALRM);
-    std::string pattern = std::string("/tmp/") + tag + ".XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / tag).string() + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     root_ = pattern;
     path_ = root_ + "/work";
     std::filesystem::create_directories(path_);
     std::filesystem::create_directories(root_ + "/outside");
-    write(root_ + "/outside/keep", kKept);
+    testsupport::write_file(root_ + "/outside/keep", kKept);
   }
   ~ScratchFolder() {
     std::error_code ec;
@@ -58,29 +57,17 @@ class ScratchFolder {
   // No file beside the run's folder, or in the one beside it, was made,
   // changed or removed.
   void check_nothing_outside() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(root_)) {
-      names.push_back(e.path().filename().string());
-    }
-    for (const auto& e : std::filesystem::directory_iterator(root_ + "/outside")) {
-      names.push_back("outside/" + e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    if (names != std::vector<std::string>{"outside", "outside/keep", "work"}) {
+    if (testsupport::entries(root_) != std::vector<std::string>{"outside", "work"} ||
+        testsupport::entries(root_ + "/outside") != std::vector<std::string>{"keep"}) {
       broken("a file outside the run's folder was made or removed");
     }
-    std::ifstream in(root_ + "/outside/keep", std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (kept != kKept) broken("a file outside the run's folder was changed");
+    if (testsupport::file_bytes(root_ + "/outside/keep") != kKept) {
+      broken("a file outside the run's folder was changed");
+    }
   }
 
  private:
   static constexpr std::string_view kKept = "kept\n";
-  static void write(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) std::abort();
-  }
 
   std::string root_;
   std::string path_;
@@ -153,20 +140,5 @@ class Argv {
   std::vector<std::string> args_;
   std::vector<char*> pointers_;
 };
-
-inline void write_file(const std::string& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-      std::fclose(f) != 0) {
-    std::abort();
-  }
-}
-
-// The file's bytes, or "<none>" when it cannot be read.
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<none>";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace fuzz

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Test support: runs a test's checks with each vector scan the matcher
-// may take on this processor, and with none, and prints which ran.
+// Test support: runs a test's checks with each vector width the engine may
+// take on this processor, and with none, and prints which ran. A width
+// sets both the start scan and the simulation's step: 64 and 32 bytes the
+// four-word AVX2 step where the processor has it, 16 the two-word step, 0
+// one word at a time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/matcher.h"
+#include "engine/vector_width.h"
 
 namespace engine {
 
@@ -20,8 +23,8 @@ void at_every_width(F checks) {
   std::string ran;
   int last = -1;
   for (int width : {64, 32, 16, 0}) {
-    Matcher::set_vector_width_for_testing(width);
-    const int used = Matcher::vector_width_in_use();
+    set_vector_width_for_testing(width);
+    const int used = vector_width_in_use();
     if (used == last) continue;
     last = used;
     SCOPED_TRACE("vector width " + std::to_string(used));
@@ -29,7 +32,7 @@ void at_every_width(F checks) {
     ran += std::to_string(used);
     checks();
   }
-  Matcher::set_vector_width_for_testing(64);
+  set_vector_width_for_testing(64);
   std::printf("vector widths run: %s\n", ran.c_str());
 }
 

@@ -12,8 +12,6 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
-#include "engine/getsub.h"
-#include "engine/intio.h"
 #include "programs/picswap/picswap.h"
 #include "tests/support/run.h"
 
@@ -24,8 +22,6 @@ class FolderTest : public ::testing::Test {
   void SetUp() override {
     console::libini(kConsoleChannel);
     suite::channel_close_all();
-    engine::getsub_reset_for_testing();
-    engine::inibuf();
     run().imgpfx = '*';
     run().table.count = 0;
     run().table.jpgend[0] = 0;

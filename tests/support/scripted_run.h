@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Test support for the console library: runs a call with scripted keys on
-// the terminal and the screen captured, and catches the program exit.
+// the terminal and the screen captured, and catches the program exit; the
+// screen's first line and a prompt field's text as the tests compare them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,18 +12,19 @@
 
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "console/lib0.h"
 #include "console/terminal.h"
+#include "tests/support/key_screen.h"
 
 namespace console {
 
-inline std::string bs(int n) { return std::string(n, '\b'); }
+using testsupport::bs;
+using testsupport::drawn;
 
-// The screen after a prompt line is first drawn: columns 1 to 79, then
-// back to the start column p0.
-inline std::string drawn(std::string_view prompt, int p0) {
-  std::string text(prompt);
-  text.resize(79, ' ');
-  return text + bs(80 - p0);
+// The text of a prompt field, its trailing blanks cut.
+inline std::string text_of(const PromptField& field) {
+  std::string text(field.begin(), field.end());
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 struct ScriptedOutcome {
