@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the platforms share: the terminal in use and the scripted one.
-// FdTerminal is in terminal_posix.cpp or terminal_windows.cpp.
+// FdTerminal's key mode is in terminal_posix.cpp or terminal_windows.cpp.
 #include "console/terminal.h"
 
 namespace console {
@@ -17,6 +17,14 @@ Terminal& terminal() {
 }
 
 void set_terminal_for_testing(Terminal* t) { current = t; }
+
+// A terminal left in key mode, however deep, goes back to its own mode.
+FdTerminal::~FdTerminal() {
+  if (depth_ > 0) {
+    depth_ = 1;
+    leave_key_mode();
+  }
+}
 
 bool ScriptedTerminal::suspend() {
   ++suspends_;

@@ -113,13 +113,6 @@ std::optional<KeyModeSignals> key_mode_signals;
 
 }  // namespace
 
-FdTerminal::~FdTerminal() {
-  if (depth_ > 0) {
-    depth_ = 1;
-    leave_key_mode();
-  }
-}
-
 int FdTerminal::read_byte() {
   unsigned char byte = 0;
   for (;;) {

@@ -193,13 +193,6 @@ bool read_console() {
 
 }  // namespace
 
-FdTerminal::~FdTerminal() {
-  if (depth_ > 0) {
-    depth_ = 1;
-    leave_key_mode();
-  }
-}
-
 int FdTerminal::read_byte() {
   for (;;) {
     if (!pending.empty()) {
