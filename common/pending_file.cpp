@@ -7,6 +7,7 @@
 
 #include "common/channels.h"
 #include "common/file_system.h"
+#include "common/temporary_file.h"
 
 namespace suite {
 namespace {
@@ -46,27 +47,10 @@ PendingFile::~PendingFile() { discard(); }
 bool PendingFile::open(const std::string& name, int32_t channel) {
   discard();
   std::string temp;
-  int fd = -1;
-  {
-    // The file and the record of its name come into being together.
-    EndingSignalsBlocked blocked;
-    fd = make_temporary_beside(name, temp);
-    if (fd >= 0 && !watch_.watch(temp.c_str())) {
-      ::close(fd);
-      std::remove(temp.c_str());
-      fd = -1;
-    }
-  }
+  const int fd = make_watched_temporary(name, temp, watch_);
   if (fd < 0) return false;
-  std::FILE* file = nullptr;
-  if (!give_new_file_mode(fd) || (file = ::fdopen(fd, "wb")) == nullptr ||
-      !channel_attach(channel, file, temp)) {
-    if (file != nullptr) {
-      std::fclose(file);
-    } else {
-      ::close(fd);
-    }
-    std::remove(temp.c_str());
+  std::FILE* const file = attach_temporary(fd, give_new_file_mode(fd), channel, temp);
+  if (file == nullptr) {
     watch_.forget();
     return false;
   }

@@ -9,6 +9,7 @@
 #include "common/descriptor_name.h"
 #include "common/ending_signals.h"
 #include "common/file_system.h"
+#include "common/temporary_file.h"
 
 namespace suite {
 namespace {
@@ -61,29 +62,10 @@ ReplaceResult replace_file(const std::string& name, int32_t channel, std::string
   FileSizeLimitAsWriteError limit;
   RemovedOnEndingSignal watch;
   std::string temp;
-  int fd = -1;
-  {
-    // The file and the record of its name come into being together.
-    EndingSignalsBlocked blocked;
-    fd = make_temporary_beside(name, temp);
-    if (fd >= 0 && !watch.watch(temp.c_str())) {
-      ::close(fd);
-      std::remove(temp.c_str());
-      fd = -1;
-    }
-  }
+  const int fd = make_watched_temporary(name, temp, watch);
   if (fd < 0) return ReplaceResult::kCannotCreate;
-  std::FILE* file = nullptr;
-  if (!take_mode_of(fd, name) || (file = ::fdopen(fd, "wb")) == nullptr ||
-      !channel_attach(channel, file, temp)) {
-    if (file != nullptr) {
-      std::fclose(file);
-    } else {
-      ::close(fd);
-    }
-    std::remove(temp.c_str());
-    return ReplaceResult::kCannotCreate;
-  }
+  std::FILE* const file = attach_temporary(fd, take_mode_of(fd, name), channel, temp);
+  if (file == nullptr) return ReplaceResult::kCannotCreate;
 
   // On the disc before it takes the name: after a crash the name holds the
   // old content or the new, never an empty or partial file.
