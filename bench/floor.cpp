@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  FILE* list = std::fopen(argv[2], "r");
+  FILE* list = std::fopen(argv[2], "rb");
   if (!list) {
     std::printf("bench_floor: cannot read %s\n", argv[2]);
     return 1;

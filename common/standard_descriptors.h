@@ -6,7 +6,8 @@
 // NUL) on every closed one of the three before it does anything else. On
 // Windows the three are then put in binary mode, so that the bytes the
 // programs read and write are those of Linux: no CR is added before a
-// line feed, nor taken away, and Ctrl-Z ends no input.
+// line feed, nor taken away, and Ctrl-Z ends no input. sayit, which opens
+// no file, only puts the three in binary mode.
 // The platform parts are standard_descriptors_posix.cpp and
 // standard_descriptors_windows.cpp.
 // At the end, a run whose text could not all be written to standard
@@ -21,6 +22,11 @@ namespace suite {
 
 // Returns false when a closed descriptor could not be opened again.
 bool open_closed_standard_descriptors();
+
+// Puts standard input, output and error in binary mode (on POSIX systems
+// they always are), for a program that opens no file and so leaves
+// closed descriptors closed.
+void binary_standard_streams();
 
 // Writes out what is still buffered for standard output. Returns code
 // when every write to standard output succeeded; otherwise writes

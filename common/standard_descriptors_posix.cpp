@@ -21,4 +21,6 @@ bool open_closed_standard_descriptors() {
   return true;
 }
 
+void binary_standard_streams() {}
+
 }  // namespace suite

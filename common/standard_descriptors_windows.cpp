@@ -29,9 +29,12 @@ bool open_closed_standard_descriptors() {
     if (!moved) return false;
     ::SetStdHandle(kStandard[fd], reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
   }
-  // The streams as the descriptors: stdio's buffers start from here.
-  for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
+  binary_standard_streams();
   return true;
+}
+
+void binary_standard_streams() {
+  for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
 }
 
 }  // namespace suite

@@ -27,6 +27,7 @@ TEST(Sayit, WritesItsArgumentWithoutLineEnd) {
        "Title of  the page:"},
       {"trailing CR dropped", {"next\r"}, "next"},
       {"a leading and an inner CR are kept", {"\ra\rb "}, "\ra\rb"},
+      {"an inner line feed goes out as it is", {"a\nb\n"}, "a\nb"},
       {"byte 127 at the end is left out", {"ab\x7f"}, "ab"},
       // UTF-8 (é), so that the arguments pass a Windows command line too.
       {"trailing tab and high bytes dropped", {"ab\t\xc3\xa9"}, "ab"},

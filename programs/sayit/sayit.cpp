@@ -24,6 +24,8 @@ void write_flushed(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A line feed inside the text goes out as it is, on Windows too.
+  suite::binary_standard_streams();
   argssun::ArgField field;
   int32_t count = 0;
   argssun::args(1, argc, argv, count, &field);
