@@ -294,6 +294,36 @@ TEST(HostileFiles, FileSizeLimitLeavesNoTemporaryFile) {
   }
 }
 
+// A failed write of retext's output keeps the old file, also where the
+// output is the input, and leaves no temporary file.
+TEST(HostileFiles, RetextFailedWriteKeepsTheOldFile) {
+  const std::string page = std::string(4000, 'x') + "\n";
+  const std::string old_output = "old output\r\n";
+  struct Case {
+    const char* what;
+    std::string out_name;
+    std::string kept;  // what the output name must still hold
+  } cases[] = {
+      {"separate output", "out.txt", old_output},
+      {"output is the input", "page.txt", page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("fix.subs"), "x\ny\n");
+    write_file(dir.file("page.txt"), page);
+    write_file(dir.file("out.txt"), old_output);
+    RunOptions options;
+    options.file_size_limit = 1000;
+    const RunResult r =
+        run_in(dir, RETEXT_BIN, {"fix.subs", "page.txt", c.out_name, "-v"}, options);
+    EXPECT_EQ(r.out, testsupport::fatal_line("Error writing to file " + c.out_name));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_file(dir.file(c.out_name)), c.kept);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fix.subs", "out.txt", "page.txt"}));
+  }
+}
+
 // With standard input and output closed, the files the program opens must
 // not become its console: the scripts hold nothing but script lines.
 TEST(HostileFiles, ClosedStandardDescriptorsNeverReceiveFiles) {

@@ -27,11 +27,9 @@ using testsupport::write_file;
 
 const std::string kUsageLine = "Usage: retext substitutions_file in_file out_file [-{v|V}]\n";
 
-RunResult retext(const TempDir& dir, const std::vector<std::string>& args,
-                 long file_size_limit = -1) {
+RunResult retext(const TempDir& dir, const std::vector<std::string>& args) {
   RunOptions options;
   options.cwd = dir.path();
-  options.file_size_limit = file_size_limit;
   return run_program(RETEXT_BIN, args, options);
 }
 
@@ -346,35 +344,7 @@ TEST(RetextRun, GrowingPastTheBufferIsRefused) {
 }
 
 // ---------------------------------------------------------------------------
-// A failed write keeps the old output
-
-#ifndef _WIN32  // POSIX only: a file-size limit
-TEST(RetextSafeWrite, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
-  const std::string page = std::string(4000, 'x') + "\n";
-  const std::string old_output = "old output\r\n";
-  struct Case {
-    const char* what;
-    std::string out_name;
-    std::string kept;  // what the output name must still hold
-  } cases[] = {
-      {"separate output", "out.txt", old_output},
-      {"output is the input", "page.txt", page},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    write_file(dir.file("fix.subs"), "x\ny\n");
-    write_file(dir.file("page.txt"), page);
-    write_file(dir.file("out.txt"), old_output);
-    const std::set<std::string> before = folder_names(dir);
-    const RunResult r = retext(dir, {"fix.subs", "page.txt", c.out_name, "-v"}, 1000);
-    EXPECT_EQ(r.out, fatal_line("Error writing to file " + c.out_name));
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(read_file(dir.file(c.out_name)), c.kept);
-    EXPECT_EQ(folder_names(dir), before);
-  }
-}
-#endif  // _WIN32
+// The output may be its own input
 
 TEST(RetextSafeWrite, OutputMayReplaceItsInput) {
   TempDir dir;

@@ -6,8 +6,6 @@
 // and leaves the echo to the terminal, so nothing follows it on a pipe.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,9 +18,7 @@
 #include "tests/support/key_sequences.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/run.h"
-#ifndef _WIN32  // POSIX only: a pseudo-terminal
-#include "tests/support/pty.h"
-#endif
+#include "tests/support/runhead_screens.h"
 
 namespace {
 
@@ -36,68 +32,7 @@ using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-struct Build {
-  const char* name;
-  const char* bin;
-  bool line_mode;  // runheadw
-};
-
-const Build kRunhead = {"runhead", RUNHEAD_BIN, false};
-const Build kRunheadw = {"runheadw", RUNHEADW_BIN, true};
-const Build kBuilds[] = {kRunhead, kRunheadw};
-
-const std::string kWithTitle =
-    " \n"
-    "Please enter a brief running title, or hit [Return] to leave the current\n"
-    "value unchanged.  Enter a solitary question mark for help.\n";
-const std::string kWithoutTitle =
-    " \n"
-    "Please enter a brief running title, or a solitary question mark for help.\n";
-const std::string kBlank = bell_line("** The running title cannot be blank.");
-const std::string kMissing = bell_line("** Warning: missing title in kvxtitle.rht");
-
-// The help; the second and third lines only when there is a title.
-std::string help(bool has_title) {
-  return std::string(" \n") +
-         (has_title ? "To leave the current value, shown in the prompt, unchanged, just hit "
-                      "[Return].\n \n"
-                    : "") +
-         "The text you can enter is limited in length due to program limitations.\n"
-         "Normally, any text you want to enter for a running title is short, but if not,\n"
-         "you will have to very carefully edit file kvxtitle.rht, maintaining its layout\n"
-         "unchanged.  In particular, do not split the line.  (Windows Notepad will not\n"
-         "split lines permanently by itself, but be sure to put the filename between\n"
-         "double quotes when you save, or you may save kvxtitle.rht.txt instead.)  Then\n"
-         "rerun kvx or makekvx.\n"
-         " \n"
-         "To add multiple blank spaces, write each blank space as &nbsp; or they will\n"
-         "be ignored.  The string &nbsp;&nbsp;&nbsp;&nbsp; gives four spaces.\n"
-         " \n"
-         "Special characters such as &copy; for the copyright character can be added\n"
-         "from the entities.html list in the subfolder files of the kvxsup folder.\n"
-         "Do not try to add HTML tags: browsers treat titles as plain text.\n"
-         " \n";
-}
-
-// The question with the decoded title shown as its default.
-std::string question(const Build& b, const std::string& shown) {
-  if (b.line_mode) return shown.empty() ? "Title: " : "Title [" + shown + "]: ";
-  std::string line = "Title: " + shown;
-  line.resize(79, ' ');
-  return line + bs(72);  // back to column 8
-}
-
-// After the question: the reply typed over a default of the given width,
-// then Enter. runhead erases the default at the first key, echoes the
-// reply and goes back to column 1 before it ends the line.
-std::string typed(const Build& b, std::size_t default_width, const std::string& reply) {
-  if (b.line_mode) return "";
-  return std::string(default_width, ' ') + bs(default_width) + reply + bs(7 + reply.size()) +
-         "\r\n";
-}
-
-// After the question: Enter alone.
-std::string enter(const Build& b) { return b.line_mode ? "" : bs(7) + "\r\n"; }
+using namespace testsupport::runhead_screens;
 
 struct Case {
   const char* what;
@@ -109,15 +44,6 @@ struct Case {
 };
 
 using testsupport::entries;
-
-RunResult run_in(const TempDir& dir, const Build& b, const std::string& keys,
-                 long file_size_limit = -1) {
-  RunOptions options;
-  options.cwd = dir.path();
-  options.input = keys;
-  options.file_size_limit = file_size_limit;
-  return run_program(b.bin, {}, options);
-}
 
 void run_cases(const std::vector<Case>& cases, const std::vector<Build>& builds) {
   for (const Build& b : builds) {
@@ -140,10 +66,6 @@ void run_cases(const std::vector<Case>& cases, const std::vector<Build>& builds)
 }
 
 const std::vector<Build> kBoth(std::begin(kBuilds), std::end(kBuilds));
-
-// A stored file with a second line: rewriting it would drop that line, so
-// an unchanged file shows that it was left alone.
-const std::string kAmpFile = "A &amp; B\nsecond line\n";
 
 TEST(Runhead, StoredTitleAsDefault) {
   run_cases(
@@ -349,40 +271,6 @@ TEST(Runhead, ReadErrors) {
   }
 }
 
-#ifndef _WIN32  // POSIX only: a file-size limit
-// A title that cannot be written in full leaves the stored one as it was
-// and no other file behind.
-TEST(Runhead, FailedWriteKeepsTheOldTitle) {
-  for (const Build& b : kBuilds) {
-    SCOPED_TRACE(b.name);
-    TempDir dir;
-    write_file(dir.file("kvxtitle.rht"), kAmpFile);
-    const RunResult r = run_in(dir, b, "A much longer title\n", 8);
-    EXPECT_EQ(r.out, kWithTitle + question(b, "A & B") + typed(b, 5, "A much longer title") +
-                         bell_line("*** Unable to write to kvxtitle.rht; check disc space, file "
-                                   "attributes!"));
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kAmpFile);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kvxtitle.rht"});
-
-    // Within the limit the title is written.
-    const RunResult ok = run_in(dir, b, "Short\n", 8);
-    EXPECT_EQ(ok.exit_code, 0);
-    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Short\n");
-  }
-}
-#endif  // _WIN32
-
-// A title with accented letters, as typed in UTF-8 and as stored.
-const std::string kCafeCreme = "Caf\xc3\xa9 Cr\xc3\xa8me";  // 10 columns
-const std::string kCafeCremeStored = "Caf&#233; Cr&#232;me\n";
-
-// runhead's question in a UTF-8 locale: the shown default takes one
-// column a letter.
-std::string question_utf8(const std::string& shown, std::size_t columns) {
-  return "Title: " + shown + std::string(72 - columns, ' ') + bs(72);
-}
-
 RunResult run_in_locale(const TempDir& dir, const Build& b, const std::string& keys,
                         const std::string& locale) {
   RunOptions options;
@@ -413,7 +301,6 @@ void run_round_trips(const std::vector<RoundTrip>& cases, const std::string& loc
     EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), c.stored);
   }
 }
-
 
 const std::string kEnd = "\x05", kHome = "\x01", kRight = "\x06", kBackspace = "\x7f";
 const std::string kDeleteKey = "\x1b[3~";
@@ -588,228 +475,5 @@ TEST(Runhead, LineModeRefusesControlBytes) {
               "Title\n", 0}},
             {kRunheadw});
 }
-
-#ifndef _WIN32  // POSIX only: a pseudo-terminal
-using testsupport::PtyRun;
-
-// What a terminal shows of the given output: it turns each line end into
-// CR LF.
-std::string on_terminal(const std::string& out) {
-  std::string shown;
-  for (char ch : out) shown += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  return shown;
-}
-
-// Starts a build in the folder on a fresh pseudo-terminal.
-std::vector<std::string> in_folder(const TempDir& dir, const Build& b) {
-  return {"-c", "cd \"$0\" && exec \"$1\"", dir.path(), b.bin};
-}
-
-// Types the keys one at a time, each after the program has echoed the one
-// before; false (with the screen shown) when an echo does not come.
-::testing::AssertionResult type_one_by_one(PtyRun& run, const std::vector<std::string>& keys,
-                                           std::string& screen) {
-  for (const std::string& key : keys) {
-    run.type(key);
-    screen += key;
-    if (!run.wait_for_screen(screen)) {
-      return ::testing::AssertionFailure() << "screen: " << run.screen();
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// On a real terminal runhead reads key by key: every typed character is
-// shown once (by the program, not by the terminal as well), and the
-// terminal's settings afterwards are those from before.
-TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
-  TempDir dir;
-  PtyRun run("/bin/sh", in_folder(dir, kRunhead));
-  const struct termios& before = run.settings_before();
-  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-  std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  ASSERT_TRUE(
-      type_one_by_one(run, {"T", "o", "m", " ", "&", " ", "J", "e", "r", "r", "y"}, screen));
-  run.type("\r");
-  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-  EXPECT_EQ(run.screen(), screen + bs(18) + "\r\r\n");
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Tom &amp; Jerry\n");
-  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
-}
-
-// Ctrl-Z at runhead's question, run from a shell with job control: the
-// program stops with the terminal as it was before, so what the user then
-// types goes to the shell; "fg" continues it with the line drawn again
-// and key mode back. Where no shell can continue it, or SIGTSTP is
-// ignored, Ctrl-Z is a bad key.
-TEST(RunheadOnTerminal, CtrlZStopsUntilTheShellContinues) {
-  TempDir dir;
-  testsupport::PtyOptions options;
-  options.cwd = dir.path();
-  options.job_control = true;
-  PtyRun run(RUNHEAD_BIN, {}, options);
-  const struct termios& before = run.settings_before();
-  std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-  ASSERT_TRUE(type_one_by_one(run, {"a", "b"}, screen));
-  run.type("\x1a");
-  screen += "\r\n[stopped]\r\n";
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
-  run.type("ls\n");
-  screen += "ls\r\n?\r\n";  // the shell's echo and answer
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  run.type("fg\n");
-  std::string line = "Title: ab";
-  line.resize(79, ' ');
-  screen += "fg\r\n\r" + line + bs(70);  // drawn again, the cursor after "ab"
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-  run.type("c\r");
-  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-  EXPECT_EQ(run.screen(), screen + "c" + bs(10) + "\r\r\n");
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "abc\n");
-  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
-}
-
-TEST(RunheadOnTerminal, CtrlZIsABadKeyWhereItCannotStop) {
-  const struct {
-    const char* what;
-    bool job_control;
-    std::vector<int> ignored;
-  } cases[] = {
-      {"SIGTSTP ignored", true, {SIGTSTP}},
-      {"no shell to continue it: the stop is discarded", false, {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    testsupport::PtyOptions options;
-    options.cwd = dir.path();
-    options.job_control = c.job_control;
-    options.ignored = c.ignored;
-    PtyRun run(RUNHEAD_BIN, {}, options);
-    const struct termios& before = run.settings_before();
-    std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
-    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-    ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-    ASSERT_TRUE(type_one_by_one(run, {"a", "b"}, screen));
-    run.type("\x1a");
-    screen += "\a";
-    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-    run.type("c\r");
-    ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-    EXPECT_EQ(run.screen(), screen + "c" + bs(10) + "\r\r\n");
-    EXPECT_EQ(run.exit_code(), 0);
-    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "abc\n");
-    EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
-  }
-}
-
-// Starts a build on a fresh pseudo-terminal in a UTF-8 locale.
-testsupport::PtyOptions utf8_terminal() {
-  testsupport::PtyOptions options;
-  options.locale = "C.UTF-8";
-  return options;
-}
-
-// In a UTF-8 locale, as a user types at a UTF-8 terminal: each letter is
-// one key, echoed as typed; the title is stored with numeric references,
-// shown back as letters by the next run, and kept by Enter.
-TEST(RunheadOnTerminal, Utf8TitleTypedStoredShownAndKept) {
-  TempDir dir;
-  {
-    PtyRun run("/bin/sh", in_folder(dir, kRunhead), utf8_terminal());
-    const struct termios& before = run.settings_before();
-    ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-    std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
-    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-    ASSERT_TRUE(type_one_by_one(
-        run, {"C", "a", "f", "\xc3\xa9", " ", "C", "r", "\xc3\xa8", "m", "e"}, screen));
-    run.type("\r");
-    ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-    EXPECT_EQ(run.screen(), screen + bs(17) + "\r\r\n");
-    EXPECT_EQ(run.exit_code(), 0);
-    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
-    EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
-  }
-  PtyRun run("/bin/sh", in_folder(dir, kRunhead), utf8_terminal());
-  const std::string screen = on_terminal(kWithTitle) + question_utf8(kCafeCreme, 10);
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-  run.type("\r");
-  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-  EXPECT_EQ(run.screen(), screen + bs(7) + "\r\r\n");
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
-}
-
-// Editing in the middle of a shown title with letters: the cursor moves
-// over a letter as one column, Backspace takes the whole letter, and the
-// rest of the line is drawn again behind it.
-TEST(RunheadOnTerminal, Utf8EditingInTheMiddle) {
-  TempDir dir;
-  write_file(dir.file("kvxtitle.rht"), kCafeCremeStored);
-  PtyRun run("/bin/sh", in_folder(dir, kRunhead), utf8_terminal());
-  std::string screen = on_terminal(kWithTitle) + question_utf8(kCafeCreme, 10);
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-  const struct {
-    std::string key;
-    std::string echo;
-  } steps[] = {
-      {"\x05", kCafeCreme},                                  // Ctrl-E: to the end
-      {"\x02\x02", "\b\b"},                                  // Ctrl-B twice: onto the m
-      {"\x7f", "\bme \b\b\b"},                               // Backspace: the è goes
-      {"\xc3\xa9", "\xc3\xa9me\b\b"},                        // é typed in its place
-      {"\x01\x06\x06\x06", bs(8) + "Caf"},                   // Ctrl-A, Ctrl-F three times
-      {"\x7f", "\b\xc3\xa9 Cr\xc3\xa9me \b\b\b\b\b\b\b\b"},  // f goes, é moves left
-  };
-  for (const auto& step : steps) {
-    run.type(step.key);
-    screen += step.echo;
-    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  }
-  run.type("\r");
-  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-  EXPECT_EQ(run.screen(), screen + bs(9) + "\r\r\n");
-  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "Ca&#233; Cr&#233;me\n");
-}
-
-// runheadw in a UTF-8 locale: the terminal echoes the letters, the
-// program stores them as numeric references.
-TEST(RunheadOnTerminal, Utf8LineModeStoresReferences) {
-  TempDir dir;
-  PtyRun run("/bin/sh", in_folder(dir, kRunheadw), utf8_terminal());
-  const std::string screen = on_terminal(kWithoutTitle) + question(kRunheadw, "");
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  run.type(kCafeCreme + "\r");
-  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-  EXPECT_EQ(run.screen(), screen + kCafeCreme + "\r\n");
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), kCafeCremeStored);
-}
-
-// runheadw leaves the terminal as it is: the terminal echoes the line.
-TEST(RunheadOnTerminal, LineModeLeavesTheEchoToTheTerminal) {
-  TempDir dir;
-  write_file(dir.file("kvxtitle.rht"), "Old\n");
-  PtyRun run("/bin/sh", in_folder(dir, kRunheadw));
-  const struct termios& before = run.settings_before();
-  const std::string screen = on_terminal(kWithTitle) + question(kRunheadw, "Old");
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
-  run.type("a<b\r");
-  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-  EXPECT_EQ(run.screen(), screen + "a<b\r\n");
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "a&lt;b\n");
-  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
-}
-#endif  // _WIN32
 
 }  // namespace

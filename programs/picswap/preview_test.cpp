@@ -6,7 +6,6 @@
 #include "programs/picswap/preview.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -220,17 +219,13 @@ TEST_F(PreviewTest, PageIsStaticAndSelfContained) {
   }
 }
 
-// Only regular files are looked at: a FIFO of a jpeg's name is not waited
-// on, and it and a folder of an image's name are shown as not found.
-TEST_F(PreviewTest, FifoAndFolderOfImageNamesAreNotFound) {
+// Only regular files are looked at: folders of the images' names are
+// shown as not found (a FIFO: preview_posix_test.cpp).
+TEST_F(PreviewTest, FoldersOfImageNamesAreNotFound) {
   write("picswap.ind", "*\n/\nimg1.jpg\n\n\nnode1.html\n");
   write("images.pl", image_list({old_record("one", "img1.gif", "one")}));
   write("node1.html", "\n SRC=\"img1.gif\"\n");
-#ifdef _WIN32
-  std::filesystem::create_directory(path("img1.jpg"));  // Windows has no FIFO
-#else
-  ASSERT_EQ(::mkfifo(path("img1.jpg").c_str(), 0600), 0);
-#endif
+  std::filesystem::create_directory(path("img1.jpg"));
   std::filesystem::create_directory(path("img1.gif"));
   const std::string page = preview();
   ASSERT_EQ(exit_code_, -1);

@@ -13,6 +13,7 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "tests/support/picswap_folder.h"
+#include "tests/support/platform.h"
 
 namespace picswap {
 namespace {
@@ -48,11 +49,7 @@ std::string batch_text(std::string_view lines) {
 // CR LF in the Windows build, for cmd; a line feed everywhere else. The
 // csh script has line feeds on every platform.
 TEST(BatchLineEnd, CrLfOnlyInTheWindowsBuild) {
-#ifdef _WIN32
-  EXPECT_EQ(kBatchLineEnd, "\r\n");
-#else
-  EXPECT_EQ(kBatchLineEnd, "\n");
-#endif
+  EXPECT_EQ(kBatchLineEnd, testsupport::kWindows ? "\r\n" : "\n");
 }
 
 JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta, int32_t chg) {
