@@ -8,20 +8,10 @@
 // written.
 
 #include <cstdint>
-#include <cstdio>
-#include <string_view>
 
+#include "common/output.h"
 #include "common/standard_descriptors.h"
 #include "programs/argssun/argssun.h"
-
-namespace {
-
-void write_flushed(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // A line feed inside the text goes out as it is, on Windows too.
@@ -30,9 +20,9 @@ int main(int argc, char** argv) {
   int32_t count = 0;
   argssun::args(1, argc, argv, count, &field);
   if (count == 1) {
-    write_flushed(field.used());
+    suite::write_out(field.used());
   } else {
-    write_flushed("*** sayit: invalid string");
+    suite::write_out("*** sayit: invalid string");
   }
   return suite::exit_code_after_output("sayit", 0, 1);
 }
