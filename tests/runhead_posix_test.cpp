@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -98,6 +99,40 @@ TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
   EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
 }
 
+// runhead started on a fresh pseudo-terminal in the folder, with or
+// without a shell's job control, and with the signals it inherits as
+// ignored.
+testsupport::PtyOptions in_folder_on_terminal(const TempDir& dir, bool job_control,
+                                              std::vector<int> ignored = {}) {
+  testsupport::PtyOptions options;
+  options.cwd = dir.path();
+  options.job_control = job_control;
+  options.ignored = std::move(ignored);
+  return options;
+}
+
+// Waits for runhead's question with no stored title and for key mode,
+// then types "ab"; screen is then what the terminal shows.
+::testing::AssertionResult ab_typed_at_the_question(PtyRun& run, std::string& screen) {
+  screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
+  if (!run.wait_for_screen(screen) || !run.wait_for_key_mode()) {
+    return ::testing::AssertionFailure() << "screen: " << run.screen();
+  }
+  return type_one_by_one(run, {"a", "b"}, screen);
+}
+
+// Types "c" and Enter: the run ends with "abc" stored and the terminal's
+// settings as they were before it started.
+void expect_abc_stored(PtyRun& run, const std::string& screen, const TempDir& dir,
+                       const struct termios& before) {
+  run.type("c\r");
+  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
+  EXPECT_EQ(run.screen(), screen + "c" + bs(10) + "\r\r\n");
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "abc\n");
+  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+}
+
 // Ctrl-Z at runhead's question, run from a shell with job control: the
 // program stops with the terminal as it was before, so what the user then
 // types goes to the shell; "fg" continues it with the line drawn again
@@ -105,15 +140,10 @@ TEST(RunheadOnTerminal, TitleTypedKeyByKey) {
 // ignored, Ctrl-Z is a bad key.
 TEST(RunheadOnTerminal, CtrlZStopsUntilTheShellContinues) {
   TempDir dir;
-  testsupport::PtyOptions options;
-  options.cwd = dir.path();
-  options.job_control = true;
-  PtyRun run(RUNHEAD_BIN, {}, options);
+  PtyRun run(RUNHEAD_BIN, {}, in_folder_on_terminal(dir, true));
   const struct termios& before = run.settings_before();
-  std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
-  ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-  ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-  ASSERT_TRUE(type_one_by_one(run, {"a", "b"}, screen));
+  std::string screen;
+  ASSERT_TRUE(ab_typed_at_the_question(run, screen));
   run.type("\x1a");
   screen += "\r\n[stopped]\r\n";
   ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
@@ -127,12 +157,7 @@ TEST(RunheadOnTerminal, CtrlZStopsUntilTheShellContinues) {
   screen += "fg\r\n\r" + line + bs(70);  // drawn again, the cursor after "ab"
   ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
   ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-  run.type("c\r");
-  ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-  EXPECT_EQ(run.screen(), screen + "c" + bs(10) + "\r\r\n");
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "abc\n");
-  EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+  expect_abc_stored(run, screen, dir, before);
 }
 
 TEST(RunheadOnTerminal, CtrlZIsABadKeyWhereItCannotStop) {
@@ -147,25 +172,14 @@ TEST(RunheadOnTerminal, CtrlZIsABadKeyWhereItCannotStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    testsupport::PtyOptions options;
-    options.cwd = dir.path();
-    options.job_control = c.job_control;
-    options.ignored = c.ignored;
-    PtyRun run(RUNHEAD_BIN, {}, options);
+    PtyRun run(RUNHEAD_BIN, {}, in_folder_on_terminal(dir, c.job_control, c.ignored));
     const struct termios& before = run.settings_before();
-    std::string screen = on_terminal(kWithoutTitle) + question(kRunhead, "");
-    ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-    ASSERT_TRUE(run.wait_for_key_mode()) << "screen: " << run.screen();
-    ASSERT_TRUE(type_one_by_one(run, {"a", "b"}, screen));
+    std::string screen;
+    ASSERT_TRUE(ab_typed_at_the_question(run, screen));
     run.type("\x1a");
     screen += "\a";
     ASSERT_TRUE(run.wait_for_screen(screen)) << "screen: " << run.screen();
-    run.type("c\r");
-    ASSERT_TRUE(run.wait_exit()) << "screen: " << run.screen();
-    EXPECT_EQ(run.screen(), screen + "c" + bs(10) + "\r\r\n");
-    EXPECT_EQ(run.exit_code(), 0);
-    EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "abc\n");
-    EXPECT_TRUE(testsupport::same_settings(run.settings(), before));
+    expect_abc_stored(run, screen, dir, before);
   }
 }
 
