@@ -54,13 +54,12 @@ struct Position {
 // The character an escape letter stands for, or -1 when the letter makes
 // no escape ("\3" is read by its caller).
 int escape(char e) {
+  // The letter of each value 0 to 31 is at that value's place.
+  static constexpr std::string_view kLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ78901";
   if (e == '\\') return '\\';
-  if (e == ' ') return 0;
-  if (e >= 'A' && e <= 'Z') return e - 'A' + 1;
-  if (e >= '7' && e <= '9') return e - '7' + 27;
-  if (e == '0' || e == '1') return e - '0' + 30;
   if (e == '2') return 127;
-  return -1;
+  const size_t at = kLetters.find(e);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 // Reads the written line into positions. Commands are kept only when
