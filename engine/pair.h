@@ -60,12 +60,6 @@ struct TextBuffers {
   // True while curbuf names one of the two buffers, as every call of the
   // engine leaves it.
   bool names_a_buffer() const { return curbuf == 0 || curbuf == 1; }
-  // The current text is len bytes in bufstr, as a run starts.
-  void start(int32_t len) {
-    lenstr = len;
-    lenst2 = 0;
-    curbuf = 0;
-  }
 };
 
 // The result record of one pair, filled by dosubs.

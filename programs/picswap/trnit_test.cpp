@@ -20,7 +20,8 @@ class TrnitTest : public ::testing::Test {
  protected:
   void load(const std::string& text) {
     std::copy(text.begin(), text.end(), bufstr_.begin());
-    text_.start(static_cast<int32_t>(text.size()));
+    text_ = {
+        kPageCapacity, static_cast<int32_t>(text.size()), bufstr_.data(), 0, bufst2_.data(), 0};
   }
 
   // Applies the pair; returns what trnit wrote to standard output, with
