@@ -24,10 +24,12 @@
 #include "tests/support/pty.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
 using testsupport::file_exists;
+using testsupport::first_terminal_control;
 using testsupport::PtyOptions;
 using testsupport::PtyRun;
 using testsupport::read_file;
@@ -747,6 +749,128 @@ TEST(HostileText, ImageListExcerptIsShownWithoutItsControlBytes) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out,
             "\a*** picswap: unrecognized record in images.pl: $KEY = q/?[2J?]0;x?/;\n$cache...!\n");
+}
+
+// Names, records and titles that hold escape sequences and C1 controls, in
+// a byte locale and a UTF-8 one: each control shows as one "?", nothing a
+// terminal acts on reaches the screen, and the files stay as they were.
+TEST(HostileText, NoControlFromAFileOrANameReachesTheScreen) {
+  const std::string record_of_img1 =
+      "$key = q/x/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n";
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string keys;
+    std::string shows;  // a part of the screen
+  };
+  const std::vector<Case> cases = {
+      {"a title sequence in a jpeg name",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\na\x1b]0;X\x07i1.jpg\n\n\n"}},
+       "",
+       "\a*** picswap: unsafe file name \"a?]0;X?i1.jpg\" in picswap.ind!\n"},
+      {"a clear-screen sequence in a page name",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\nimg1.jpg\n\n\nx\x1b[2J.html\n"},
+        {"images.pl", "# list\n\n" + record_of_img1 + "1;\n"}},
+       "y",
+       "\a*** picswap: unsafe file name \"x?[2J.html\" in picswap.ind!\n"},
+      {"a control file with CR LF line ends",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\r\n/\r\nimg1.jpg\r\n\r\n\r\n"}},
+       "",
+       "\a*** picswap: invalid jpeg file name \"img1.jpg?      \" in picswap.ind!\n"},
+      {"U+009B in an image-list excerpt",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\n\n\n"},
+        {"images.pl",
+         "# list\n\n$KEY = q/\xc2\x9b[2J/;\n$cached_env_img{$key} = q|<IMG\n"
+         " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n"}},
+       "",
+       "\a*** picswap: unrecognized record in images.pl: $KEY = q/?[2J/;\n$cached_env...!\n"},
+      {"a raw 9B byte in the title, runhead",
+       RUNHEAD_BIN,
+       {},
+       {{"kvxtitle.rht",
+         "A\x9b[2J B\xc2\x9b"
+         "C\n"}},
+       "\n",
+       "Title: A?[2J B?C"},
+      {"a raw 9B byte in the title, runheadw",
+       RUNHEADW_BIN,
+       {},
+       {{"kvxtitle.rht",
+         "A\x9b[2J B\xc2\x9b"
+         "C\n"}},
+       "\n",
+       "Title [A?[2J B?C]: "},
+      {"ESC after a backslash in a substitutions file",
+       RETEXT_BIN,
+       {"s.subs", "in.txt", "out.txt"},
+       {{"s.subs", "\\\x1b\nx\n"}, {"in.txt", "ab\n"}},
+       "",
+       "\a*** Illegal command \"\\?\" in file s.subs, line 1.\n"},
+      {"a substitutions file name that holds ESC",
+       RETEXT_BIN,
+       {"a\x1b[2J", "in.txt", "out.txt"},
+       {{"in.txt", "ab\n"}},
+       "",
+       "\a*** File not found: a?[2J.\n"},
+      {"a file name that holds ESC, agecheck",
+       AGECHECK_BIN,
+       {"a\x1b]0;X\x07x", "b"},
+       {},
+       "",
+       " *** agecheck: a?]0;X?x does not exist\n"},
+  };
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + locale);
+      TempDir dir;
+      for (const auto& [name, content] : c.files) write_file(dir.file(name), content);
+      RunOptions options;
+      options.input = c.keys;
+      options.locale = locale;
+      const RunResult r = run_in(dir, c.exe, c.args, options);
+      EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+      const std::size_t control = first_terminal_control(r.out, locale != std::string("C"));
+      EXPECT_EQ(control, std::string::npos) << "at " << control << ": " << r.out;
+      for (const auto& [name, content] : c.files) EXPECT_EQ(read_file(dir.file(name)), content);
+    }
+  }
+}
+
+// Text that is no control is shown as it was: an "é" in UTF-8 or in
+// Latin-1, and a "€" on a UTF-8 screen.
+TEST(HostileText, TitlesThatHoldNoControlAreShownAsBefore) {
+  const struct {
+    std::string stored;
+    const char* locale;
+    std::string shows;
+  } cases[] = {
+      {"caf\xc3\xa9", "C", "Title: caf\xc3\xa9"},
+      {"caf\xc3\xa9", "C.UTF-8", "Title: caf\xc3\xa9"},
+      {"caf\xe9", "C", "Title: caf\xe9"},
+      {"caf\xe9", "C.UTF-8", "Title: caf\xc3\xa9"},
+      {"5 \xe2\x82\xac", "C.UTF-8", "Title: 5 &#8364;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored + ", " + c.locale);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), c.stored + "\n");
+    RunOptions options;
+    options.input = "\n";
+    options.locale = c.locale;
+    const RunResult r = run_in(dir, RUNHEAD_BIN, {}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

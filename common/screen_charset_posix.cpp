@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/charset.h"
+#include "common/screen_charset.h"
 
-namespace console {
+namespace suite {
 
 bool locale_speaks_utf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -28,4 +28,4 @@ bool locale_speaks_utf8() {
   return utf8;
 }
 
-}  // namespace console
+}  // namespace suite
