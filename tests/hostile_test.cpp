@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -644,12 +646,16 @@ TEST(HostileFiles, TitleFileThatIsNoRegularFileIsRefused) {
 // The new content is on the disc before it takes the name: after a power
 // loss the name holds the old content or the new, never an empty file.
 // Seen from outside, through strace where there is one that may trace.
+const std::string kStrace = "/usr/bin/strace";
+
+bool strace_may_trace() {
+  return file_exists(kStrace) &&
+         run_program(kStrace, {"-o", "/dev/null", "/bin/true"}).exit_code == 0;
+}
+
 TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
-  const std::string strace = "/usr/bin/strace";
-  if (!file_exists(strace) ||
-      run_program(strace, {"-o", "/dev/null", "/bin/true"}).exit_code != 0) {
-    GTEST_SKIP() << "no strace that may trace here";
-  }
+  const std::string& strace = kStrace;
+  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
   TempDir dir;
   retext_fixture(dir);
   write_file(dir.file("out.txt"), "old\n");
@@ -665,6 +671,79 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
   EXPECT_NE(renamed, std::string::npos) << calls;
   EXPECT_LT(synced, renamed) << calls;
   EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+}
+
+// An image that is there but cannot be opened, looked at or read: the
+// preview page and the screen say so with the reason, and the exit code
+// is 3, not the 0 of a page that shows every image as it is. The failure
+// is injected by strace, where there is one that may trace, at the first
+// call of its kind on img2.jpg, found by a run that only traces.
+TEST(HostileFiles, PreviewTellsAnImageThatCannotBeRead) {
+  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  const std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  auto record = [](const std::string& key, const std::string& gif) {
+    return "$key = q/" + key + "/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|" + gif +
+           "\"\n ALT=\"" + key + "\">|;\n\n";
+  };
+  const struct {
+    const char* call;  // a system call, or a class of them as strace names it
+    const char* error;
+    const char* reason;
+  } cases[] = {
+      {"openat", "EACCES", "Permission denied"},
+      {"openat", "EIO", "Input/output error"},
+      {"%fstat", "EIO", "Input/output error"},
+      {"read", "EIO", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.error);
+    TempDir dir;
+    write_file(dir.file("picswap.ind"), "*\n/\nimg1.jpg\nimg2.jpg\n\n\nnode1.html\n");
+    write_file(dir.file("images.pl"),
+               "# list\n\n" + record("one", "img1.gif") + record("two", "img2.gif") + "1;\n");
+    write_file(dir.file("node1.html"), "x\n SRC=\"img1.gif\"\n SRC=\"img2.gif\"\n");
+    for (const char* image : {"img1.gif", "img1.jpg", "img2.gif", "img2.jpg"}) {
+      write_file(dir.file(image), "GIF89a");
+    }
+    // The calls of that kind, with the names of their descriptors.
+    const RunResult traced =
+        run_in(dir, kStrace.c_str(),
+               {"-o", dir.file("calls"), "-y", "-e", std::string("trace=") + c.call, "-E",
+                sanitizer, PICSWAP_BIN, "--preview"});
+    ASSERT_EQ(traced.exit_code, 0) << traced.out;
+    // The first on img2.jpg: its name, and its number among the calls of
+    // that name.
+    std::istringstream calls(read_file(dir.file("calls")));
+    std::string syscall;
+    std::map<std::string, int> count;
+    for (std::string line; syscall.empty() && std::getline(calls, line);) {
+      const std::size_t open = line.find('(');
+      if (open == std::string::npos) continue;
+      const std::string name = line.substr(0, open);
+      ++count[name];
+      // A descriptor of img2.jpg, passed or opened (strace -y names it).
+      if (line.find("/img2.jpg>") != std::string::npos) syscall = name;
+    }
+    ASSERT_FALSE(syscall.empty()) << read_file(dir.file("calls"));
+    const int when = count[syscall];
+    std::filesystem::remove(dir.file("picswap-preview.html"));
+
+    const RunResult r =
+        run_in(dir, kStrace.c_str(),
+               {"-o", "/dev/null", "-e", "trace=" + syscall, "-e",
+                "inject=" + syscall + ":error=" + c.error + ":when=" + std::to_string(when), "-E",
+                sanitizer, PICSWAP_BIN, "--preview"});
+    EXPECT_EQ(r.exit_code, 3) << r.out;
+    EXPECT_EQ(r.out, std::string("picswap: img2.jpg cannot be read: ") + c.reason + "\n");
+    const std::string page = read_file(dir.file("picswap-preview.html"));
+    EXPECT_NE(page.find(std::string("img2.jpg: <span class=\"none\">cannot be read: ") + c.reason +
+                        "</span>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("not found in the folder"), std::string::npos) << page;
+    EXPECT_NE(page.find("<img src=\"img1.jpg\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("<img src=\"img2.jpg\""), std::string::npos) << page;
+  }
 }
 
 // ---------------------------------------------------------------------------
