@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The console's character set on POSIX systems: the locale's codeset.
+// The screen's character set on POSIX systems: the locale's codeset.
 #include <langinfo.h>
 
 #include <clocale>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The console's character set on Windows.
+// The screen's character set on Windows.
 #include <io.h>
 #include <windows.h>
 
