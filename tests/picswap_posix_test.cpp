@@ -303,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, ConverterDocument, ::testing::ValuesIn(kSample
 // with exactly the listed texts changed.
 struct FormSample {
   std::string folder;
-  std::string control_prefix;  // line 1 of picswap.ind
-  std::vector<std::pair<std::string, char>> jpegs;  // the new list and the keys
+  std::string control_prefix;                                // line 1 of picswap.ind
+  std::vector<std::pair<std::string, char>> jpegs;           // the new list and the keys
   std::vector<std::pair<std::string, std::string>> changes;  // every text changed, and to what
   int pages_changed;
 };
@@ -339,8 +339,10 @@ const FormSample kFormSamples[] = {
     {"kites-external",
      "*",
      {{"img1.jpg", 'y'}, {"img2.jpg", 'n'}, {"img6.jpg", 'y'}},
-     {{"\"tex2html_wrap_inline65\"\n HREF=\"img1.gif\"", "\"tex2html_wrap_inline65\"\n HREF=\"img1.jpg\""},
-      {"\"tex2html_wrap_inline71\"\n HREF=\"img6.gif\"", "\"tex2html_wrap_inline71\"\n HREF=\"img6.jpg\""}},
+     {{"\"tex2html_wrap_inline65\"\n HREF=\"img1.gif\"",
+       "\"tex2html_wrap_inline65\"\n HREF=\"img1.jpg\""},
+      {"\"tex2html_wrap_inline71\"\n HREF=\"img6.gif\"",
+       "\"tex2html_wrap_inline71\"\n HREF=\"img6.jpg\""}},
      2},
     // -auto_prefix: the list and the images named after the document.
     {"kites-autoprefix",
@@ -420,9 +422,10 @@ TEST_P(ConverterForm, PagesShowTheAcceptedJpegs) {
   }
   EXPECT_EQ(changed, s.pages_changed);
   for (const auto &[from, to] : s.changes) {
-    EXPECT_EQ(std::count_if(pages.begin(), pages.end(),
-                            [&](const std::string &p) { return f.get(p).find(to) != std::string::npos; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(pages.begin(), pages.end(),
+                      [&](const std::string &p) { return f.get(p).find(to) != std::string::npos; }),
+        1)
         << to;
   }
   for (const auto &[jpeg, key] : s.jpegs) {
@@ -523,10 +526,11 @@ TEST(ConverterFormRecords, ThumbnailScaleRecordsAreSkipped) {
   f.put("img1.jpg", "jpeg 1");
   f.put("picswap.ind", "*\n/\nimg1.jpg\n\n\n" + page_list(f));
   const RunResult r = f.run("y");
-  EXPECT_EQ(r.out,
-            asked("img1.jpg", "", 'y') +
-                "picswap: record naming no image skipped: /{figure}{centering{htmlimage{thumb...\n"
-                "picswap: record naming no image skipped: /{figure}{centering{htmlimage{thumb...\n");
+  EXPECT_EQ(
+      r.out,
+      asked("img1.jpg", "", 'y') +
+          "picswap: record naming no image skipped: /{figure}{centering{htmlimage{thumb...\n"
+          "picswap: record naming no image skipped: /{figure}{centering{htmlimage{thumb...\n");
   EXPECT_EQ(r.exit_code, 0);
   run_csh(f, csh);
   EXPECT_NE(f.get("node1.html").find("\n SRC=\"img1.jpg\""), std::string::npos);

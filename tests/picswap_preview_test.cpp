@@ -161,8 +161,8 @@ TEST(PicswapPreview, SavedThumbnailsAndFullImagesComeBackUnderTheirNewNumbers) {
   const std::vector<std::string> jpegs = {"img1", "Timg4", "img4", "Timg12", "img12"};
   std::string control = "*\n/\n";
   for (const std::string& jpeg : jpegs) {
-    testsupport::write_file(first.file(jpeg + ".jpg"), testsupport::checker_jpeg(
-                                                           20, 10, {200, 30, 30}, {0, 0, 0}));
+    testsupport::write_file(first.file(jpeg + ".jpg"),
+                            testsupport::checker_jpeg(20, 10, {200, 30, 30}, {0, 0, 0}));
     control += jpeg + ".jpg\n";
   }
   testsupport::write_file(first.file("picswap.ind"), control + "\n\nnode1.html\n");

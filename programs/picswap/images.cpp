@@ -293,9 +293,8 @@ void reduce_thumbnail(LinkText& link) {
   }
   const std::string_view opening = rec.text().substr(anchor, img - anchor);
   const size_t href = opening.find(kHref);
-  const size_t quote = href == std::string_view::npos
-                           ? std::string_view::npos
-                           : opening.find('"', href + kHref.size());
+  const size_t quote = href == std::string_view::npos ? std::string_view::npos
+                                                      : opening.find('"', href + kHref.size());
   if (quote != std::string_view::npos) keep_link(link, opening.substr(0, quote + 1));
   const size_t end = std::min(img + kImgTag.size() + 1, static_cast<size_t>(rec.reclen));
   rec.remove(anchor, end - anchor);

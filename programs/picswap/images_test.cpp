@@ -385,14 +385,15 @@ TEST_F(ImagesTest, OwnLinePngSvgAndIdAnchoredThumbnail) {
   JpegEntry& full = add_jpeg("img4.jpg", kNewList, kNoGifYet);
   const std::string thumbnail = own_line_record(
       "/lens/", "Timg4.gif", "<A ID=\"figure15\"\n HREF=\"img4.gif\"><IMG\n WIDTH=\"153\"");
-  EXPECT_EQ(read(image_list({own_line_record("/h/", "_img1.png"), own_line_record("/e/", "img2.svg"),
-                             thumbnail})),
+  EXPECT_EQ(read(image_list({own_line_record("/h/", "_img1.png"),
+                             own_line_record("/e/", "img2.svg"), thumbnail})),
             "");
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(png.jpgsta, 1);
   EXPECT_EQ(png.jpgsrc, SrcForm::kOwnLine);
   EXPECT_EQ(png.jpgtyp, ImageType::kPng);
-  EXPECT_EQ(file("_img1.jpd"), "/h/;\n|<IMG\n STYLE=\"\"\n ALT=\"$h$\">;WIDTH=\"13\" HEIGHT=\"15\"|; \n");
+  EXPECT_EQ(file("_img1.jpd"),
+            "/h/;\n|<IMG\n STYLE=\"\"\n ALT=\"$h$\">;WIDTH=\"13\" HEIGHT=\"15\"|; \n");
   EXPECT_EQ(svg.jpgtyp, ImageType::kSvg);
   EXPECT_EQ(svg.jpglnk.length, 0);
   EXPECT_EQ(thumb.jpgsta, 4);
@@ -400,7 +401,8 @@ TEST_F(ImagesTest, OwnLinePngSvgAndIdAnchoredThumbnail) {
   EXPECT_EQ(full.jpgsta, 4);
   EXPECT_EQ(full.jpgsrc, SrcForm::kOwnLine);
   EXPECT_EQ(full.jpglnk.view(), "<A ID=\"figure15\"\n HREF=\"img4.gif\"");
-  const std::string lens = "/lens/;\n| WIDTH=\"153\"\n ALT=\"$h$\">;WIDTH=\"13\" HEIGHT=\"15\"|; \n";
+  const std::string lens =
+      "/lens/;\n| WIDTH=\"153\"\n ALT=\"$h$\">;WIDTH=\"13\" HEIGHT=\"15\"|; \n";
   EXPECT_EQ(file("Timg4.jpd"), lens);
   EXPECT_EQ(file("img4.jpd"), lens);
 
@@ -424,11 +426,11 @@ TEST_F(ImagesTest, OwnLinePngSvgAndIdAnchoredThumbnail) {
 TEST_F(ImagesTest, ThumbnailLinksKeptOnlyToTheirOwnFullImage) {
   JpegEntry& other = add_jpeg("img4.jpg", kNewList, kNoGifYet);
   JpegEntry& older = add_jpeg("img6.jpg", kNewList, kNoGifYet);
-  EXPECT_EQ(read(image_list({image_record("/a/", "Timg4.gif",
-                                          "<A NAME=\"figure1\" HREF=\"img9.gif\"><IMG x"),
-                             image_record("/b/", "Timg6.gif",
-                                          "<A NAME=\"figure2\" HREF=\"img6.gif\"><IMG x")})),
-            "");
+  EXPECT_EQ(
+      read(image_list(
+          {image_record("/a/", "Timg4.gif", "<A NAME=\"figure1\" HREF=\"img9.gif\"><IMG x"),
+           image_record("/b/", "Timg6.gif", "<A NAME=\"figure2\" HREF=\"img6.gif\"><IMG x")})),
+      "");
   EXPECT_EQ(other.jpgsta, 4);
   EXPECT_EQ(other.jpglnk.length, 0);
   EXPECT_EQ(older.jpgsta, 6);
@@ -449,8 +451,9 @@ TEST_F(ImagesTest, LinkedImages) {
       {"HREF=\"img3.gif\"", "<A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.gif\""},
       {"HREF=\"|.\"$dir\".q|img3.gif\"", "<A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.gif\""},
   };
-  const std::string described = "/A=frac{1}{2},s,w;MSF=1.6;AAT/;\n|>[IMAGE gif]</A>;WIDTH=\"139\" "
-                                "HEIGHT=\"40\"|; \n";
+  const std::string described =
+      "/A=frac{1}{2},s,w;MSF=1.6;AAT/;\n|>[IMAGE gif]</A>;WIDTH=\"139\" "
+      "HEIGHT=\"40\"|; \n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.href);
     run().table.count = 0;
@@ -491,8 +494,10 @@ TEST_F(ImagesTest, RecordNamingNoImageIsSkipped) {
   JpegEntry& after = add_jpeg("img9.jpg", kNewList, kNoGifYet);
   const std::string key = "/{figure}{centering{htmlimage{thumbnail=0.4}includegraphics[width=4cm]/";
   const std::string scale =
-      "$key = q" + key + ";\n$cached_env_img{$key} = q|<A ID=\"figure15\"\n HREF=\"img4.gif\"><IMG\n"
-      "  STYLE=\"vertical-align:height: 43.08ex; \"\n SRC=\"|.\"$dir\".q|0.4\"\n ALT=\"x\"></A>|; \n";
+      "$key = q" + key +
+      ";\n$cached_env_img{$key} = q|<A ID=\"figure15\"\n HREF=\"img4.gif\"><IMG\n"
+      "  STYLE=\"vertical-align:height: 43.08ex; \"\n SRC=\"|.\"$dir\".q|0.4\"\n ALT=\"x\"></A>|; "
+      "\n";
   const std::string warning =
       "picswap: record naming no image skipped: " + key.substr(0, 79 - 41 - 3) + "...\n";
   EXPECT_EQ(read(image_list({scale, image_record("/n/", "img9.gif")})), warning);
@@ -533,9 +538,9 @@ TEST_F(ImagesTest, MissingListAndUnreadableList) {
   // A folder of that name opens but cannot be read; on Windows it does not
   // open.
   ASSERT_TRUE(std::filesystem::create_directory(path("_images.pl")));
-  EXPECT_EQ(output_of(read_list),
-            testsupport::kWindows ? "\a*** Unable to open file _images.pl.\n"
-                                  : bell_line("*** picswap: error reading images.pl!"));
+  EXPECT_EQ(output_of(read_list), testsupport::kWindows
+                                      ? "\a*** Unable to open file _images.pl.\n"
+                                      : bell_line("*** picswap: error reading images.pl!"));
   EXPECT_EQ(exit_code_, 1);
 }
 

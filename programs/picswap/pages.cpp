@@ -166,8 +166,7 @@ int32_t swap_images(TrnitStore& trnit_store, JpegTable& table, int32_t& lenstr, 
     int32_t pfound = 0;
     int32_t pchang = 0;
     trnit(trnit_store, src_line(jpeg, image_ending(jpeg.jpgtyp)), src_line(jpeg, ".jpg"),
-          kPageCapacity, lenstr,
-          store.bufstr, lenst2, store.bufst2, curbuf, pfound, pchang);
+          kPageCapacity, lenstr, store.bufstr, lenst2, store.bufst2, curbuf, pfound, pchang);
     jpeg.jpgchg += pchang;
     changes += pchang;
   }

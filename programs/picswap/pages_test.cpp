@@ -200,14 +200,15 @@ TEST_F(PagesTest, OwnLinePngsAndLinksOfTheRecords) {
   write("node1.html", page);
   EXPECT_EQ(rewrite("node1.html\n"), "");
   EXPECT_EQ(exit_code_, -1);
-  EXPECT_EQ(file("node1.newh"),
-            "<IMG\n STYLE=\"\"\n SRC=\"_img1.jpg\"\n ALT=\"$h$\"> <IMG SRC=\"_img1.png\">\n"
-            "<TD><A ID=\"figure15\"\n HREF=\"img4.jpg\"><IMG\n WIDTH=\"153\" HEIGHT=\"86\"\n"
-            " SRC=\"Timg4.gif\"\n ALT=\"lens\"></A></TD>\n"
-            "<A HREF=\"img4.gif\">img4.gif</A> <A ID=\"figure16\"\n HREF=\"img4.gif\">\n"
-            "<A NAME=\"figure2\" HREF=\"img6.jpg\"><IMG SRC=\"Timg6.gif\"></A>\n"
-            "<SPAN CLASS=\"MATH\"><A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.jpg\">[IMAGE svg]</A>"
-            "</SPAN> <A ID=\"tex2html_wrap_inline71\"\n HREF=\"img3.svg\">");
+  EXPECT_EQ(
+      file("node1.newh"),
+      "<IMG\n STYLE=\"\"\n SRC=\"_img1.jpg\"\n ALT=\"$h$\"> <IMG SRC=\"_img1.png\">\n"
+      "<TD><A ID=\"figure15\"\n HREF=\"img4.jpg\"><IMG\n WIDTH=\"153\" HEIGHT=\"86\"\n"
+      " SRC=\"Timg4.gif\"\n ALT=\"lens\"></A></TD>\n"
+      "<A HREF=\"img4.gif\">img4.gif</A> <A ID=\"figure16\"\n HREF=\"img4.gif\">\n"
+      "<A NAME=\"figure2\" HREF=\"img6.jpg\"><IMG SRC=\"Timg6.gif\"></A>\n"
+      "<SPAN CLASS=\"MATH\"><A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.jpg\">[IMAGE svg]</A>"
+      "</SPAN> <A ID=\"tex2html_wrap_inline71\"\n HREF=\"img3.svg\">");
   EXPECT_EQ(png.jpgchg, 1);
   EXPECT_EQ(full.jpgchg, 1);
   EXPECT_EQ(older.jpgchg, 1);
@@ -230,10 +231,10 @@ TEST_F(PagesTest, LongPageNames) {
   EXPECT_EQ(file("Kite_festivals.newh"), "\n SRC=\"img2.jpg\"\n");
   const std::string newh = std::string(200, 'k') + ".newh";
   EXPECT_EQ(file(newh), "\n SRC=\"img2.jpg\"\n");
-  EXPECT_EQ(script(kCshChannel), "#!/bin/csh -f\nmv Kite_festivals.newh Kite_festivals.html\n"
-                                 "if (-f Kite_festivals.newh) goto perr\nmv " +
-                                     newh + " " + longest + "\nif (-f " + newh +
-                                     ") goto perr\n");
+  EXPECT_EQ(script(kCshChannel),
+            "#!/bin/csh -f\nmv Kite_festivals.newh Kite_festivals.html\n"
+            "if (-f Kite_festivals.newh) goto perr\nmv " +
+                newh + " " + longest + "\nif (-f " + newh + ") goto perr\n");
 }
 
 TEST_F(PagesTest, PagesThatEndTheRun) {

@@ -108,8 +108,8 @@ struct JpegTable {
 
 struct Run {
   ListPrefix imgpfx;  // '*': images.pl, '_': _images.pl, or a document's name
-  char dirdel;  // '/' or '\\', for the paths of saved description files
-  char askmod;  // '?' ask, 'a' accept the rest, 'q' decline the rest
+  char dirdel;        // '/' or '\\', for the paths of saved description files
+  char askmod;        // '?' ask, 'a' accept the rest, 'q' decline the rest
   JpegTable table;
 };
 
