@@ -421,7 +421,9 @@ TEST_P(ConverterForm, PagesShowTheAcceptedJpegs) {
     changed += expected != before;
   }
   EXPECT_EQ(changed, s.pages_changed);
-  for (const auto &[from, to] : s.changes) {
+  // Each change is made on one page.
+  for (const auto &change : s.changes) {
+    const std::string &to = change.second;
     EXPECT_EQ(
         std::count_if(pages.begin(), pages.end(),
                       [&](const std::string &p) { return f.get(p).find(to) != std::string::npos; }),

@@ -22,8 +22,24 @@
 //     STYLE="height: 19.93ex; " SRC="|."$dir".q|img1.gif"
 //    ALT="...">|;
 //
-// What remains holds no image number, so a jpeg saved with its description
-// finds the same figure's record in a later run whatever its number is.
+// In either form the image may be a gif, a png or an svg. A record with no
+// SRC links to its image instead (the converter's external images); the
+// anchor from its "<A" through the HREF value's closing quote goes:
+//
+//   $cached_env_img{$key} = q|<A ID="tex2html_wrap_inline69"
+//    HREF="img3.gif">[IMAGE gif]</A>;WIDTH="139" HEIGHT="40"|;
+//
+// A thumbnail's anchor goes through "<IMG" and the character after it,
+// with `<A NAME="figure` or `<A ID="figure` in either form. The link that
+// a thumbnail's anchor or a linked image's anchor holds is kept with the
+// jpeg of the image it links to, as the pages hold it, so that the pages'
+// link can be pointed to the jpeg.
+//
+// What remains holds no image number and no anchor ID, so a jpeg saved
+// with its description finds the same figure's record in a later run
+// whatever numbers the converter gave it. A record whose image name is a
+// number (a thumbnail's scale, which the converter's own image tool writes
+// when it made no thumbnail) names no image: it is skipped with a warning.
 #include "programs/picswap/images.h"
 
 #include <algorithm>
