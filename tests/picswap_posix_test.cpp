@@ -368,6 +368,23 @@ std::string replace_all(std::string text, const std::string &from, const std::st
   return text;
 }
 
+// Checks that every page of the folder is the sample's page with the
+// changes made, and returns how many pages changed.
+int expect_pages_changed(const Folder &f, const std::string &sample,
+                         const std::vector<std::string> &pages,
+                         const std::vector<std::pair<std::string, std::string>> &changes) {
+  int changed = 0;
+  for (const std::string &page : pages) {
+    SCOPED_TRACE(page);
+    const std::string before = read_file(kConverted + sample + "/" + page);
+    std::string expected = before;
+    for (const auto &[from, to] : changes) expected = replace_all(expected, from, to);
+    EXPECT_EQ(f.get(page), expected);
+    changed += expected != before;
+  }
+  return changed;
+}
+
 std::string keys_of(const FormSample &s) {
   std::string keys;
   for (const auto &[jpeg, key] : s.jpegs) keys += key;
@@ -411,16 +428,7 @@ TEST_P(ConverterForm, PagesShowTheAcceptedJpegs) {
   EXPECT_EQ(r.exit_code, 0);
   run_csh(f, csh_);
 
-  int changed = 0;
-  for (const std::string &page : pages) {
-    SCOPED_TRACE(page);
-    const std::string before = read_file(kConverted + s.folder + "/" + page);
-    std::string expected = before;
-    for (const auto &[from, to] : s.changes) expected = replace_all(expected, from, to);
-    EXPECT_EQ(f.get(page), expected);
-    changed += expected != before;
-  }
-  EXPECT_EQ(changed, s.pages_changed);
+  EXPECT_EQ(expect_pages_changed(f, s.folder, pages, s.changes), s.pages_changed);
   // Each change is made on one page.
   for (const auto &change : s.changes) {
     const std::string &to = change.second;
@@ -488,22 +496,13 @@ TEST(ConverterFormAgain, SavedThumbnailsAndFullImagesComeBackUnderTheirNewNumber
     EXPECT_EQ(second.get(new_name + ".jpd"), first.get(old_name + ".jpd"));
   }
   EXPECT_FALSE(second.has("savjpegs"));
-  const std::pair<std::string, std::string> changes[] = {
+  const std::vector<std::pair<std::string, std::string>> changes = {
       {"\n SRC=\"img2.gif\"", "\n SRC=\"img2.jpg\""},
       {"\n SRC=\"Timg5.gif\"", "\n SRC=\"Timg5.jpg\""},
       {"<A ID=\"figure20\"\n HREF=\"img5.gif\">", "<A ID=\"figure20\"\n HREF=\"img5.jpg\">"},
       {"\n SRC=\"Timg13.gif\"", "\n SRC=\"Timg13.jpg\""},
       {"<A ID=\"figure52\"\n HREF=\"img13.gif\">", "<A ID=\"figure52\"\n HREF=\"img13.jpg\">"}};
-  int changed = 0;
-  for (const std::string &page : pages) {
-    SCOPED_TRACE(page);
-    const std::string before = read_file(kConverted + "lighthouses2-nodvipng/" + page);
-    std::string expected = before;
-    for (const auto &[from, to] : changes) expected = replace_all(expected, from, to);
-    EXPECT_EQ(second.get(page), expected);
-    changed += expected != before;
-  }
-  EXPECT_EQ(changed, 3);
+  EXPECT_EQ(expect_pages_changed(second, "lighthouses2-nodvipng", pages, changes), 3);
 }
 
 // The thumbnail records of the converter's default image tool, which puts
