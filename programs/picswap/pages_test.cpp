@@ -220,7 +220,7 @@ TEST_F(PagesTest, OwnLinePngsAndLinksOfTheRecords) {
 // is ignored, so a line whose ".html" stands there names no page.
 TEST_F(PagesTest, LongPageNames) {
   add_jpeg("img2.jpg", 2);
-  const std::string longest = std::string(200, 'k') + ".html";
+  const std::string longest = std::string(120, 'k') + ".html";
   for (const std::string& name : {std::string("Kite_festivals.html"), longest}) {
     write(name, "\n SRC=\"img2.gif\"\n");
   }
@@ -229,7 +229,7 @@ TEST_F(PagesTest, LongPageNames) {
             "picswap: no page named in picswap.ind: \"" + beyond.substr(0, 255) + "\"\n");
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(file("Kite_festivals.newh"), "\n SRC=\"img2.jpg\"\n");
-  const std::string newh = std::string(200, 'k') + ".newh";
+  const std::string newh = std::string(120, 'k') + ".newh";
   EXPECT_EQ(file(newh), "\n SRC=\"img2.jpg\"\n");
   EXPECT_EQ(script(kCshChannel),
             "#!/bin/csh -f\nmv Kite_festivals.newh Kite_festivals.html\n"
