@@ -157,22 +157,20 @@ int32_t swap_links(JpegTable& table, uint8_t* text, int32_t length) {
 
 // Applies every matched jpeg's change to the page and returns the
 // replacements made.
-int32_t swap_images(TrnitStore& trnit_store, JpegTable& table, int32_t& lenstr, int32_t& lenst2,
-                    int32_t& curbuf) {
+int32_t swap_images(TrnitStore& trnit_store, JpegTable& table, engine::TextBuffers& text) {
   int32_t changes = 0;
   for (int32_t i = 1; i <= table.count; ++i) {
     JpegEntry& jpeg = table.entry[i];
     if (jpeg.jpgsta <= 0 || jpeg.jpgsrc != SrcForm::kOwnLine) continue;
     int32_t pfound = 0;
     int32_t pchang = 0;
-    trnit(trnit_store, src_line(jpeg, image_ending(jpeg.jpgtyp)), src_line(jpeg, ".jpg"),
-          kPageCapacity, lenstr, store.bufstr, lenst2, store.bufst2, curbuf, pfound, pchang);
+    trnit(trnit_store, src_line(jpeg, image_ending(jpeg.jpgtyp)), src_line(jpeg, ".jpg"), text,
+          pfound, pchang);
     jpeg.jpgchg += pchang;
     changes += pchang;
   }
-  uint8_t* text = curbuf == 0 ? store.bufstr : store.bufst2;
-  const int32_t length = curbuf == 0 ? lenstr : lenst2;
-  return changes + swap_tag_images(table, text, length) + swap_links(table, text, length);
+  changes += swap_tag_images(table, text.current(), text.current_len());
+  return changes + swap_links(table, text.current(), text.current_len());
 }
 
 }  // namespace
@@ -198,26 +196,23 @@ int32_t rewrite_pages(Run& run, const PageSeen& seen) {
     check_safe_name(page);
     ++pages;
 
-    int32_t lenstr = 0;
-    int32_t lenst2 = 0;
-    engine::readfu(page, kFileChannel, kPageCapacity, lenstr, store.bufstr);
-    int32_t curbuf = 0;
+    engine::TextBuffers text{kPageCapacity, 0, store.bufstr, 0, store.bufst2, 0};
+    engine::readfu(page, kFileChannel, kPageCapacity, text.lenstr, text.bufstr);
     if (seen) {
       std::array<int32_t, kMaxJpegs + 1> before;
       for (int32_t i = 1; i <= run.table.count; ++i) before[i] = run.table.entry[i].jpgchg;
-      swap_images(*trnit_store, run.table, lenstr, lenst2, curbuf);
+      swap_images(*trnit_store, run.table, text);
       for (int32_t i = 1; i <= run.table.count; ++i) {
         const int32_t changes = run.table.entry[i].jpgchg - before[i];
         if (changes > 0) seen(page, i, changes);
       }
       continue;
     }
-    if (swap_images(*trnit_store, run.table, lenstr, lenst2, curbuf) == 0) continue;
+    if (swap_images(*trnit_store, run.table, text) == 0) continue;
 
     const std::string newh = newh_name(page);
-    const bool first = curbuf == 0;
     engine::writfu(newh, static_cast<int32_t>(newh.size()), kFileChannel, kPageCapacity,
-                   first ? lenstr : lenst2, first ? store.bufstr : store.bufst2);
+                   text.current_len(), text.current());
     scripts_page(page);
   }
   return pages;

@@ -91,9 +91,8 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   }
 
   if (run.cmpair.totchg > 0) {
-    const bool first = text.curbuf == 0;
     engine::writfu(outname, static_cast<int32_t>(outname.size()), kOutChannel, RetextStore::bufsiz,
-                   first ? text.lenstr : text.lenst2, first ? text.bufstr : text.bufst2);
+                   text.current_len(), text.current());
   }
 
   if (mode == kSummary || mode == kReport) {
