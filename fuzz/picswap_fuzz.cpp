@@ -4,7 +4,7 @@
 // description.
 //
 // Input layout, parts cut at "@@@@": picswap.ind, the keys, the image list
-// (written as both images.pl and _images.pl), the page page.html, and the
+// (written as images.pl, _images.pl and doc-images.pl), the page page.html, and the
 // saved description savjpegs/img9.jpd.
 //
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
@@ -96,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::write_file("picswap.ind", part[0]);
   testsupport::write_file("images.pl", part[2]);
   testsupport::write_file("_images.pl", part[2]);
+  testsupport::write_file("doc-images.pl", part[2]);
   testsupport::write_file("page.html", part[3]);
   if (::mkdir("savjpegs", 0755) != 0) std::abort();
   testsupport::write_file("savjpegs/img9.jpd", part[4]);

@@ -4,7 +4,7 @@
 // image files it describes.
 //
 // Input layout, parts cut at "@@@@": picswap.ind, the image list (written
-// as both images.pl and _images.pl), the page page.html, the saved
+// as images.pl, _images.pl and doc-images.pl), the page page.html, the saved
 // description savjpegs/img9.jpd, and the image bytes, written as img1.gif,
 // img2.png, img3.svg, Timg2.png, the new jpegs img1.jpg, img2.jpg,
 // img3.jpg and the saved savjpegs/img9.jpg. The image bytes are also read
@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::write_file("picswap.ind", part[0]);
   testsupport::write_file("images.pl", part[1]);
   testsupport::write_file("_images.pl", part[1]);
+  testsupport::write_file("doc-images.pl", part[1]);
   testsupport::write_file("page.html", part[2]);
   std::filesystem::create_directory("savjpegs");
   testsupport::write_file("savjpegs/img9.jpd", part[3]);
