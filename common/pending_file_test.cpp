@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,30 +103,41 @@ TEST(PendingFileTest, AFifoReceivesTheCompleteFile) {
 }
 
 // A signal that ends the program while the file is pending removes it,
-// whichever handler ends the program, here one installed after it.
+// whichever handler ends the program, here one installed after it: the
+// signals from outside and the faults alike, the program's own abort
+// among them, and the real-time signals.
 TEST(PendingFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
-  for (const bool own_handler : {false, true}) {
-    SCOPED_TRACE(own_handler ? "a later handler" : "the file's own handler");
-    TempDir dir;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      PendingFile file;
-      if (!file.open(dir.file("script"), kChannel) || !write("half")) _exit(1);
-      std::fflush(channel_file(kChannel));
-      if (own_handler) {
-        EndingSignalHandlers later([](int sig) { end_by_signal(sig); });
-        ::raise(SIGTERM);
-      } else {
-        ::raise(SIGTERM);
+  const int signals[] = {SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,   SIGILL,
+                         SIGTRAP, SIGSYS,  SIGIO,   SIGPWR, SIGRTMIN, SIGRTMAX};
+  for (const int sig : signals) {
+    for (const bool own_handler : {false, true}) {
+      SCOPED_TRACE(std::string(own_handler ? "a later handler, " : "the file's own handler, ") +
+                   strsignal(sig));
+      TempDir dir;
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // As in a program of its own: no sanitizer's handler of the test's.
+        ::signal(sig, SIG_DFL);
+        PendingFile file;
+        if (!file.open(dir.file("script"), kChannel) || !write("half")) _exit(1);
+        std::fflush(channel_file(kChannel));
+        if (own_handler) {
+          EndingSignalHandlers later([](int s) { end_by_signal(s); });
+          ::raise(sig);
+        } else if (sig == SIGABRT) {
+          std::abort();
+        } else {
+          ::raise(sig);
+        }
+        _exit(2);  // only when the signal did not end the process
       }
-      _exit(2);  // only when the signal did not end the process
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), sig);
+      EXPECT_EQ(names_in(dir), std::vector<std::string>{});
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{});
   }
 }
 

@@ -105,8 +105,10 @@ void wait_for_key(PtyRun& run, const Waiting& w) {
 }
 
 TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
-  const int signals[] = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                         SIGPROF, SIGXCPU, SIGXFSZ, SIGINT,  SIGTERM, SIGHUP};
+  const int signals[] = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGINT,    SIGTERM,  SIGHUP,
+                         SIGABRT, SIGBUS,  SIGSEGV, SIGFPE,    SIGILL,   SIGTRAP,
+                         SIGSYS,  SIGPWR,  SIGIO,   SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   TempDir dir;
   PtyOptions options;
   options.cwd = dir.path();  // picswap and runhead work in their folder
