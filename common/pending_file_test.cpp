@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/channels.h"
+#include "tests/support/name_swapper.h"
 #include "tests/support/run.h"
 
 namespace suite {
@@ -100,6 +101,61 @@ TEST(PendingFileTest, AFifoReceivesTheCompleteFile) {
   ASSERT_EQ(::lstat(name.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"fifo"});
+}
+
+// A script's name that is a FIFO one moment and a link to a regular file
+// the next: the script goes through the FIFO or takes the name, and the
+// link's target is never written.
+TEST(PendingFileTest, ANameSwappedBetweenFifoAndLinkNeverWritesTheTarget) {
+  TempDir dir;
+  const std::string target = dir.file("precious");
+  testsupport::write_file(target, "precious\n");
+  testsupport::NameSwapper swapper(dir.file("script"), target);
+  ASSERT_TRUE(swapper.ok());
+  for (int i = 0; i < 400; ++i) {
+    PendingFile file;
+    ASSERT_TRUE(file.open(dir.file("script"), kChannel));
+    ASSERT_TRUE(write("script\n"));
+    ASSERT_TRUE(file.complete());
+    file.put_in_place();
+  }
+  swapper.stop();
+  EXPECT_EQ(read_file(target), "precious\n");
+}
+
+// Several files go in place together: when the last cannot take its name
+// (a folder holds it), the first is taken back and neither appears.
+TEST(PendingFileTest, FilesPutInPlaceTogetherAppearTogetherOrNotAtAll) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("second").c_str(), 0700), 0);
+  testsupport::write_file(dir.file("second/inside"), "x");
+  {
+    PendingFile first;
+    PendingFile second;
+    ASSERT_TRUE(first.open(dir.file("first"), kChannel));
+    ASSERT_TRUE(write("one\n"));
+    ASSERT_TRUE(first.complete());
+    ASSERT_TRUE(second.open(dir.file("second"), kChannel));
+    ASSERT_TRUE(write("two\n"));
+    ASSERT_TRUE(second.complete());
+    PendingFile* const both[] = {&first, &second};
+    EXPECT_FALSE(put_in_place_together(both));
+  }
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"second"});
+  {
+    PendingFile first;
+    PendingFile third;
+    ASSERT_TRUE(first.open(dir.file("first"), kChannel));
+    ASSERT_TRUE(write("one\n"));
+    ASSERT_TRUE(first.complete());
+    ASSERT_TRUE(third.open(dir.file("third"), kChannel));
+    ASSERT_TRUE(write("three\n"));
+    ASSERT_TRUE(third.complete());
+    PendingFile* const both[] = {&first, &third};
+    EXPECT_TRUE(put_in_place_together(both));
+  }
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(read_file(dir.file("third")), "three\n");
 }
 
 // A signal that ends the program while the file is pending removes it,

@@ -17,10 +17,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/key_screen.h"
+#include "tests/support/name_swapper.h"
 #include "tests/support/pty.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
@@ -644,12 +646,16 @@ TEST(HostileFiles, TitleFileThatIsNoRegularFileIsRefused) {
 // The new content is on the disc before it takes the name: after a power
 // loss the name holds the old content or the new, never an empty file.
 // Seen from outside, through strace where there is one that may trace.
+const std::string kStrace = "/usr/bin/strace";
+
+bool strace_may_trace() {
+  return file_exists(kStrace) &&
+         run_program(kStrace, {"-o", "/dev/null", "/bin/true"}).exit_code == 0;
+}
+
 TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
-  const std::string strace = "/usr/bin/strace";
-  if (!file_exists(strace) ||
-      run_program(strace, {"-o", "/dev/null", "/bin/true"}).exit_code != 0) {
-    GTEST_SKIP() << "no strace that may trace here";
-  }
+  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  const std::string& strace = kStrace;
   TempDir dir;
   retext_fixture(dir);
   write_file(dir.file("out.txt"), "old\n");
@@ -665,6 +671,133 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
   EXPECT_NE(renamed, std::string::npos) << calls;
   EXPECT_LT(synced, renamed) << calls;
   EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+}
+
+// A signal that comes while the scripts take their names waits until
+// both have them: the run ends by it with both scripts in place, never
+// with one alone. strace sends it at the first rename.
+TEST(HostileScripts, ASignalAtTheFirstRenameLeavesBothScriptsOrNeither) {
+  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  TempDir dir;
+  picswap_fixture(dir, "*\n/\n\n\n");
+  const RunResult r =
+      run_in(dir, kStrace.c_str(),
+             {"-o", "/dev/null", "-e", "trace=/^rename", "-e", "inject=/^rename:signal=TERM:when=1",
+              "-E", "ASAN_OPTIONS=detect_leaks=0", PICSWAP_BIN});
+  const bool batch = file_exists(dir.file("picswap2.bat"));
+  const bool csh = file_exists(dir.file("picswap2"));
+  EXPECT_EQ(batch, csh) << r.err;
+  EXPECT_TRUE(batch) << "the renames are done before the signal is taken";
+  for (const std::string& name : entries(dir.path())) EXPECT_NE(name[0], '.') << name;
+}
+
+// Only a name that is not there is a new file: when the look at the file
+// being replaced fails (EIO, injected by strace at the last look at the
+// name before it is replaced), the run stops with its message for that
+// file, and the old file keeps its content and its mode.
+TEST(HostileFiles, AFailedLookAtTheOldFileStopsTheRunAndKeepsItsMode) {
+  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::vector<std::string> args;
+    std::string keys;
+    std::string file;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"retext",
+       RETEXT_BIN,
+       {"fix.subs", "in.txt", "out.txt"},
+       "",
+       "out.txt",
+       "\a*** Unable to open file out.txt.\n"},
+      {"runhead",
+       RUNHEAD_BIN,
+       {},
+       "New\n",
+       "kvxtitle.rht",
+       "\a*** Unable to open file kvxtitle.rht\n    check file permissions and quota!\n"},
+      {"picswap page",
+       PICSWAP_BIN,
+       {},
+       "y",
+       "node1.newh",
+       "\a*** Unable to open file node1.newh.\n"},
+      {"picswap description",
+       PICSWAP_BIN,
+       {},
+       "y",
+       "img1.jpd",
+       "\a*** Unable to open file img1.jpd.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fixture = [](const TempDir& dir, const std::string& file) {
+      retext_fixture(dir);
+      write_file(dir.file("kvxtitle.rht"), "Old\n");
+      picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+      write_file(dir.file("images.pl"),
+                 "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = "
+                 "q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
+      write_file(dir.file("img1.jpg"), "jpeg");
+      write_file(dir.file("node1.html"), "<P><IMG\n SRC=\"img1.gif\"\n ALT=\"x\"></P>\n");
+      write_file(dir.file(file), "old\n");
+      ::chmod(dir.file(file).c_str(), 0600);
+    };
+    // A first run finds the looks at the name (by name, not by descriptor).
+    TempDir probe;
+    fixture(probe, c.file);
+    RunOptions options;
+    options.input = c.keys;
+    std::vector<std::string> traced = {
+        "-o", probe.file("calls"),           "-P", c.file, "-e", "trace=%%stat",
+        "-E", "ASAN_OPTIONS=detect_leaks=0", c.exe};
+    traced.insert(traced.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(run_in(probe, kStrace.c_str(), traced, options).exit_code, 0);
+    int call = 0;
+    int last_by_name = 0;
+    std::istringstream calls(read_file(probe.file("calls")));
+    for (std::string line; std::getline(calls, line);) {
+      if (line.find("stat") == std::string::npos) continue;
+      ++call;
+      if (line.find("AT_FDCWD, \"") != std::string::npos) last_by_name = call;
+    }
+    ASSERT_GT(last_by_name, 0);
+
+    TempDir dir;
+    fixture(dir, c.file);
+    std::vector<std::string> injected = {
+        "-o", "/dev/null",
+        "-P", c.file,
+        "-e", "trace=%%stat",
+        "-e", "inject=%%stat:error=EIO:when=" + std::to_string(last_by_name),
+        "-E", "ASAN_OPTIONS=detect_leaks=0",
+        c.exe};
+    injected.insert(injected.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_in(dir, kStrace.c_str(), injected, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(dir.file(c.file)), "old\n");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file(c.file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const std::string& name : entries(dir.path())) EXPECT_NE(name[0], '.') << name;
+  }
+}
+
+// A name that another user of the folder keeps swapping between a FIFO
+// and a link to one of the user's files: retext writes through the FIFO
+// or replaces the link, and never writes the file.
+TEST(HostileFiles, ANameSwappedBetweenFifoAndLinkNeverWritesTheLinksTarget) {
+  TempDir dir;
+  retext_fixture(dir);
+  write_file(dir.file("precious"), "precious\n");
+  testsupport::NameSwapper swapper(dir.file("out"), dir.file("precious"));
+  ASSERT_TRUE(swapper.ok());
+  for (int i = 0; i < 60; ++i) run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out"});
+  swapper.stop();
+  EXPECT_EQ(read_file(dir.file("precious")), "precious\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -705,6 +838,9 @@ TEST(HostileOutput, FailedStandardOutputIsReported) {
     const RunResult r = run_in(dir, c.exe, c.args, options);
     EXPECT_EQ(r.exit_code, c.code);
     EXPECT_EQ(r.err, "*** " + std::string(c.name) + ": unable to write to standard output\n");
+    // A run that could not tell all puts no script in place.
+    EXPECT_FALSE(file_exists(dir.file("picswap2")));
+    EXPECT_FALSE(file_exists(dir.file("picswap2.bat")));
   }
   // What was written before stays: retext's output file, runhead's title.
   TempDir dir;
@@ -716,6 +852,31 @@ TEST(HostileOutput, FailedStandardOutputIsReported) {
   options.input = "New\n";
   EXPECT_EQ(run_in(dir, RUNHEAD_BIN, {}, options).exit_code, 1);
   EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "New\n");
+}
+
+// picswap's scripts take their names only once its standard output has
+// taken everything: a reader that went away before the last echo ends
+// the run by SIGPIPE (or, with SIGPIPE ignored, by the failed write) and
+// leaves no script.
+TEST(HostileOutput, PicswapPutsNoScriptInPlaceWhenItsReaderIsGone) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE by default");
+    TempDir dir;
+    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+    PtyOptions options;
+    options.cwd = dir.path();
+    options.stdout_to_closed_pipe = true;
+    if (ignored) options.ignored = {SIGPIPE};
+    PtyRun run(PICSWAP_BIN, {}, options);
+    run.type("n");
+    ASSERT_TRUE(run.wait_exit());
+    if (ignored) {
+      EXPECT_EQ(run.exit_code(), 1);
+    } else {
+      EXPECT_EQ(run.term_signal(), SIGPIPE);
+    }
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
+  }
 }
 
 // ---------------------------------------------------------------------------
