@@ -480,6 +480,47 @@ TEST(HostileInput, EndlessRewindEnds) {
   }
 }
 
+// The names Windows keeps for its devices, in any case and with any
+// ending, are refused as unsafe on every system, before any question:
+// picswap2.bat would read or write the device.
+TEST(HostileScripts, NamesWindowsKeepsForDevicesAreRefused) {
+  struct Case {
+    const char* control;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{"*\n/\nCOM1.jpg\n\n\n", "COM1.jpg"}, Case{"*\n/\nlpt1.jpg\n\n\n", "lpt1.jpg"},
+        Case{"*\n/\n\nLpt3.jpg\n\n", "Lpt3.jpg"}, Case{"*\n/\nimg1.jpg\n\ncom9.jpg\n\n", "com9.jpg"}}) {
+    SCOPED_TRACE(c.control);
+    TempDir dir;
+    picswap_fixture(dir, c.control);
+    const RunResult r = run_in(dir, PICSWAP_BIN, {});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out,
+              "\a*** picswap: unsafe file name \"" + std::string(c.name) + "\" in picswap.ind!\n");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
+  }
+  // A page: refused when the page list is read, naming it.
+  for (const char* page : {"nul.html", "con.html", "CON.html", "prn.x.html"}) {
+    SCOPED_TRACE(page);
+    TempDir dir;
+    picswap_fixture(dir, std::string("*\n/\nimg1.jpg\n\n\n") + page + "\n");
+    write_file(dir.file("images.pl"),
+               "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = q|<IMG\n"
+               " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
+    write_file(dir.file("img1.jpg"), "jpeg");
+    RunOptions options;
+    options.input = "y";
+    const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("\a*** picswap: unsafe file name \"" + std::string(page) +
+                         "\" in picswap.ind!\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(file_exists(dir.file("picswap2")));
+  }
+}
+
 // A name is used as given or refused: never cut into another name.
 TEST(HostileFiles, NamesAreNeverChangedIntoOthers) {
   TempDir dir;

@@ -63,7 +63,10 @@ void scripts_saved(const JpegEntry& jpeg) {
   const std::string name(jpeg.name());
   const std::string desc = description_name(name);
   if (jpeg.jpgchg > 0) {
+    // The number it comes back as may make a name that Windows keeps for
+    // a device (com12.jpg as com3.jpg): refused as the name itself would be.
     const std::string to = new_stem(jpeg) + ".jpg";
+    check_safe_name(to);
     const std::string to_desc = new_stem(jpeg) + ".jpd";
     event({"move savjpegs\\" + name + " .\\" + to, "if not exist " + to + " goto perr",
            "move savjpegs\\" + desc + " .\\" + to_desc, "if not exist " + to_desc + " goto perr"},
