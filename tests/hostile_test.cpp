@@ -490,7 +490,8 @@ TEST(HostileScripts, NamesWindowsKeepsForDevicesAreRefused) {
   };
   for (const Case& c :
        {Case{"*\n/\nCOM1.jpg\n\n\n", "COM1.jpg"}, Case{"*\n/\nlpt1.jpg\n\n\n", "lpt1.jpg"},
-        Case{"*\n/\n\nLpt3.jpg\n\n", "Lpt3.jpg"}, Case{"*\n/\nimg1.jpg\n\ncom9.jpg\n\n", "com9.jpg"}}) {
+        Case{"*\n/\n\nLpt3.jpg\n\n", "Lpt3.jpg"},
+        Case{"*\n/\nimg1.jpg\n\ncom9.jpg\n\n", "com9.jpg"}}) {
     SCOPED_TRACE(c.control);
     TempDir dir;
     picswap_fixture(dir, c.control);
@@ -519,6 +520,42 @@ TEST(HostileScripts, NamesWindowsKeepsForDevicesAreRefused) {
         << r.out;
     EXPECT_FALSE(file_exists(dir.file("picswap2")));
   }
+}
+
+// A second picswap in a folder where one is at work (here waiting for
+// its answer) stops at once and touches nothing; the first goes on as if
+// alone. A run that died holds nothing: the next run in its folder works.
+TEST(HostileScripts, ASecondRunInTheSameFolderIsRefusedWhileTheFirstWorks) {
+  TempDir dir;
+  picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+  PtyOptions options;
+  options.cwd = dir.path();
+  {
+    PtyRun first(PICSWAP_BIN, {}, options);
+    ASSERT_TRUE(first.wait_for_key_mode()) << first.screen();
+    const std::vector<std::string> during = entries(dir.path());
+    RunOptions keys;
+    keys.input = "y";
+    const RunResult second = run_in(dir, PICSWAP_BIN, {}, keys);
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.out, "\a*** picswap: another picswap is at work in this folder!\n");
+    EXPECT_EQ(entries(dir.path()), during);
+    first.type("n");
+    ASSERT_TRUE(first.wait_exit());
+    EXPECT_EQ(first.exit_code(), 0) << first.screen();
+    EXPECT_NE(read_file(dir.file("picswap2")).find("rm img1.jpg\n"), std::string::npos);
+  }
+  {
+    PtyRun killed(PICSWAP_BIN, {}, options);
+    ASSERT_TRUE(killed.wait_for_key_mode()) << killed.screen();
+    killed.send_signal(SIGKILL);
+    ASSERT_TRUE(killed.wait_exit());
+    EXPECT_EQ(killed.term_signal(), SIGKILL);
+  }
+  RunOptions keys;
+  keys.input = "n";
+  const RunResult next = run_in(dir, PICSWAP_BIN, {}, keys);
+  EXPECT_EQ(next.exit_code, 0) << next.out;
 }
 
 // A name is used as given or refused: never cut into another name.
