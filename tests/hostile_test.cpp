@@ -4,9 +4,12 @@
 // standard descriptors closed, symbolic links, special files and names of
 // open descriptors where output goes, the mode and owner of a replaced
 // file, a title file that is no regular file, file-size limits, names
-// longer than their fields, standard output on a full device, and control
-// bytes in the files whose text reaches the screen. Each case makes its
-// own small fixture.
+// longer than their fields, standard output on a full device, control
+// bytes in the files whose text reaches the screen, every signal that ends
+// a program, names swapped between a FIFO and a link while they are
+// written, failed looks at a file being replaced, signals between the
+// scripts' renames, two runs in one folder, and names Windows keeps for
+// devices. Each case makes its own small fixture.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -114,6 +117,7 @@ TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
   TempDir dir;
   PtyOptions options;
   options.cwd = dir.path();  // picswap and runhead work in their folder
+  options.faults_by_default = true;
   for (const Waiting& w : waiting_programs(dir)) {
     for (int sig : signals) {
       SCOPED_TRACE(std::string(w.what) + " " + strsignal(sig));
