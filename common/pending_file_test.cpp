@@ -39,6 +39,13 @@ bool write(const std::string& text) {
   return std::fputs(text.c_str(), channel_file(kChannel)) >= 0;
 }
 
+// Opens the file under name, writes text and completes it.
+void complete(PendingFile& file, const std::string& name, const std::string& text) {
+  ASSERT_TRUE(file.open(name, kChannel));
+  ASSERT_TRUE(write(text));
+  ASSERT_TRUE(file.complete());
+}
+
 // The name appears only when the file is complete; a file that is never
 // put in place leaves nothing.
 TEST(PendingFileTest, TheNameAppearsOnlyWhenTheFileIsComplete) {
@@ -114,9 +121,7 @@ TEST(PendingFileTest, ANameSwappedBetweenFifoAndLinkNeverWritesTheTarget) {
   ASSERT_TRUE(swapper.ok());
   for (int i = 0; i < 400; ++i) {
     PendingFile file;
-    ASSERT_TRUE(file.open(dir.file("script"), kChannel));
-    ASSERT_TRUE(write("script\n"));
-    ASSERT_TRUE(file.complete());
+    complete(file, dir.file("script"), "script\n");
     file.put_in_place();
   }
   swapper.stop();
@@ -129,30 +134,18 @@ TEST(PendingFileTest, FilesPutInPlaceTogetherAppearTogetherOrNotAtAll) {
   TempDir dir;
   ASSERT_EQ(::mkdir(dir.file("second").c_str(), 0700), 0);
   testsupport::write_file(dir.file("second/inside"), "x");
-  {
-    PendingFile first;
-    PendingFile second;
-    ASSERT_TRUE(first.open(dir.file("first"), kChannel));
-    ASSERT_TRUE(write("one\n"));
-    ASSERT_TRUE(first.complete());
-    ASSERT_TRUE(second.open(dir.file("second"), kChannel));
-    ASSERT_TRUE(write("two\n"));
-    ASSERT_TRUE(second.complete());
-    PendingFile* const both[] = {&first, &second};
-    EXPECT_FALSE(put_in_place_together(both));
-  }
-  EXPECT_EQ(names_in(dir), std::vector<std::string>{"second"});
-  {
-    PendingFile first;
-    PendingFile third;
-    ASSERT_TRUE(first.open(dir.file("first"), kChannel));
-    ASSERT_TRUE(write("one\n"));
-    ASSERT_TRUE(first.complete());
-    ASSERT_TRUE(third.open(dir.file("third"), kChannel));
-    ASSERT_TRUE(write("three\n"));
-    ASSERT_TRUE(third.complete());
-    PendingFile* const both[] = {&first, &third};
-    EXPECT_TRUE(put_in_place_together(both));
+  for (const bool folder_in_the_way : {true, false}) {
+    const char* last = folder_in_the_way ? "second" : "third";
+    SCOPED_TRACE(last);
+    {
+      PendingFile first;
+      PendingFile other;
+      complete(first, dir.file("first"), "one\n");
+      complete(other, dir.file(last), "three\n");
+      PendingFile* const both[] = {&first, &other};
+      EXPECT_EQ(put_in_place_together(both), !folder_in_the_way);
+    }
+    if (folder_in_the_way) EXPECT_EQ(names_in(dir), std::vector<std::string>{"second"});
   }
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"first", "second", "third"}));
   EXPECT_EQ(read_file(dir.file("third")), "three\n");

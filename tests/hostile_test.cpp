@@ -70,6 +70,23 @@ void picswap_fixture(const TempDir& dir, const std::string& control) {
   write_file(dir.file("images.pl"), "# image list\n$dir = \".\";\n\n1;\n");
 }
 
+// An image list of one record, img1.gif.
+const std::string kOneImageList =
+    "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = q|<IMG\n"
+    " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n";
+
+// Every writer's fixture at once: retext's, the title "Old", and a picswap
+// run in which img1.jpg, when accepted ("y"), replaces img1.gif on
+// node1.html and gets its description img1.jpd.
+void every_writer_fixture(const TempDir& dir) {
+  retext_fixture(dir);
+  write_file(dir.file("kvxtitle.rht"), "Old\n");
+  picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+  write_file(dir.file("images.pl"), kOneImageList);
+  write_file(dir.file("img1.jpg"), "jpeg");
+  write_file(dir.file("node1.html"), "<P><IMG\n SRC=\"img1.gif\"\n ALT=\"x\"></P>\n");
+}
+
 // ---------------------------------------------------------------------------
 // Signals while a program waits for a key on the terminal
 
@@ -510,9 +527,7 @@ TEST(HostileScripts, NamesWindowsKeepsForDevicesAreRefused) {
     SCOPED_TRACE(page);
     TempDir dir;
     picswap_fixture(dir, std::string("*\n/\nimg1.jpg\n\n\n") + page + "\n");
-    write_file(dir.file("images.pl"),
-               "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = q|<IMG\n"
-               " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
+    write_file(dir.file("images.pl"), kOneImageList);
     write_file(dir.file("img1.jpg"), "jpeg");
     RunOptions options;
     options.input = "y";
@@ -649,15 +664,8 @@ TEST(HostileFiles, ReplacedFilesKeepTheirModeAndOwner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    retext_fixture(dir);
+    every_writer_fixture(dir);
     write_file(dir.file("p"), kInput);
-    write_file(dir.file("kvxtitle.rht"), "Old\n");
-    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
-    write_file(dir.file("images.pl"),
-               "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = q|<IMG\n"
-               " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
-    write_file(dir.file("img1.jpg"), "jpeg");
-    write_file(dir.file("node1.html"), "<P><IMG\n SRC=\"img1.gif\"\n ALT=\"x\"></P>\n");
     std::vector<std::string> before;
     for (const Old& old : c.olds) {
       if (!file_exists(dir.file(old.name))) write_file(dir.file(old.name), "old\n");
@@ -816,14 +824,7 @@ TEST(HostileFiles, AFailedLookAtTheOldFileStopsTheRunAndKeepsItsMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto fixture = [](const TempDir& dir, const std::string& file) {
-      retext_fixture(dir);
-      write_file(dir.file("kvxtitle.rht"), "Old\n");
-      picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
-      write_file(dir.file("images.pl"),
-                 "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = "
-                 "q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
-      write_file(dir.file("img1.jpg"), "jpeg");
-      write_file(dir.file("node1.html"), "<P><IMG\n SRC=\"img1.gif\"\n ALT=\"x\"></P>\n");
+      every_writer_fixture(dir);
       write_file(dir.file(file), "old\n");
       ::chmod(dir.file(file).c_str(), 0600);
     };
