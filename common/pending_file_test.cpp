@@ -145,7 +145,9 @@ TEST(PendingFileTest, FilesPutInPlaceTogetherAppearTogetherOrNotAtAll) {
       PendingFile* const both[] = {&first, &other};
       EXPECT_EQ(put_in_place_together(both), !folder_in_the_way);
     }
-    if (folder_in_the_way) EXPECT_EQ(names_in(dir), std::vector<std::string>{"second"});
+    if (folder_in_the_way) {
+      EXPECT_EQ(names_in(dir), std::vector<std::string>{"second"});
+    }
   }
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"first", "second", "third"}));
   EXPECT_EQ(read_file(dir.file("third")), "three\n");
