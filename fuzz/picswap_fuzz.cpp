@@ -11,7 +11,8 @@
 // end with exit code 1. A fault is a crash or sanitizer report, another
 // exit code, key mode left on, a run that ends with 0 whose scripts are
 // not complete (their first and six last lines, as many lines in one as
-// in the other), a run that ends with 1 and leaves a script or a
+// in the other) or name a device that Windows keeps (CON, NUL, COM1...),
+// a run that ends with 1 and leaves a script or a
 // temporary one, a file made, changed or removed outside the folder, or a
 // rewritten page page.newh that is not the page with some image endings
 // (".gif", ".png", ".svg") put as ".jpg", or a byte on the screen that a
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,6 +62,31 @@ void check_complete_scripts() {
   }
   if (std::count(batch.begin(), batch.end(), '\n') != std::count(csh.begin(), csh.end(), '\n')) {
     fuzz::broken("scripts not in step");
+  }
+}
+
+// Whether a word of a script line is a name Windows keeps for a device:
+// its part before the first "." is CON, PRN, AUX, NUL, or COM or LPT and
+// one digit 1 to 9, in any case.
+bool device_name(std::string_view word) {
+  std::string base(word.substr(0, word.find('.')));
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// A complete csh script names no device: every name in it is a file.
+void check_no_device_name() {
+  const std::string csh = testsupport::file_bytes("picswap2").value_or("");
+  std::string word;
+  for (const char c : csh + "\n") {
+    if (c == ' ' || c == '\n' || c == '/' || c == '(' || c == ')') {
+      if (device_name(word)) fuzz::broken("a script names a device");
+      word.clear();
+    } else {
+      word += c;
+    }
   }
 }
 
@@ -126,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
   if (code == 0) {
     check_complete_scripts();
+    check_no_device_name();
   } else {
     check_no_script();
   }
