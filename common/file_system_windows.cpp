@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "common/file_system.h"
 #include "common/windows_text.h"
@@ -124,9 +125,69 @@ NodeKind node_kind(const std::string& name, bool follow_links) {
   return kind;
 }
 
-int open_to_read_without_waiting(const std::string& name) {
-  return ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+NodeKind modification_time(const std::string& name, int64_t& seconds) {
+  struct _stat64 st;
+  if (::_wstat64(wide_text(name).c_str(), &st) == 0) {
+    seconds = static_cast<int64_t>(st.st_mtime);
+    if ((st.st_mode & _S_IFMT) == _S_IFREG) return NodeKind::kRegular;
+    if ((st.st_mode & _S_IFMT) == _S_IFDIR) return NodeKind::kFolder;
+    if ((st.st_mode & _S_IFMT) == _S_IFCHR) return NodeKind::kSpecial;
+    return NodeKind::kOther;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return NodeKind::kUnknown;
+  // The system's own answer, where the C runtime's says only "missing"
+  // (also for a name too long to be).
+  return node_kind(name, true) == NodeKind::kUnknown ? NodeKind::kUnknown : NodeKind::kNone;
 }
+
+OpenToRead open_regular_to_read(const std::string& name) {
+  OpenToRead result;
+  const int fd = ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  result.opened = true;
+  struct _stat64 st;
+  if (::_fstat64(fd, &st) != 0) {
+    result.error = errno;
+    ::_close(fd);
+    return result;
+  }
+  if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+    ::_close(fd);
+    return result;
+  }
+  result.file = stream_of_descriptor(fd, "rb");
+  if (result.file == nullptr) {
+    result.opened = false;
+    result.error = errno;
+    return result;
+  }
+  result.size = static_cast<int64_t>(st.st_size);
+  return result;
+}
+
+// The programs' manifest makes UTF-8 the code page of the C runtime's
+// names, so the name goes to the system as it is.
+std::FILE* open_stream(const std::string& name, const char* mode) {
+  return std::fopen(name.c_str(), mode);
+}
+
+std::FILE* stream_of_descriptor(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::_fdopen(fd, mode);
+  if (file == nullptr) {
+    const int error = errno;
+    ::_close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+void close_descriptor(int fd) { ::_close(fd); }
+
+int duplicate_descriptor(int fd) { return ::_dup(fd); }
 
 WriteThrough open_to_write_through(const std::string& name, bool follow_links) {
   const std::wstring wide = wide_text(name);
@@ -175,8 +236,9 @@ bool give_new_file_mode(int) { return true; }
 
 bool take_mode_of(int, const std::string&) { return true; }
 
-bool sync_to_disc(int fd) {
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+bool flush_to_disc(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
   return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
 }
 

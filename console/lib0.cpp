@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "console/lib0.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -82,7 +80,7 @@ void libini(int32_t channel) {
 void errset(int32_t code) { lib_cm.lerrc = code; }
 
 void errxit() {
-  suite::channel_close_all();
+  // The run's channels are closed by their owner on the way out.
   suite::program_exit(lib_cm.lerrc);
 }
 
@@ -183,7 +181,7 @@ bool delete_old(const std::string& path, const std::string& shown) {
 
 }  // namespace
 
-void opennw(int32_t channel, std::string_view name) {
+void opennw(suite::Channels& channels, int32_t channel, std::string_view name) {
   name = trimmed(name);
   const std::string shown = shown_name(name);
   const std::string path(name);
@@ -193,24 +191,19 @@ void opennw(int32_t channel, std::string_view name) {
   // a link or a file meanwhile is never written into.
   const int fd =
       special ? suite::open_to_write_through(path, false).fd : suite::open_new_file(path);
-  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    if (fd >= 0) ::close(fd);
-    fail_twice("*** Unable to open file ", shown, kCheckPermissions);
-  }
-  if (!suite::channel_attach(channel, file, path)) {
-    std::fclose(file);
-    if (!special) std::remove(path.c_str());
+  if (!channels.attach_descriptor(channel, fd, "wb", path)) {
+    if (fd >= 0 && !special) std::remove(path.c_str());
     fail_twice("*** Unable to open file ", shown, kCheckPermissions);
   }
 }
 
-void opennw_pending(int32_t channel, std::string_view name, suite::PendingFile& pending) {
+void opennw_pending(suite::Channels& channels, int32_t channel, std::string_view name,
+                    suite::PendingFile& pending) {
   name = trimmed(name);
   const std::string shown = shown_name(name);
   const std::string path(name);
   delete_old(path, shown);
-  if (!pending.open(path, channel)) {
+  if (!pending.open(channels, path, channel)) {
     fail_twice("*** Unable to open file ", shown, kCheckPermissions);
   }
 }

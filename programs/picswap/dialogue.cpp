@@ -42,7 +42,7 @@ void ask_jpeg(Run& run, JpegEntry& jpeg) {
   if (answer == 'y') {
     jpeg.jpgsta = kNoGifYet;
   } else {
-    scripts_declined(jpeg);
+    scripts_declined(run.channels, jpeg);
   }
 }
 

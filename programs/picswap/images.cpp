@@ -353,8 +353,8 @@ void match_gif(Run& run, const GifName& gif, const KeepDescription& keep) {
           keep(i, rec.text());
         } else {
           const std::string jpd = description_name(jpeg.name());
-          engine::writfu(jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
-                         rec.reclen, rec.record);
+          engine::writfu(run.channels, jpd, static_cast<int32_t>(jpd.size()), kDescChannel,
+                         kRecordCapacity, rec.reclen, rec.record);
         }
         take_gif(jpeg, gif);
       }
@@ -391,18 +391,18 @@ void handle_record(Run& run, const KeepDescription& keep) {
 }  // namespace
 
 void read_image_list(Run& run, const KeepDescription& keep) {
-  engine::openru(run.imgpfx.list_name(), kFileChannel);
+  engine::openru(run.channels, run.imgpfx.list_name(), kFileChannel);
   bool header = true;  // the first record is the header, never checked
   rec.reclen = 0;
   for (;;) {
     uint8_t byte = 0;
-    const int32_t status = engine::getchr(kFileChannel, byte);
+    const int32_t status = engine::getchr(run.channels, kFileChannel, byte);
     if (status == 1) console::fail("*** picswap: premature end to images.pl!");
     if (status != 0) console::fail("*** picswap: error reading images.pl!");
     if (byte == '\r') continue;
     if (byte == '\n') {
       if (rec.text() == kListEnd) {
-        if (!suite::channel_close(kFileChannel))
+        if (!run.channels.close(kFileChannel))
           console::fail("*** picswap: error reading images.pl!");
         return;
       }

@@ -180,11 +180,11 @@ int32_t rewrite_pages(Run& run, const PageSeen& seen) {
   link_images.fill(run.table, [](const JpegEntry& j) { return j.jpglnk.length > 0; });
   // The engine's run state and trnit's stores serve all pages together.
   suite::FirstUse<TrnitStore> trnit_stores;
-  TrnitStore* trnit_store = trnit_stores.get();
+  TrnitStore* trnit_store = trnit_stores.get(run.channels);
   if (trnit_store == nullptr) engine::fatal_memory(sizeof(TrnitStore));
   int32_t pages = 0;
   char field[kLongLine];
-  while (read_control_line(kLongLine, field)) {
+  while (read_control_line(run.channels, kLongLine, field)) {
     const std::string_view line(field, kLongLine);
     if (blank_field(line)) break;
     const std::string_view page = page_name(line);
@@ -197,7 +197,7 @@ int32_t rewrite_pages(Run& run, const PageSeen& seen) {
     ++pages;
 
     engine::TextBuffers text{kPageCapacity, 0, store.bufstr, 0, store.bufst2, 0};
-    engine::readfu(page, kFileChannel, kPageCapacity, text.lenstr, text.bufstr);
+    engine::readfu(run.channels, page, kFileChannel, kPageCapacity, text.lenstr, text.bufstr);
     if (seen) {
       std::array<int32_t, kMaxJpegs + 1> before;
       for (int32_t i = 1; i <= run.table.count; ++i) before[i] = run.table.entry[i].jpgchg;
@@ -211,9 +211,9 @@ int32_t rewrite_pages(Run& run, const PageSeen& seen) {
     if (swap_images(*trnit_store, run.table, text) == 0) continue;
 
     const std::string newh = newh_name(page);
-    engine::writfu(newh, static_cast<int32_t>(newh.size()), kFileChannel, kPageCapacity,
-                   text.current_len(), text.current());
-    scripts_page(page);
+    engine::writfu(run.channels, newh, static_cast<int32_t>(newh.size()), kFileChannel,
+                   kPageCapacity, text.current_len(), text.current());
+    scripts_page(run.channels, page);
   }
   return pages;
 }

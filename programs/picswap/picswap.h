@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// picswap's run: the jpeg table built from picswap.ind and the values that
-// every phase of the run shares. One Run lives for the whole program, in
-// static storage; nothing in it grows.
+// picswap's run: the jpeg table built from picswap.ind, the values that
+// every phase of the run shares and the run's file channels, which every
+// phase that reads or writes a file is handed with it. One Run lives for
+// the whole program; nothing in it grows but the names its channels
+// record.
 //
 // Table entries are numbered from 1, as the description ends are: entry i's
 // saved description is jpbstr[jpgend[i - 1] .. jpgend[i] - 1].
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "common/channels.h"
 
 namespace picswap {
 
@@ -111,6 +115,7 @@ struct Run {
   char dirdel;        // '/' or '\\', for the paths of saved description files
   char askmod;        // '?' ask, 'a' accept the rest, 'q' decline the rest
   JpegTable table;
+  suite::Channels channels;  // picswap.ind, the lists, pages, descriptions, scripts
 };
 
 // The whole run in the current folder; the arguments are not looked at.

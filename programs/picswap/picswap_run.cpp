@@ -32,7 +32,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
   }
   open_control(run);
 
-  Scripts scripts;
+  Scripts scripts(run.channels);
   read_jpeg_lists(run);
   read_image_list(run);
 
@@ -44,7 +44,7 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
   for (int32_t i = 1; i <= t.count; ++i) {
     const JpegEntry& jpeg = t.entry[i];
     if (jpeg.jpglst == kSavedList) {
-      scripts_saved(jpeg);
+      scripts_saved(run.channels, jpeg);
     } else if (jpeg.jpgsta == kNoGifYet) {
       console::fail("*** picswap: created \"" + std::string(jpeg.name()) +
                     "\" with no matching gif?!");

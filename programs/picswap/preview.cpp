@@ -119,7 +119,8 @@ int preview_run() {
   if (page.size() > static_cast<size_t>(INT32_MAX)) {
     console::fail("*** picswap: preview page too large!");
   }
-  engine::writfu(kPreviewFile, static_cast<int32_t>(kPreviewFile.size()), kFileChannel,
+  engine::writfu(run->channels, kPreviewFile, static_cast<int32_t>(kPreviewFile.size()),
+                 kFileChannel,
                  static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
                  reinterpret_cast<const uint8_t*>(page.data()));
   return tell_unreadable(preview) ? kUnreadableImage : 0;

@@ -21,12 +21,12 @@ class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console::libini(kConsoleChannel);
-    suite::channel_close_all();
+    run().channels.close_all();
     run().imgpfx = '*';
     run().table.count = 0;
     run().table.jpgend[0] = 0;
   }
-  void TearDown() override { suite::channel_close_all(); }
+  void TearDown() override { run().channels.close_all(); }
 
   // The one run of the test program, in static storage as in picswap.
   static picswap::Run& run() {
