@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <string>
 
-#include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
@@ -148,7 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::broken("a control reached the screen");
     }
   }
-  suite::channel_close_all();
   console::set_terminal_for_testing(nullptr);
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
   if (code == 0) {

@@ -30,6 +30,12 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
   if (folder.result() == suite::FolderLockResult::kHeldByAnother) {
     console::fail("*** picswap: another picswap is at work in this folder!");
   }
+  // The run's channels are closed on every way out, after the scripts
+  // (destroyed first) have removed what they left unfinished.
+  struct ClosedAtTheEnd {
+    suite::Channels& channels;
+    ~ClosedAtTheEnd() { channels.close_all(); }
+  } closed{run.channels};
   open_control(run);
 
   Scripts scripts(run.channels);
