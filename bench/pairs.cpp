@@ -57,7 +57,8 @@ int run(engine::RunState& state, const char* subs, const char* text_name) {
   // Each round is a new run that reads the file from its start.
   state.new_run();
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
-  engine::readfu(state.channels, text_name, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
+  engine::readfu(state.channels, text_name, kInChannel, RetextStore::bufsiz, text.lenstr,
+                 text.bufstr);
   engine::openru(state.channels, subs, kSubsChannel);
   engine::CompiledPair pair{RetextStore::orgsiz, 0, store.orgstr, store.orgmod,
                             RetextStore::trnsiz, 0, store.trnstr};

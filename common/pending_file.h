@@ -53,7 +53,7 @@ class PendingFile {
 
  private:
   std::string name_;
-  std::string temp_;  // empty when there is no temporary file
+  std::string temp_;              // empty when there is no temporary file
   Channels* channels_ = nullptr;  // the table that holds the channel
   int32_t channel_ = 0;
   std::FILE* file_ = nullptr;     // open on the channel until complete

@@ -108,8 +108,10 @@ TEST(ReplaceFileTest, NamesOfOpenDescriptorsAreWrittenThrough) {
   EXPECT_TRUE(S_ISLNK(stat_of(dir.file("link")).st_mode));
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"link", "sink"}));
   // Not open: refused, and nothing is made anywhere.
-  EXPECT_EQ(replace_file(channels(), "/dev/fd/" + n, kChannel, "three\n"), ReplaceResult::kCannotCreate);
-  EXPECT_EQ(replace_file(channels(), dir.file("link"), kChannel, "three\n"), ReplaceResult::kCannotCreate);
+  EXPECT_EQ(replace_file(channels(), "/dev/fd/" + n, kChannel, "three\n"),
+            ReplaceResult::kCannotCreate);
+  EXPECT_EQ(replace_file(channels(), dir.file("link"), kChannel, "three\n"),
+            ReplaceResult::kCannotCreate);
   EXPECT_TRUE(S_ISLNK(stat_of(dir.file("link")).st_mode));
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"link", "sink"}));
 }
@@ -131,7 +133,9 @@ TEST(ReplaceFileTest, SignalDuringTheWriteLeavesNoTemporaryFile) {
       signal(sig, SIG_DFL);
       close(ready[0]);
       for (bool told = false;; told = true) {
-        if (replace_file(channels(), dir.file("out"), kChannel, content) != ReplaceResult::kDone) _exit(1);
+        if (replace_file(channels(), dir.file("out"), kChannel, content) != ReplaceResult::kDone) {
+          _exit(1);
+        }
         if (!told && write(ready[1], "r", 1) != 1) _exit(1);
       }
     }
@@ -177,7 +181,8 @@ TEST(ReplaceFileTest, ANameSwappedBetweenFifoAndLinkNeverWritesTheTarget) {
 TEST(ReplaceFileTest, ANameThatCannotBeLookedAtIsNotReplaced) {
   TempDir dir;
   ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
-  EXPECT_EQ(replace_file(channels(), dir.file("loop"), kChannel, "new\n"), ReplaceResult::kCannotCreate);
+  EXPECT_EQ(replace_file(channels(), dir.file("loop"), kChannel, "new\n"),
+            ReplaceResult::kCannotCreate);
   EXPECT_TRUE(S_ISLNK(stat_of(dir.file("loop")).st_mode));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"loop"});
 }

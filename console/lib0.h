@@ -12,7 +12,7 @@
 namespace suite {
 class Channels;
 class PendingFile;
-}
+}  // namespace suite
 
 namespace console {
 
@@ -52,9 +52,9 @@ void libini(int32_t channel);
 void errset(int32_t code);
 
 // Ends the program with lib_cm.lerrc (through suite::program_exit); the
-// run's file channels are closed by their owner on the way out. Every end of a program in the library
-// comes here: after a message through fail, or at once on a key that
-// breaks the question off.
+// run's file channels are closed by their owner on the way out. Every end of a program in the
+// library comes here: after a message through fail, or at once on a key that breaks the question
+// off.
 [[noreturn]] void errxit();
 
 // A fatal message: the line as out2 writes it, then errxit, whatever the

@@ -16,8 +16,8 @@
 #include "engine/run_state.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/pair_store.h"
-#include "tests/support/run.h"
 #include "tests/support/platform.h"
+#include "tests/support/run.h"
 
 namespace engine {
 namespace {

@@ -37,8 +37,8 @@ bool put_all(const suite::Channels& channels, int32_t channel, int32_t count,
 
 // Writes the new content of a named file; a failed write never loses the
 // old file nor leaves a partial one under the name.
-void write_named(suite::Channels& channels, const std::string& name, int32_t channel,
-                 int32_t count, const uint8_t* array) {
+void write_named(suite::Channels& channels, const std::string& name, int32_t channel, int32_t count,
+                 const uint8_t* array) {
   file_exists(name);  // the existence test and its message, as for openwu
   const std::string_view content(reinterpret_cast<const char*>(array),
                                  static_cast<size_t>(std::max(count, 0)));

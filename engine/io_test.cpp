@@ -136,7 +136,8 @@ TEST_F(IoTest, EveryByteSurvivesAReadAndWriteRoundTrip) {
   int32_t count;
   std::string data;
   ASSERT_EQ(read(in, 1000, count, data).code, -1);
-  Outcome o = run([&] { writfu(channels_, out, static_cast<int32_t>(out.size()), 5, 0, count, bytes(data)); });
+  Outcome o = run(
+      [&] { writfu(channels_, out, static_cast<int32_t>(out.size()), 5, 0, count, bytes(data)); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.text, "");
   EXPECT_EQ(read_file(out), all_bytes());
@@ -148,7 +149,8 @@ TEST_F(IoTest, WritfuReplacesAnExistingFileAsANewFile) {
   write_file(name, "old content that is longer than the new one");
   ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
   const std::string fresh = "new";
-  Outcome o = run([&] { writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0, 3, bytes(fresh)); });
+  Outcome o = run(
+      [&] { writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0, 3, bytes(fresh)); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(read_file(name), fresh);
   EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"page.html"});
@@ -162,14 +164,16 @@ TEST_F(IoTest, WritfuReplacesAnExistingFileAsANewFile) {
 TEST_F(IoTest, WritfuUsesTheNameWithItsGivenLength) {
   const std::string name = dir_.file("a.txt");
   const std::string padded = name + "   ";
-  Outcome o = run([&] { writfu(channels_, padded, static_cast<int32_t>(name.size()), 3, 0, 2, bytes("ok")); });
+  Outcome o = run(
+      [&] { writfu(channels_, padded, static_cast<int32_t>(name.size()), 3, 0, 2, bytes("ok")); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(read_file(name), "ok");
 }
 
 TEST_F(IoTest, WritfuWithoutFolderForTheTemporaryFileCannotOpen) {
   const std::string name = dir_.file("nodir/out.txt");
-  Outcome o = run([&] { writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0, 1, bytes("x")); });
+  Outcome o =
+      run([&] { writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0, 1, bytes("x")); });
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.text, fatal_line("Unable to open file " + name));
 }
@@ -219,8 +223,8 @@ TEST_F(IoTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     const std::string big(50000, 'b');
     Outcome o = run([&] {
-      writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0, static_cast<int32_t>(big.size()),
-             bytes(big));
+      writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0,
+             static_cast<int32_t>(big.size()), bytes(big));
     });
     const std::string report = std::to_string(o.code) + "|" + o.text;
     if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(3);

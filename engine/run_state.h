@@ -14,6 +14,13 @@
 //   rewind (engine/pass_watch.h).
 // - streak: the bytes of the text a repetition takes (engine/matcher.h);
 //   never called a run.
+// - internal text buffer: the run's ciobuf (engine/intio.h), which holds
+//   a pair in memory in place of a substitutions file. It is the source
+//   of channel 0 or below; the messages about it call it the "internal
+//   unit" and name the source of its lines "sys_fil", as a file's lines
+//   are named by the file's name.
+// - channel: a number of the program's file table (common/channels.h);
+//   the source of a run is one above 0, or the internal text buffer.
 #pragma once
 
 #include <cstdint>

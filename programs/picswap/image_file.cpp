@@ -21,8 +21,8 @@ ImageFile look_at_image(const std::string& name) {
   if (opened.file == nullptr) {
     // Not there, or a folder of its path is not, or no regular file: not
     // found. Anything else is a file that cannot be read.
-    const bool missing = opened.error == 0 || (!opened.opened && (opened.error == ENOENT ||
-                                                                  opened.error == ENOTDIR));
+    const bool missing = opened.error == 0 ||
+                         (!opened.opened && (opened.error == ENOENT || opened.error == ENOTDIR));
     if (!missing) file.unreadable = std::strerror(opened.error);
     return file;
   }

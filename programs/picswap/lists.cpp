@@ -30,7 +30,8 @@ void read_saved_description(Run& run, int32_t i) {
       "savjpegs" + std::string(1, run.dirdel) + description_name(t.entry[i].name());
   const int32_t start = t.jpgend[i - 1];
   int32_t count = 0;
-  engine::readfu(run.channels, path, kFileChannel, kDescCapacity - start, count, t.jpbstr.data() + start);
+  engine::readfu(run.channels, path, kFileChannel, kDescCapacity - start, count,
+                 t.jpbstr.data() + start);
   t.jpgend[i] = start + count;
 }
 

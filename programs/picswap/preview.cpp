@@ -120,8 +120,7 @@ int preview_run() {
     console::fail("*** picswap: preview page too large!");
   }
   engine::writfu(run->channels, kPreviewFile, static_cast<int32_t>(kPreviewFile.size()),
-                 kFileChannel,
-                 static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
+                 kFileChannel, static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
                  reinterpret_cast<const uint8_t*>(page.data()));
   return tell_unreadable(preview) ? kUnreadableImage : 0;
 }

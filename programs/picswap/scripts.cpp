@@ -69,12 +69,14 @@ void scripts_saved(suite::Channels& channels, const JpegEntry& jpeg) {
     const std::string to = new_stem(jpeg) + ".jpg";
     check_safe_name(to);
     const std::string to_desc = new_stem(jpeg) + ".jpd";
-    event(channels, {"move savjpegs\\" + name + " .\\" + to, "if not exist " + to + " goto perr",
+    event(channels,
+          {"move savjpegs\\" + name + " .\\" + to, "if not exist " + to + " goto perr",
            "move savjpegs\\" + desc + " .\\" + to_desc, "if not exist " + to_desc + " goto perr"},
           {"mv savjpegs/" + name + " ./" + to, "if !(-f " + to + ") goto perr",
            "mv savjpegs/" + desc + " ./" + to_desc, "if !(-f " + to_desc + ") goto perr"});
   } else {
-    event(channels, {"del savjpegs\\" + name, "if exist savjpegs\\" + name + " goto perr",
+    event(channels,
+          {"del savjpegs\\" + name, "if exist savjpegs\\" + name + " goto perr",
            "del savjpegs\\" + desc, "if exist savjpegs\\" + desc + " goto perr"},
           {"rm savjpegs/" + name, "if (-f savjpegs/" + name + ") goto perr", "rm savjpegs/" + desc,
            "if (-f savjpegs/" + desc + ") goto perr"});
@@ -86,7 +88,8 @@ void Scripts::end() {
   // ("." and ".."): the test holds as long as the folder survives. (It
   // was "savjpegs\null", a name no folder holds: the error exit could
   // never fire.)
-  event(channels_, {"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\* goto perr", "goto end",
+  event(channels_,
+        {"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\* goto perr", "goto end",
          ":perr",
          "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.",
          ":end"},

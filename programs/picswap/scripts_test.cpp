@@ -170,8 +170,9 @@ TEST_F(ScriptsTest, AFailedWriteEndsTheRunAndLeavesNoScript) {
 TEST_F(ScriptsTest, ASavedJpegComingBackAsADeviceNameEndsTheRun) {
   {
     Scripts scripts(run().channels);
-    EXPECT_EQ(output_of([] { scripts_saved(run().channels, entry("com12.jpg", 3, kSavedList, 3, 1)); }),
-              "\a*** picswap: unsafe file name \"com3.jpg\" in picswap.ind!\n");
+    EXPECT_EQ(
+        output_of([] { scripts_saved(run().channels, entry("com12.jpg", 3, kSavedList, 3, 1)); }),
+        "\a*** picswap: unsafe file name \"com3.jpg\" in picswap.ind!\n");
     EXPECT_EQ(exit_code_, 1);
   }
   EXPECT_EQ(names_here(), std::vector<std::string>{});
