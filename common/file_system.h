@@ -51,6 +51,12 @@ struct OpenToRead {
 // closed again. The caller closes the stream.
 OpenToRead open_regular_to_read(const std::string& name);
 
+// The steps of open_regular_to_read, one for each platform: opening the
+// name for reading without waiting (-1 on a failure, with errno set), and
+// what the open descriptor is, with its size (kUnknown on a failure).
+int open_to_read_without_waiting(const std::string& name);
+NodeKind descriptor_kind(int fd, int64_t& size);
+
 // Opens a stream on the named file as std::fopen does (mode "rb", "wb").
 std::FILE* open_stream(const std::string& name, const char* mode);
 

@@ -48,32 +48,15 @@ NodeKind modification_time(const std::string& name, int64_t& seconds) {
   return kind_of_mode(st.st_mode);
 }
 
-OpenToRead open_regular_to_read(const std::string& name) {
-  OpenToRead result;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    result.error = errno;
-    return result;
-  }
-  result.opened = true;
+int open_to_read_without_waiting(const std::string& name) {
+  return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+NodeKind descriptor_kind(int fd, int64_t& size) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    result.error = errno;
-    ::close(fd);
-    return result;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return result;
-  }
-  result.file = stream_of_descriptor(fd, "rb");
-  if (result.file == nullptr) {
-    result.opened = false;
-    result.error = errno;
-    return result;
-  }
-  result.size = static_cast<int64_t>(st.st_size);
-  return result;
+  if (::fstat(fd, &st) != 0) return NodeKind::kUnknown;
+  size = static_cast<int64_t>(st.st_size);
+  return kind_of_mode(st.st_mode);
 }
 
 std::FILE* open_stream(const std::string& name, const char* mode) {

@@ -140,32 +140,18 @@ NodeKind modification_time(const std::string& name, int64_t& seconds) {
   return node_kind(name, true) == NodeKind::kUnknown ? NodeKind::kUnknown : NodeKind::kNone;
 }
 
-OpenToRead open_regular_to_read(const std::string& name) {
-  OpenToRead result;
-  const int fd = ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) {
-    result.error = errno;
-    return result;
-  }
-  result.opened = true;
+int open_to_read_without_waiting(const std::string& name) {
+  return ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+NodeKind descriptor_kind(int fd, int64_t& size) {
   struct _stat64 st;
-  if (::_fstat64(fd, &st) != 0) {
-    result.error = errno;
-    ::_close(fd);
-    return result;
-  }
-  if ((st.st_mode & _S_IFMT) != _S_IFREG) {
-    ::_close(fd);
-    return result;
-  }
-  result.file = stream_of_descriptor(fd, "rb");
-  if (result.file == nullptr) {
-    result.opened = false;
-    result.error = errno;
-    return result;
-  }
-  result.size = static_cast<int64_t>(st.st_size);
-  return result;
+  if (::_fstat64(fd, &st) != 0) return NodeKind::kUnknown;
+  size = static_cast<int64_t>(st.st_size);
+  if ((st.st_mode & _S_IFMT) == _S_IFREG) return NodeKind::kRegular;
+  if ((st.st_mode & _S_IFMT) == _S_IFDIR) return NodeKind::kFolder;
+  if ((st.st_mode & _S_IFMT) == _S_IFCHR) return NodeKind::kSpecial;
+  return NodeKind::kOther;
 }
 
 // The programs' manifest makes UTF-8 the code page of the C runtime's
