@@ -157,8 +157,8 @@ PassWatch::Fingerprint PassWatch::fingerprint(const Bytes& bytes, int32_t levnum
 PassWatch::Fingerprint PassWatch::kept_fingerprint() const {
   const uint8_t* kept = store_.get();
   const int32_t memory_len = std::max(memmax_, 0);
-  const Bytes b{kept, text_len_, kept + text_len_, saved_len_, kept + text_len_ + saved_len_,
-                memory_len};
+  const uint8_t* saved = kept + text_len_;
+  const Bytes b{kept, text_len_, saved, saved_len_, saved + saved_len_, memory_len};
   return fingerprint(b, levnum_, levtop_.data(), levsuf_.data(), changed_since_stop_, memmax_);
 }
 
@@ -185,9 +185,9 @@ bool PassWatch::seen_before(const Cmpair& cmpair, const TextBuffers& text, const
     in_table(pass_fp_, true);
     passes_ = 1;
   }
-  const Fingerprint fp = fingerprint(bytes_of(cmpair, text, mem), cmpair.levnum,
-                                     cmpair.levtop.data(), cmpair.levsuf.data(),
-                                     cmpair.totchg > cmpair.xmark, mem.memmax);
+  const Fingerprint fp =
+      fingerprint(bytes_of(cmpair, text, mem), cmpair.levnum, cmpair.levtop.data(),
+                  cmpair.levsuf.data(), cmpair.totchg > cmpair.xmark, mem.memmax);
   // The pass under way did not end as it began (its state was compared
   // itself), so a fingerprint equal to its own tells nothing.
   if (fp == pass_fp_) return false;

@@ -47,10 +47,12 @@ class PassWatch {
   // At a rewind whose pass did not end as it began (unchanged is false):
   // true when the state, the one the next pass would begin with, is the
   // one an earlier pass of the run began with; otherwise it is remembered
-  // for the rewinds to come. The fingerprints of the first kRememberedPasses
-  // passes are kept, in a table taken on the first call; past them, each state is set against that of the
-  // latest pass whose number is a power of two, so that a round of any
-  // length still ends, a few rounds late at most.
+  // for the rewinds to come. The fingerprints of the first
+  // kRememberedPasses passes are kept, in a table taken on the first call;
+  // past them, each state is also set against that of the latest pass
+  // whose number is a power of two, so that a round of any length still
+  // ends: later than where it first comes back, but before the run has
+  // made three times the passes it took to get there.
   bool seen_before(const Cmpair& cmpair, const TextBuffers& text, const Memory& mem);
 
   static constexpr int32_t kRememberedPasses = 1 << 16;

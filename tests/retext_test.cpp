@@ -301,8 +301,7 @@ TEST(RetextRun, ARewindThatWouldRepeatThePassEndsTheRun) {
        warning + "7.\n" + summary(12, 12, 0, 0), "banana"},
       {"a, b and n rotated: back after three", "a\nx\nn\na\nb\nn\nx\nb\n\\r\n",
        warning + "9.\n" + summary(24, 24, 0, 0), "banana"},
-      {"passes that differ, then a stop test", "\\x\nnan\nn\n\\r\n", summary(1, 1, 1, 0),
-       "bana"},
+      {"passes that differ, then a stop test", "\\x\nnan\nn\n\\r\n", summary(1, 1, 1, 0), "bana"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
