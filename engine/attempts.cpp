@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The attempts, one start at a time. Each is one walk: repetition never
 // gives a byte back, and where each element starts only grows with the
-// attempt's start. A repetition's run is walked once: an attempt that
-// reaches it inside the run an earlier attempt walked takes that run's
-// end. When an attempt stops a run where an earlier one stopped it, the
+// attempt's start. A repetition's streak is walked once: an attempt that
+// reaches it inside the streak an earlier attempt walked takes that
+// streak's end. When an attempt stops a streak where an earlier one stopped it, the
 // rest goes as it went then, so it takes that outcome at once. A long
 // stretch is tested byte by byte until that has cost kStretchBudget tests
 // per byte of the text and of the stretch; from then on it is followed
@@ -27,7 +27,7 @@ using Op = CompiledOriginal::Op;
 // A stream table's rows for the byte values; the state's row follows them.
 constexpr int32_t kByteRows = CompiledOriginal::kStreamRows - 1;
 
-// Runs of up to this many bytes are compared without a call.
+// Strings of up to this many bytes are compared without a call.
 constexpr int32_t kInlineCompare = 8;
 
 // Whether the n bytes at a and b agree.
@@ -46,7 +46,7 @@ void Attempts::begin(const CompiledOriginal& original, const SearchPlan& plan) {
   skip_repeat_ = plan.skip_repeat;
   skip_width_ = plan.skip_width;
   walked_ = 0;
-  // Past a few elements, an attempt that reaches a repetition's run end
+  // Past a few elements, an attempt that reaches a repetition's streak end
   // that an earlier one reached takes that one's outcome.
   remembers_ = !original.few_elements();
   for (int32_t e = 0; e < original.nelements; ++e) {
@@ -173,9 +173,9 @@ bool Attempts::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& en
       }
     } else if (el.op == Op::kRepeat) {
       const bool skips = e == skip_repeat_ && pos == i + skip_width_;
-      RunMemo& memo = memo_[e];
+      StreakMemo& memo = memo_[e];
       if (pos <= memo.stop && pos >= memo.from) {
-        // Inside the run an earlier attempt walked: it stops where that
+        // Inside the streak an earlier attempt walked: it stops where that
         // one stopped.
         pos = memo.stop;
       } else {
@@ -224,10 +224,10 @@ bool Attempts::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& en
 }
 
 [[gnu::noinline]] void Attempts::remember(int32_t nvisited, int32_t result) {
-  // What the attempt cost: the repetitions it went through and their runs.
+  // What the attempt cost: the repetitions it went through and their streaks.
   int64_t walked = kVisit * nvisited;
   for (int32_t v = 0; v < nvisited; ++v) {
-    RunMemo& memo = memo_[visited_[v]];
+    StreakMemo& memo = memo_[visited_[v]];
     walked += memo.stop - memo.from;
     memo.seen = memo.stop;
     memo.result = result;

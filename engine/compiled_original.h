@@ -40,7 +40,7 @@ struct CompiledOriginal {
   struct Element {
     Op op;
     bool eot;           // a class: the end of the text satisfies it
-    bool one_stop;      // kRepeat: its run stops only at stop_byte
+    bool one_stop;      // kRepeat: its streak stops only at stop_byte
     uint8_t stop_byte;  // kRepeat with one_stop
     union {
       int32_t literal;  // a literal: its first byte in literals

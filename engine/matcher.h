@@ -9,12 +9,15 @@
 //   Simulation (simulation.h)      all attempts at once
 //
 // Words, one meaning each, in all of them:
-// - element: what one attempt takes as a unit: a literal (a run of bytes
-//   to compare), a class (one byte of a set, or the end of the text), a
-//   repetition (a run of bytes of a set, possessive), or an error code.
-// - one-byte element: a literal or a class; a stretch is a run of them
+// - element: what one attempt takes as a unit: a literal (a string of
+//   bytes to compare), a class (one byte of a set, or the end of the
+//   text), a repetition (any number of bytes of a set, possessive), or an
+//   error code.
+// - one-byte element: a literal or a class; a stretch is a row of them
 //   between repetitions, a long stretch one of at least 64 bytes.
-// - run: the bytes of the text a repetition takes.
+// - streak: the bytes of the text a repetition takes.
+// - run: not a word of the matcher's; the engine's run is RunState's
+//   (engine/run_state.h).
 // - sample window: one of the 128-byte pieces of the text whose bytes are
 //   counted to plan the search.
 // - searched set, confirming set: the byte sets the search looks for at

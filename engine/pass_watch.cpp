@@ -63,11 +63,9 @@ struct TwoHashes {
 
 PassWatch::Bytes PassWatch::bytes_of(const Cmpair& cmpair, const TextBuffers& text,
                                      const Memory& mem) {
-  const bool first = text.curbuf == 0;
-  const uint8_t* cur = first ? text.bufstr : text.bufst2;
+  const uint8_t* cur = text.current();
   const int32_t top = cmpair.levtop[cmpair.levnum];
-  return {cur,        first ? text.lenstr : text.lenst2,
-          cur + top,  text.bufsiz - top,
+  return {cur,        text.current_len(),     cur + top, text.bufsiz - top,
           mem.memstr, std::max(mem.memmax, 0)};
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The watch on a rewinding source. A pass is the stretch of a run from
+// The watch on a rewinding source. A pass is the part of a run from
 // the top of the substitutions source to the rewind that reads it again.
 // Every pass reads the same pairs, so a pass that ends with the state it
 // began with does exactly the same again, pass after pass, for ever: the

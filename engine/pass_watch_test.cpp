@@ -50,7 +50,7 @@ TEST(PassWatchTest, TellsEveryChangeThatDecidesThePass) {
        [](State& s) {
          std::memcpy(s.b.data(), "ana", 3);
          s.text.lenst2 = 3;
-         s.text.curbuf = 1;
+         s.text.flip();
        },
        true},
       {"more changes and finds, still a change since the stop test",

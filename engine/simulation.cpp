@@ -14,9 +14,9 @@
 //
 //   - a thread enters at the first state at every place;
 //   - the threads at repetitions that lack the byte pass on past the whole
-//     run of such repetitions: with P the passing states and D the live
+//     row of such repetitions: with P the passing states and D the live
 //     ones, D & ~P | ((D & P) + P) & ~P, the carry of the sum running
-//     through each run to the state after it;
+//     through each row to the state after it;
 //   - a thread at the accepting state has found an occurrence that ends
 //     here;
 //   - the threads at one-byte states that take the byte move on one state
@@ -35,7 +35,7 @@
 // one place on, a repetition that holds the byte and is such a state one
 // place on, and a repetition that lacks the byte when the state after it
 // is one here (the same sum, the states numbered the other way round, fills
-// each run below such a state). The least place where the first state is
+// each row below such a state). The least place where the first state is
 // in the set is the start. Both walks cover the places from the search's
 // first place to e once, and the next search begins at e: each text byte is
 // stepped over a bounded number of times. When no thread is alive the
@@ -203,8 +203,8 @@ int32_t Simulation::leftmost_start(const uint8_t* text, int32_t len, int32_t fro
       top = t;
       if (top < 0) break;
     }
-    // A run of passing states below a state that reaches end reaches it
-    // too: the carry of each run's lowest bit plus the run fills the run.
+    // A row of passing states below a state that reaches end reaches it
+    // too: the carry of each row's lowest bit plus the row fills the row.
     uint64_t carry = 0;
     uint64_t below = 0;
     int32_t t = top;

@@ -49,8 +49,8 @@ ByteClass set_of(const std::string& bytes) {
   return set;
 }
 
-// Random originals: bytes and repetitions of sets over "abc", long runs of
-// repetitions among them, so that runs of passing states cross words.
+// Random originals: bytes and repetitions of sets over "abc", long rows of
+// repetitions among them, so that rows of passing states cross words.
 std::vector<State> random_states(std::mt19937& rng) {
   auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   static const std::string kSets[] = {"a", "b", "c", "ab", "bc", "abc", ""};
@@ -60,7 +60,7 @@ std::vector<State> random_states(std::mt19937& rng) {
     const ByteClass set = set_of(kSets[below(7)]);
     const int kind = below(5);
     if (kind < 2) {
-      // A run of repetitions or of bytes, mostly of one set.
+      // A row of repetitions or of bytes, mostly of one set.
       const int n = 1 + below(150);
       const ByteClass byte_set = set_of(below(2) ? "abc" : "ab");
       for (int k = 0; k < n; ++k) {
@@ -134,7 +134,7 @@ TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
   EXPECT_GT(far, 2000);
 }
 
-// Hundreds of bytes and repetitions in turn, with runs of repetitions
+// Hundreds of bytes and repetitions in turn, with rows of repetitions
 // longer than a word, on long texts of one letter mostly: threads fill many
 // words at once, and carries cross words and whole words, as the step
 // the vector steps must take them.
@@ -183,7 +183,7 @@ TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
 
 // Thousands of repetitions that a byte passes: one thread crosses them in
 // one step, and the walk back crosses them too.
-TEST(SimulationTest, CrossesLongRunsOfRepetitions) {
+TEST(SimulationTest, CrossesLongRowsOfRepetitions) {
   static Simulation sim;
   std::vector<State> states;
   states.push_back({false, set_of("a"), false});

@@ -87,7 +87,7 @@ struct Storage {
 // The run state that must hold after every call that returned.
 void check_state(const engine::Cmpair& cm, const engine::TextBuffers& text,
                  const engine::Memory& mem) {
-  if (text.curbuf != 0 && text.curbuf != 1) broken("curbuf");
+  if (!text.names_a_buffer()) broken("curbuf");
   if (cm.levnum < 0 || cm.levnum > engine::kMaxLevels) broken("levnum");
   if (cm.levtop[0] != text.bufsiz) broken("levtop(0)");
   for (int32_t j = 1; j <= cm.levnum; ++j) {
@@ -96,7 +96,7 @@ void check_state(const engine::Cmpair& cm, const engine::TextBuffers& text,
       broken("levsuf");
     }
   }
-  const int32_t len = text.curbuf == 0 ? text.lenstr : text.lenst2;
+  const int32_t len = text.current_len();
   if (len < 0 || len > cm.levtop[cm.levnum]) broken("current length");
   if (mem.memmax < -1 || mem.memmax > mem.memsiz) broken("memmax");
 }

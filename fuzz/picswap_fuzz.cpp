@@ -4,7 +4,7 @@
 // description.
 //
 // Input layout, parts cut at "@@@@": picswap.ind, the keys, the image list
-// (written as both images.pl and _images.pl), the page page.html, and the
+// (written as images.pl, _images.pl and doc-images.pl), the page page.html, and the
 // saved description savjpegs/img9.jpd.
 //
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
@@ -14,7 +14,10 @@
 // in the other), a run that ends with 1 and leaves a script or a
 // temporary one, a file made, changed or removed outside the folder, or a
 // rewritten page page.newh that is not the page with some image endings
-// (".gif", ".png", ".svg") put as ".jpg".
+// (".gif", ".png", ".svg") put as ".jpg", or a byte on the screen that a
+// terminal would act on beyond the bell, BS, CR and LF (a control from a
+// name or a record; on a screen that speaks UTF-8 for an input of odd
+// length, one that reads bytes by themselves for an even one).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,10 +29,12 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/screen_charset.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
 #include "programs/picswap/picswap.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
@@ -91,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::write_file("picswap.ind", part[0]);
   testsupport::write_file("images.pl", part[2]);
   testsupport::write_file("_images.pl", part[2]);
+  testsupport::write_file("doc-images.pl", part[2]);
   testsupport::write_file("page.html", part[3]);
   if (::mkdir("savjpegs", 0755) != 0) std::abort();
   testsupport::write_file("savjpegs/img9.jpd", part[4]);
@@ -98,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::reset_history_for_testing();
   console::ScriptedTerminal keys(part[1]);
   console::set_terminal_for_testing(&keys);
+  const bool utf8 = size % 2 == 1;
+  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;
@@ -108,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const suite::ProgramExit& e) {
       code = e.code;
       if (code != 1) fuzz::broken("error exit code other than 1");
+    }
+    if (testsupport::first_terminal_control(capture.text(), utf8) != std::string::npos) {
+      fuzz::broken("a control reached the screen");
     }
   }
   suite::channel_close_all();

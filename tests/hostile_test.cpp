@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,12 @@
 #include "tests/support/pty.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
 using testsupport::file_exists;
+using testsupport::first_terminal_control;
 using testsupport::PtyOptions;
 using testsupport::PtyRun;
 using testsupport::read_file;
@@ -646,12 +650,16 @@ TEST(HostileFiles, TitleFileThatIsNoRegularFileIsRefused) {
 // The new content is on the disc before it takes the name: after a power
 // loss the name holds the old content or the new, never an empty file.
 // Seen from outside, through strace where there is one that may trace.
+const std::string kStrace = "/usr/bin/strace";
+
+bool strace_may_trace() {
+  return file_exists(kStrace) &&
+         run_program(kStrace, {"-o", "/dev/null", "/bin/true"}).exit_code == 0;
+}
+
 TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
-  const std::string strace = "/usr/bin/strace";
-  if (!file_exists(strace) ||
-      run_program(strace, {"-o", "/dev/null", "/bin/true"}).exit_code != 0) {
-    GTEST_SKIP() << "no strace that may trace here";
-  }
+  const std::string& strace = kStrace;
+  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
   TempDir dir;
   retext_fixture(dir);
   write_file(dir.file("out.txt"), "old\n");
@@ -667,6 +675,79 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
   EXPECT_NE(renamed, std::string::npos) << calls;
   EXPECT_LT(synced, renamed) << calls;
   EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+}
+
+// An image that is there but cannot be opened, looked at or read: the
+// preview page and the screen say so with the reason, and the exit code
+// is 3, not the 0 of a page that shows every image as it is. The failure
+// is injected by strace, where there is one that may trace, at the first
+// call of its kind on img2.jpg, found by a run that only traces.
+TEST(HostileFiles, PreviewTellsAnImageThatCannotBeRead) {
+  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  const std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  auto record = [](const std::string& key, const std::string& gif) {
+    return "$key = q/" + key + "/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|" + gif +
+           "\"\n ALT=\"" + key + "\">|;\n\n";
+  };
+  const struct {
+    const char* call;  // a system call, or a class of them as strace names it
+    const char* error;
+    const char* reason;
+  } cases[] = {
+      {"openat", "EACCES", "Permission denied"},
+      {"openat", "EIO", "Input/output error"},
+      {"%fstat", "EIO", "Input/output error"},
+      {"read", "EIO", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.error);
+    TempDir dir;
+    write_file(dir.file("picswap.ind"), "*\n/\nimg1.jpg\nimg2.jpg\n\n\nnode1.html\n");
+    write_file(dir.file("images.pl"),
+               "# list\n\n" + record("one", "img1.gif") + record("two", "img2.gif") + "1;\n");
+    write_file(dir.file("node1.html"), "x\n SRC=\"img1.gif\"\n SRC=\"img2.gif\"\n");
+    for (const char* image : {"img1.gif", "img1.jpg", "img2.gif", "img2.jpg"}) {
+      write_file(dir.file(image), "GIF89a");
+    }
+    // The calls of that kind, with the names of their descriptors.
+    const RunResult traced =
+        run_in(dir, kStrace.c_str(),
+               {"-o", dir.file("calls"), "-y", "-e", std::string("trace=") + c.call, "-E",
+                sanitizer, PICSWAP_BIN, "--preview"});
+    ASSERT_EQ(traced.exit_code, 0) << traced.out;
+    // The first on img2.jpg: its name, and its number among the calls of
+    // that name.
+    std::istringstream calls(read_file(dir.file("calls")));
+    std::string syscall;
+    std::map<std::string, int> count;
+    for (std::string line; syscall.empty() && std::getline(calls, line);) {
+      const std::size_t open = line.find('(');
+      if (open == std::string::npos) continue;
+      const std::string name = line.substr(0, open);
+      ++count[name];
+      // A descriptor of img2.jpg, passed or opened (strace -y names it).
+      if (line.find("/img2.jpg>") != std::string::npos) syscall = name;
+    }
+    ASSERT_FALSE(syscall.empty()) << read_file(dir.file("calls"));
+    const int when = count[syscall];
+    std::filesystem::remove(dir.file("picswap-preview.html"));
+
+    const RunResult r =
+        run_in(dir, kStrace.c_str(),
+               {"-o", "/dev/null", "-e", "trace=" + syscall, "-e",
+                "inject=" + syscall + ":error=" + c.error + ":when=" + std::to_string(when), "-E",
+                sanitizer, PICSWAP_BIN, "--preview"});
+    EXPECT_EQ(r.exit_code, 3) << r.out;
+    EXPECT_EQ(r.out, std::string("picswap: img2.jpg cannot be read: ") + c.reason + "\n");
+    const std::string page = read_file(dir.file("picswap-preview.html"));
+    EXPECT_NE(page.find(std::string("img2.jpg: <span class=\"none\">cannot be read: ") + c.reason +
+                        "</span>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("not found in the folder"), std::string::npos) << page;
+    EXPECT_NE(page.find("<img src=\"img1.jpg\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("<img src=\"img2.jpg\""), std::string::npos) << page;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -751,6 +832,128 @@ TEST(HostileText, ImageListExcerptIsShownWithoutItsControlBytes) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out,
             "\a*** picswap: unrecognized record in images.pl: $KEY = q/?[2J?]0;x?/;\n$cache...!\n");
+}
+
+// Names, records and titles that hold escape sequences and C1 controls, in
+// a byte locale and a UTF-8 one: each control shows as one "?", nothing a
+// terminal acts on reaches the screen, and the files stay as they were.
+TEST(HostileText, NoControlFromAFileOrANameReachesTheScreen) {
+  const std::string record_of_img1 =
+      "$key = q/x/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n";
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string keys;
+    std::string shows;  // a part of the screen
+  };
+  const std::vector<Case> cases = {
+      {"a title sequence in a jpeg name",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\na\x1b]0;X\x07i1.jpg\n\n\n"}},
+       "",
+       "\a*** picswap: unsafe file name \"a?]0;X?i1.jpg\" in picswap.ind!\n"},
+      {"a clear-screen sequence in a page name",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\nimg1.jpg\n\n\nx\x1b[2J.html\n"},
+        {"images.pl", "# list\n\n" + record_of_img1 + "1;\n"}},
+       "y",
+       "\a*** picswap: unsafe file name \"x?[2J.html\" in picswap.ind!\n"},
+      {"a control file with CR LF line ends",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\r\n/\r\nimg1.jpg\r\n\r\n\r\n"}},
+       "",
+       "\a*** picswap: invalid jpeg file name \"img1.jpg?      \" in picswap.ind!\n"},
+      {"U+009B in an image-list excerpt",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\n\n\n"},
+        {"images.pl",
+         "# list\n\n$KEY = q/\xc2\x9b[2J/;\n$cached_env_img{$key} = q|<IMG\n"
+         " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n"}},
+       "",
+       "\a*** picswap: unrecognized record in images.pl: $KEY = q/?[2J/;\n$cached_env...!\n"},
+      {"a raw 9B byte in the title, runhead",
+       RUNHEAD_BIN,
+       {},
+       {{"kvxtitle.rht",
+         "A\x9b[2J B\xc2\x9b"
+         "C\n"}},
+       "\n",
+       "Title: A?[2J B?C"},
+      {"a raw 9B byte in the title, runheadw",
+       RUNHEADW_BIN,
+       {},
+       {{"kvxtitle.rht",
+         "A\x9b[2J B\xc2\x9b"
+         "C\n"}},
+       "\n",
+       "Title [A?[2J B?C]: "},
+      {"ESC after a backslash in a substitutions file",
+       RETEXT_BIN,
+       {"s.subs", "in.txt", "out.txt"},
+       {{"s.subs", "\\\x1b\nx\n"}, {"in.txt", "ab\n"}},
+       "",
+       "\a*** Illegal command \"\\?\" in file s.subs, line 1.\n"},
+      {"a substitutions file name that holds ESC",
+       RETEXT_BIN,
+       {"a\x1b[2J", "in.txt", "out.txt"},
+       {{"in.txt", "ab\n"}},
+       "",
+       "\a*** File not found: a?[2J.\n"},
+      {"a file name that holds ESC, agecheck",
+       AGECHECK_BIN,
+       {"a\x1b]0;X\x07x", "b"},
+       {},
+       "",
+       " *** agecheck: a?]0;X?x does not exist\n"},
+  };
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + locale);
+      TempDir dir;
+      for (const auto& [name, content] : c.files) write_file(dir.file(name), content);
+      RunOptions options;
+      options.input = c.keys;
+      options.locale = locale;
+      const RunResult r = run_in(dir, c.exe, c.args, options);
+      EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+      const std::size_t control = first_terminal_control(r.out, locale != std::string("C"));
+      EXPECT_EQ(control, std::string::npos) << "at " << control << ": " << r.out;
+      for (const auto& [name, content] : c.files) EXPECT_EQ(read_file(dir.file(name)), content);
+    }
+  }
+}
+
+// Text that is no control is shown as it was: an "é" in UTF-8 or in
+// Latin-1, and a "€" on a UTF-8 screen.
+TEST(HostileText, TitlesThatHoldNoControlAreShownAsBefore) {
+  const struct {
+    std::string stored;
+    const char* locale;
+    std::string shows;
+  } cases[] = {
+      {"caf\xc3\xa9", "C", "Title: caf\xc3\xa9"},
+      {"caf\xc3\xa9", "C.UTF-8", "Title: caf\xc3\xa9"},
+      {"caf\xe9", "C", "Title: caf\xe9"},
+      {"caf\xe9", "C.UTF-8", "Title: caf\xc3\xa9"},
+      {"5 \xe2\x82\xac", "C.UTF-8", "Title: 5 &#8364;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored + ", " + c.locale);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), c.stored + "\n");
+    RunOptions options;
+    options.input = "\n";
+    options.locale = c.locale;
+    const RunResult r = run_in(dir, RUNHEAD_BIN, {}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

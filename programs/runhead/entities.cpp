@@ -45,6 +45,18 @@ bool shown_for_reference(uint32_t code) {
 // field, console::ReplyOrigin).
 char shown_title_byte(char byte) { return byte == '\t' ? ' ' : suite::shown_byte(byte); }
 
+// What the title at position i shows where the console passes bytes as
+// they are, and how many of its bytes that takes: a Tab as a blank, any
+// other control as the screen shows it (suite::screen_piece: a C1 control
+// too, alone or in its UTF-8 form, as one "?"), any other byte as it is.
+std::string_view shown_bytes(std::string_view title, std::size_t i, std::size_t& used,
+                             std::string& shown) {
+  const suite::ScreenPiece screen = suite::screen_piece(title, i, false);
+  used = screen.length;
+  shown.assign(1, title[i] == '\t' ? ' ' : screen.control ? '?' : title[i]);
+  return shown;
+}
+
 // The length of the numeric reference ("&#233;" or "&#xE9;") at the start
 // of text, with the character it stands for; 0 when text does not start
 // with one.
@@ -136,10 +148,7 @@ int32_t decode_prompt(std::string_view title, console::PromptField& field, Shown
       }
     }
     if (shown.empty() && utf8) shown = shown_utf8(title, i, used, piece);
-    if (shown.empty()) {
-      piece.assign(1, shown_title_byte(title[i]));
-      shown = piece;
-    }
+    if (shown.empty()) shown = shown_bytes(title, i, used, piece);
     const auto width = static_cast<int32_t>(shown.size());
     if (col + width > console::kLastColumn) {
       // Shortened: "..." from column kTailColumn stands for the rest of

@@ -47,7 +47,8 @@ using ShownMap = std::array<ShownPiece, console::kFieldWidth>;
 // Builds the prompt field "Title:" with the encoded title decoded from
 // column 8 on; a title that does not fit ends in "..." in columns 77 to
 // 79. Other entity references stay as they are; a Tab is shown as a
-// blank, other control bytes and DEL as "?". In a UTF-8 console
+// blank, other controls (common/shown_text.h: control bytes, DEL and the
+// C1 controls, alone or in their UTF-8 form) as one "?". In a UTF-8 console
 // (console/charset.h) numeric references ("&#233;", "&#xE9;") of
 // printable characters the field holds are decoded too, except those of
 // the blank and "&", and bytes 128 to 255 of the stored title are read as

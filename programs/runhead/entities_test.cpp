@@ -150,6 +150,41 @@ TEST(DecodePrompt, Utf8Console) {
   console::set_utf8_console_for_testing(-1);
 }
 
+// Where the console passes bytes, each byte 128 to 159 is a C1 control to
+// the terminal and shows as "?", as does U+0080 to U+009F in UTF-8, in one
+// column; an edit keeps the bytes of the controls it did not touch.
+TEST(DecodePrompt, C1ControlsWhereTheConsolePassesBytes) {
+  console::set_utf8_console_for_testing(0);
+  const DecodeCase cases[] = {
+      {"raw C1 bytes", "A\x9b[2J B\x85", "Title: A?[2J B?", 15},
+      {"C1 in UTF-8, one column",
+       "A\xc2\x9b"
+       "B\xc2\x80",
+       "Title: A?B?", 11},
+      {"the bytes of a euro sign", "5 \xe2\x82\xac", "Title: 5 \xe2?\xac", 12},
+      {"Latin-1 and UTF-8 letters as they are", "Caf\xe9 \xc3\xa9", "Title: Caf\xe9 \xc3\xa9", 14},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::PromptField field;
+    EXPECT_EQ(decode_prompt(c.title, field), c.last);
+    EXPECT_EQ(text_of(field), c.prompt);
+  }
+  const std::string stored =
+      "A\xc2\x9b"
+      "B";
+  console::PromptField field;
+  ShownMap map;
+  ASSERT_EQ(decode_prompt(stored, field, &map), 10);
+  console::ReplyOrigin origin{};
+  for (int32_t k = 0; k < 3; ++k) origin[static_cast<std::size_t>(k)] = 8 + k;
+  TitleField title;
+  int32_t length = 0;
+  encode_edited_reply("A?Bx", origin, stored, map, title, length);
+  EXPECT_EQ(std::string(title.data(), length), stored + "x");
+  console::set_utf8_console_for_testing(-1);
+}
+
 TEST(EncodeReply, Utf8ConsoleStoresNumericReferences) {
   console::set_utf8_console_for_testing(1);
   const EncodeCase cases[] = {
