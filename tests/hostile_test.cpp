@@ -471,8 +471,9 @@ TEST(HostileLimits, MemoryLimitGivesAMessage) {
   }
 }
 
-// A rewind whose pass ends as it began would be read again for ever: the
-// run ends there with a warning, as a stop test would end it.
+// A rewind whose pass ends as it began, or as an earlier pass began,
+// would be read again for ever: the run ends there with a warning, as a
+// stop test would end it.
 TEST(HostileInput, EndlessRewindEnds) {
   struct Case {
     const char* what;
@@ -483,6 +484,9 @@ TEST(HostileInput, EndlessRewindEnds) {
   const Case cases[] = {
       {"a rewind alone", "\\r\n", "", "1"},
       {"pairs that undo each other", "a\nx\nx\na\n\\r\n", kInput, "5"},
+      {"a and b swapped every pass", "a\nc\nb\na\nc\nb\n\\r\n", kInput, "7"},
+      {"a text that grows for 15 passes, then shrinks", "b\nbb\n\\x\nbbbbbbbbbbbbbbbb\nb\n\\r\n",
+       kInput, "6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
