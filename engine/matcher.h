@@ -15,6 +15,8 @@
 //   error code.
 // - one-byte element: a literal or a class; a stretch is a row of them
 //   between repetitions, a long stretch one of at least 64 bytes.
+// - needle: the longest literal of a long stretch, when it has one of at
+//   least 64 bytes, looked up by the Two-Way search (engine/two_way.h).
 // - streak: the bytes of the text a repetition takes.
 // - run: not a word of the matcher's; the engine's run is RunState's
 //   (engine/run_state.h).
