@@ -27,6 +27,8 @@
 //   offset is the confirming one, or the searched one when there is none.
 // - simulated: found by the simulation (the start and end it found).
 // - 64-byte scan: the start scan of 64-byte blocks (SearchPlan::Scan64).
+// - cached step: the simulation's step taken from its cache of sets
+//   (engine/state_cache.h).
 // - vector step: the simulation's step of two or four words of states at
 //   a time.
 #pragma once
