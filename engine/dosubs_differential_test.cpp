@@ -563,6 +563,60 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
   });
 }
 
+// Long literals (a stretch's needle, searched by Two-Way): periodic ones
+// of a short piece, with now and then one byte changed, behind one-byte
+// elements or repetitions and before more of them, on texts of the same
+// pieces with near misses, occurrences side by side, overlapping, and at
+// the text's ends. Replacements shorter and longer than the occurrence
+// write over the old text or into the other buffer.
+TEST(DosubsDifferentialTest, LongLiteralsAgreeWithTheReference) {
+  at_every_width([&] {
+    static constexpr std::array<std::string_view, 6> kPieces = {"a",     "ab",  "aab",
+                                                                "abaab", "abc", "ba"};
+    static constexpr std::array<std::string_view, 7> kAround = {
+        "b", R"()", R"(\~a)", R"(\?a)", R"(\?\~c)", R"(\])", R"(\-B)"};
+    static constexpr std::array<std::string_view, 4> kSubstitutions = {"", "Z", R"()",
+                                                                       "ZZZZZZZZZZZZZZZZ"};
+    Generator gen(3511);
+    Tally tally;
+    PairStore store;
+    reference::Pair ref_pair;
+    for (int n = 0; n < 1500 && tally.failures < 5; ++n) {
+      const std::string piece(kPieces[static_cast<size_t>(gen.below(kPieces.size()))]);
+      std::string needle;
+      while (static_cast<int>(needle.size()) < 64 + gen.below(120)) needle += piece;
+      if (gen.chance(30))
+        needle[static_cast<size_t>(gen.below(static_cast<int>(needle.size())))] = 'c';
+      std::string original;
+      for (int k = gen.below(3); k > 0; --k)
+        original += kAround[static_cast<size_t>(gen.below(kAround.size()))];
+      original += needle;
+      for (int k = gen.below(3); k > 0; --k)
+        original += kAround[static_cast<size_t>(gen.below(kAround.size()))];
+      const std::string substitution(
+          kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+      if (!take_written(store, ref_pair, original, substitution, tally)) continue;
+      // The needle whole or cut, side by side, between other pieces.
+      std::string text;
+      const int len = gen.chance(10) ? gen.below(70) : 100 + gen.below(900);
+      while (static_cast<int>(text.size()) < len) {
+        const int r = gen.below(10);
+        if (r < 4) {
+          text += needle;
+        } else if (r < 7) {
+          text += needle.substr(static_cast<size_t>(gen.below(static_cast<int>(needle.size()))));
+        } else {
+          text += gen.chance(50) ? piece : std::string(1, gen.pick("abc<"));
+        }
+      }
+      if (gen.chance(50)) text.resize(static_cast<size_t>(len));
+      compare(store.pair, ref_pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+    }
+    EXPECT_GT(tally.found, tally.cases / 4);
+    EXPECT_GT(tally.in_place, tally.cases / 10);
+  });
+}
+
 // Originals of hundreds of repetitions, which an attempt alone would walk
 // one by one, mixed with rows of one-byte elements: sets that hold and
 // that lack the text's letters, negations, groups and the end of the text.

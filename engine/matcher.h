@@ -15,6 +15,8 @@
 //   error code.
 // - one-byte element: a literal or a class; a stretch is a row of them
 //   between repetitions, a long stretch one of at least 64 bytes.
+// - needle: the longest literal of a long stretch, when it has one of at
+//   least 64 bytes, looked up by the Two-Way search (engine/two_way.h).
 // - streak: the bytes of the text a repetition takes.
 // - run: not a word of the matcher's; the engine's run is RunState's
 //   (engine/run_state.h).
@@ -25,6 +27,8 @@
 //   offset is the confirming one, or the searched one when there is none.
 // - simulated: found by the simulation (the start and end it found).
 // - 64-byte scan: the start scan of 64-byte blocks (SearchPlan::Scan64).
+// - cached step: the simulation's step taken from its cache of sets
+//   (engine/state_cache.h).
 // - vector step: the simulation's step of two or four words of states at
 //   a time.
 #pragma once
