@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "common/file_system.h"
 #include "common/windows_text.h"
@@ -25,9 +26,9 @@ bool is_not_found(DWORD error) {
 }
 
 NodeKind kind_of_attributes(DWORD attributes, DWORD reparse_tag, bool follow_links) {
-  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                    (reparse_tag == IO_REPARSE_TAG_SYMLINK ||
-                     reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+  const bool link =
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
   if (link && !follow_links) return NodeKind::kLink;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::kFolder : NodeKind::kRegular;
 }
@@ -133,8 +134,14 @@ int open_to_write_through(const std::string& name) {
 }
 
 int open_new_file(const std::string& name) {
-  return ::_wopen(wide_text(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+  return ::_wopen(wide_text(name).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+std::FILE* write_stream_of(int fd) {
+  std::FILE* file = ::_fdopen(fd, "wb");
+  if (file == nullptr) ::_close(fd);
+  return file;
 }
 
 int make_temporary_beside(const std::string& name, std::string& temp) {
@@ -146,8 +153,8 @@ int make_temporary_beside(const std::string& name, std::string& temp) {
     // Shared for deleting: a console event that ends the program removes
     // it while it is still open.
     const HANDLE handle =
-        ::CreateFileW(wide_text(temp).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(wide_text(temp).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
     return descriptor_of(handle, _O_RDWR);
   }

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // FdTerminal on POSIX systems: termios, and the signals of key mode.
-#include "console/terminal.h"
-
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "common/ending_signals.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -123,7 +122,7 @@ int FdTerminal::read_byte() {
     const ssize_t n = ::read(fd_, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
-    return -1;
+    return n == 0 ? -1 : kReadError;
   }
 }
 
