@@ -7,8 +7,17 @@
 // prompt could not be written ends with 255 and a line on standard error.
 
 #include "common/program_exit.h"
+#include "console/congnu.h"
+#include "console/lib0.h"
+#include "console/terminal.h"
 #include "programs/choose/choose_run.h"
 
 int main(int argc, char** argv) {
+  // The run's dialogue: keys from standard input, through the console
+  // module this program is built with.
+  console::FdTerminal terminal(0);
+  console::KeyEditor keys(terminal);
+  console::Dialogue dialogue(keys);
+  const console::DialogueInUse in_use(dialogue);
   return suite::run_main({"choose", choose::kOutputFailed}, choose::choose_run, argc, argv);
 }
