@@ -419,7 +419,7 @@ class ReplyMeaning {
 // shows.
 // In a UTF-8 console letters and numeric references join in.
 void check_edits_as_a_browser_reads_them(bool utf8) {
-  console::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   const char* const kTokens[] = {
       "&#233;", "&#xE9;", "Caf\xc3\xa9", "\xe9",    "&#38;", "\xc2\x85", "&nbsp;", "&nbsp", "&amp;",
       "&amp",   "&lt;",   "&gt;",        "&quot;",  "&#92;", "&#60;",    "&#x3c",  "&#6",   "&",
@@ -498,7 +498,7 @@ void check_edits_as_a_browser_reads_them(bool utf8) {
     ASSERT_EQ(html_decode(encoded), ReplyMeaning(reply, origin, stored, map, utf8).meaning());
   }
   EXPECT_GT(edited, 15000);
-  console::set_utf8_console_for_testing(-1);
+  suite::set_utf8_console_for_testing(-1);
 }
 
 TEST(EncodeEditedReply, ABrowserShowsWhatTheReplyMeans) {
