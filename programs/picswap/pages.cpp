@@ -110,6 +110,8 @@ int32_t swap_tag_images(JpegTable& table, uint8_t* text, int32_t length) {
 // Applies every matched jpeg's change to the page and returns the
 // replacements made.
 int32_t swap_images(TrnitStore& trnit_store, JpegTable& table, engine::TextBuffers& text) {
+  // The page was read, and the last one's tags changed, outside the engine.
+  trnit_store.run.text_written();
   int32_t changes = 0;
   for (int32_t i = 1; i <= table.count; ++i) {
     JpegEntry& jpeg = table.entry[i];
