@@ -119,8 +119,9 @@ struct Mapping {
 
 // Appends the mapped occurrence oldstr[i..end); true if it counts as
 // changed.
-bool map_occurrence(const CompiledPair& pair, Mapping& mapping, const uint8_t* oldstr, int32_t i,
-                    int32_t end, NewText& out) {
+[[gnu::always_inline]] inline bool map_occurrence(const CompiledPair& pair, Mapping& mapping,
+                                                  const uint8_t* oldstr, int32_t i, int32_t end,
+                                                  NewText& out) {
   const int32_t n = -pair.trnmax;  // letter and arguments
   bool changed = false;
   for (int32_t p = i; p < end; ++p) {
@@ -178,7 +179,10 @@ bool never_longer(const CompiledPair& pair, Kind kind, const Matcher& matcher) {
   }
 }
 
-// The scan of dosubs; the index, if any, only follows it.
+// The scan of dosubs. With kIndexed, index is known for the old text: it
+// may rule the pair out, and it follows the replacements. Without, the
+// scan pays nothing for it.
+template <bool kIndexed>
 Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
               uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
               int32_t& pchang, TextIndex* index) {
@@ -202,8 +206,7 @@ Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, i
   NewText out(newsiz, in_place ? oldstr : newstr);
   // A pair that the index rules out finds nothing as its search would,
   // and ends the same way; an attempt that can end the program is made.
-  const bool indexed = index != nullptr && index->prepare(oldstr, oldlen);
-  const bool ruled_out = indexed && !every && !index->may_match(matcher.original());
+  const bool ruled_out = kIndexed && !every && !index->may_match(matcher.original());
   if (!ruled_out) matcher.plan(oldstr, oldlen);
   // Unmatched bytes from index pending on are not yet in the new text.
   int32_t pending = 0;
@@ -227,7 +230,7 @@ Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, i
     } else {
       out.start_writing();
       out.copy(oldstr + pending, start - pending);
-      const int32_t from = out.length();
+      [[maybe_unused]] const int32_t from = out.length();
       if (kind == Kind::kOrdinary) {
         changed = substitute(pair, oldstr, start, end, out);
       } else {
@@ -235,7 +238,7 @@ Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, i
       }
       // The byte after the occurrence is still in the old text: the new
       // one is written over it only from the next occurrence on.
-      if (indexed) {
+      if constexpr (kIndexed) {
         index->add_written(out.bytes(), from, out.length(), end < oldlen,
                            end < oldlen ? oldstr[end] : 0);
       }
@@ -277,7 +280,10 @@ Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, 
                uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
                int32_t& pchang, TextIndex* index) {
   const Applied applied =
-      apply(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang, index);
+      index != nullptr && index->prepare(oldstr, oldlen)
+          ? apply<true>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang, index)
+          : apply<false>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang,
+                         index);
   if (index != nullptr) {
     if (found.nfound == 0) {
       index->found_nothing();
