@@ -19,6 +19,12 @@
 // to be matched is as it was. Where the two lengths are equal, only the
 // replaced bytes are written.
 //
+// Once pairs have found nothing a few times in a row, the run keeps an
+// index of the byte pairs the text holds (engine/text_index.h): a pair
+// whose original needs two adjacent bytes that never stand side by side
+// in the text is not searched, and ends as the search that finds nothing
+// would. Each replacement adds the byte pairs it writes to the index.
+//
 // The limit newsiz is kept as a byte-by-byte copy would keep it: each
 // unmatched byte counts, and so does the provisional copy of the byte at a
 // start position that then matches. An occurrence replaced by nothing can
