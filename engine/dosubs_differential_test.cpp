@@ -26,6 +26,7 @@
 #include "engine/intio.h"
 #include "engine/matcher.h"
 #include "engine/run_state.h"
+#include "engine/text_index.h"
 #include "tests/reference/dosubs_reference.h"
 #include "tests/support/pair_store.h"
 #include "tests/support/vector_widths.h"
@@ -97,6 +98,7 @@ Outcome run(Call call, const std::string& text, int32_t newsiz) {
 // agree; a mismatch is reported with everything needed to repeat it.
 struct Tally {
   int cases = 0, found = 0, in_place = 0, out_of_storage = 0, program_errors = 0, failures = 0;
+  int ruled_out = 0;  // found nothing without a search: the index ruled the pair out
 };
 
 // What the reference makes of the pair.
@@ -118,13 +120,22 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
              int32_t newsiz, const std::string& label, Tally& tally) {
   const int32_t oldlen = static_cast<int32_t>(text.size());
   const Outcome ref = reference_outcome(ref_pair, text, newsiz);
+  static MatcherTables tables;  // large: one for the whole test program
+  // The index of the old text: the call may rule the pair out by it, and
+  // must keep it for the new text.
+  static TextIndex index;
   const Outcome fast = run(
       [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        static MatcherTables tables;  // large: one for the whole test program
-        return dosubs(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
+        index.build(oldstr, oldlen);
+        return dosubs(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang, &index);
       },
       text, newsiz);
   ++tally.cases;
+  const Matcher& matcher = tables.get();
+  if (!fast.fatal && fast.found.nfound == 0 && !matcher.has_error() &&
+      !index.may_match(matcher.original())) {
+    ++tally.ruled_out;
+  }
   const bool locating =
       pair.trnmax < 0 &&
       std::string_view("cfsv^").find(static_cast<char>(pair.trnstr[0])) != std::string_view::npos;
@@ -153,6 +164,11 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
     why = "new text";
   } else if (fast.applied == Applied::kInPlace ? !fast.other_kept : !fast.old_kept) {
     why = "the buffer that does not hold the new text was written";
+  }
+  if (why.empty() && !fast.fatal && fast.applied != Applied::kUnchanged) {
+    TextIndex fresh;
+    fresh.build(reinterpret_cast<const uint8_t*>(fast.newtext.data()), fast.newlen);
+    if (!index.covers(fresh)) why = "the index lacks a byte pair of the new text";
   }
   if (!ref.fatal && ref.found.nfound > 0) ++tally.found;
   if (!fast.fatal && fast.applied == Applied::kInPlace) ++tally.in_place;
@@ -387,6 +403,7 @@ TEST(DosubsDifferentialTest, EverySmallPairAgreesWithTheReference) {
   EXPECT_GT(pairs, 9000);
   EXPECT_GT(tally.found, tally.cases / 5);
   EXPECT_GT(tally.out_of_storage, 1000);
+  EXPECT_GT(tally.ruled_out, tally.cases / 20);
 }
 
 TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
@@ -413,6 +430,7 @@ TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
     EXPECT_GT(tally.found, tally.cases / 10);
     EXPECT_GT(tally.in_place, tally.found / 10);
     EXPECT_GT(tally.out_of_storage, 100);
+    EXPECT_GT(tally.ruled_out, tally.cases / 20);
   });
 }
 

@@ -80,8 +80,7 @@
 
 namespace engine {
 
-void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len) {
-  original_.compile(pair);
+void Matcher::plan(const uint8_t* text, int32_t len) {
   if (!original_.has_error) sample_.take(text, len);
   plan_ = plan_search(original_, sample_);
   attempts_.begin(original_, plan_);

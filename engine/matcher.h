@@ -51,10 +51,20 @@ class Matcher {
   // Compiles pair.orgstr/orgmod positions 1..orgmax (at most kMaxPositions)
   // and plans the search of start positions in text[0..len-1], whose bytes
   // it samples to tell the rare from the common.
-  void compile(const CompiledPair& pair, const uint8_t* text, int32_t len);
+  void compile(const CompiledPair& pair, const uint8_t* text, int32_t len) {
+    compile_original(pair);
+    plan(text, len);
+  }
+  // The two halves of compile, for a caller that may not search: the
+  // original alone (min_length, has_error and original answer from it),
+  // then the plan of the search.
+  void compile_original(const CompiledPair& pair) { original_.compile(pair); }
+  void plan(const uint8_t* text, int32_t len);
 
   // The fewest bytes an occurrence can take.
   int32_t min_length() const { return original_.min_length(); }
+  // The original as compiled.
+  const CompiledOriginal& original() const { return original_; }
 
   // True when an attempt can reach a code the compiler never produces;
   // such an attempt writes the codes and ends with "Program error in

@@ -105,6 +105,8 @@ int32_t swap_links(const JpegTable& table, PageStore& store, uint8_t* text, int3
 // replacements in store.changes and returns them all.
 int32_t swap_images(const JpegTable& table, PageStore& store, engine::TextBuffers& text) {
   std::fill(store.changes.begin(), store.changes.begin() + table.count + 1, 0);
+  // The page was read, and the last one's tags changed, outside the engine.
+  store.trnit.run.text_written();
   int32_t changes = 0;
   for (int32_t i = 1; i <= table.count; ++i) {
     const JpegEntry& jpeg = table.entry[i];

@@ -266,5 +266,19 @@ TEST_F(PagesTest, PagesThatEndTheRun) {
   }
 }
 
+// Each page is new text to the engine, though it lies where the last one
+// did and may be as long: on a page that shows none of many jpegs' gifs,
+// the engine has learnt which byte pairs that page holds, and the next
+// page must be searched afresh.
+TEST_F(PagesTest, EachPageIsSearchedAfresh) {
+  for (int32_t n = 10; n < 22; ++n) add_jpeg("img" + std::to_string(n) + ".jpg", n);
+  const std::string node2 = "\n SRC=\"img21.gif\"\n";
+  write("node1.html", std::string(node2.size(), 'x'));
+  write("node2.html", node2);
+  EXPECT_EQ(rewrite("node1.html\nnode2.html"), "");
+  EXPECT_FALSE(exists("node1.newh"));
+  EXPECT_EQ(file("node2.newh"), "\n SRC=\"img21.jpg\"\n");
+}
+
 }  // namespace
 }  // namespace picswap
