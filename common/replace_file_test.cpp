@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/needs.h"
 #include "tests/support/run.h"
 
 namespace suite {
@@ -69,7 +70,7 @@ TEST(ReplaceFileTest, NewNamesTakeTheUmaskLinksTheirTargetsMode) {
 // Only a process that may give a file away (root) can keep another
 // user's ownership; it does, and the set-user-ID bit goes with it.
 TEST(ReplaceFileTest, ReplacedFileKeepsItsOwnerAndGroupWhereThatMayBeSet) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files of another user";
+  SUITE_NEED(::geteuid() == 0, "root, to own files of another user (run the tests as root)");
   TempDir dir;
   write_file(dir.file("f"), "old\n");
   ASSERT_EQ(::chown(dir.file("f").c_str(), 4321, 8765), 0);

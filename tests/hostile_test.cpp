@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/key_screen.h"
+#include "tests/support/needs.h"
 #include "tests/support/pty.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
@@ -644,10 +645,9 @@ TEST(HostileFiles, TitleFileThatIsNoRegularFileIsRefused) {
 // Seen from outside, through strace where there is one that may trace.
 TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
   const std::string strace = "/usr/bin/strace";
-  if (!file_exists(strace) ||
-      run_program(strace, {"-o", "/dev/null", "/bin/true"}).exit_code != 0) {
-    GTEST_SKIP() << "no strace that may trace here";
-  }
+  SUITE_NEED(file_exists(strace) &&
+                 run_program(strace, {"-o", "/dev/null", "/bin/true"}).exit_code == 0,
+             "strace (the strace package), allowed to trace here");
   TempDir dir;
   retext_fixture(dir);
   write_file(dir.file("out.txt"), "old\n");

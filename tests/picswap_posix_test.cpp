@@ -15,6 +15,7 @@
 
 #include "tests/support/csh.h"
 #include "tests/support/message_lines.h"
+#include "tests/support/needs.h"
 #include "tests/support/picswap_runs.h"
 #include "tests/support/run.h"
 
@@ -27,12 +28,12 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 
 // The worked example after its picswap run, and its csh script run in a
-// copy of the folder; skipped where no csh is installed.
+// copy of the folder; it needs a csh.
 class CshScript : public ::testing::Test {
  protected:
   void SetUp() override {
     csh_ = testsupport::find_csh();
-    if (csh_.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+    SUITE_NEED(!csh_.empty(), "a csh (the tcsh package) to run the move script");
     make_example(run_);
     ASSERT_EQ(run_.run("yn").exit_code, 0);
   }
@@ -153,7 +154,7 @@ class ConverterDocument : public ::testing::TestWithParam<Sample> {
  protected:
   void SetUp() override {
     csh_ = testsupport::find_csh();
-    if (csh_.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+    SUITE_NEED(!csh_.empty(), "a csh (the tcsh package) to run the move script");
   }
   std::string name(int number, const std::string &ending) const {
     return GetParam().stem + std::to_string(number) + ending;
