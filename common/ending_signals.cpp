@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the platforms share: the list of watched files.
-#include <cstring>
-
 #include "common/ending_signals.h"
+
+#include <cstring>
 
 namespace suite {
 namespace {
@@ -12,7 +12,8 @@ constexpr std::size_t kMaxWatchedName = 4096;
 
 // The files a signal that ends the program removes first; an empty name
 // is a free place. Written with the ending signals blocked, read by the
-// handlers.
+// handlers: the one state of this file, since a handler can be handed
+// nothing.
 char watched[RemovedOnEndingSignal::kMaxWatchedFiles][kMaxWatchedName + 1] = {};
 
 }  // namespace

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The events that end a program from outside and that it may put right
 // before it goes (the terminal's settings, a half-written file).
-// On POSIX systems they are the signals that end a program by their
-// default action: the keyboard's INT and QUIT, a lost terminal or reader
-// (HUP, PIPE), kill's TERM and USR1/USR2, the timers, and the CPU and
-// file-size limits; a signal the program was started to ignore stays
-// ignored. On Windows they are the console's control events: Ctrl-C,
+// On POSIX systems they are every signal whose default action ends the
+// program: the keyboard's INT and QUIT, a lost terminal or reader (HUP,
+// PIPE), kill's TERM and USR1/USR2, the timers, the CPU and file-size
+// limits, the faults (SEGV, BUS, FPE, ILL, TRAP, SYS, ABRT), the I/O,
+// power and stack-fault signals and the real-time signals; all but
+// SIGKILL, which cannot be caught, and the stop signals, which key mode
+// handles (console/terminal.h). A signal the program was started to
+// ignore stays ignored, and one that had a handler of the host's (a
+// sanitizer's, a fuzzing driver's) reaches it once the handlers here have
+// put things right. On Windows they are the console's control events: Ctrl-C,
 // Ctrl-Break, and the console closing, the user logging off or the system
 // shutting down; they reach the handler as SIGINT, SIGBREAK and SIGTERM,
 // on a thread of their own, and the program ends with
@@ -46,8 +51,8 @@ class EndingSignalHandlers {
 void leave_ending_signal_alone_for_testing(int sig);
 
 // From a handler: removes the files watched by RemovedOnEndingSignal,
-// then ends the program by the signal's default action (on Windows, as
-// Ctrl-C ends it). Itself the handler of a writer that has nothing else
+// then ends the program by the signal's default action, after the host's
+// handler if there was one (on Windows, as Ctrl-C ends it). Itself the handler of a writer that has nothing else
 // to put right.
 void end_by_signal(int sig);
 

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "common/ending_signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/support/run.h"
 
 namespace suite {
 namespace {
@@ -48,6 +56,63 @@ TEST(EndingSignalHandlers, LeaveTheSignalAHostKeeps) {
 
   sigaction(SIGALRM, &saved, nullptr);
   sigaction(SIGUSR1, &saved_usr1, nullptr);
+}
+
+// Every signal whose default action ends the program is taken; SIGKILL
+// cannot be, and the stop, continue and ignored-by-default signals are
+// not the ending kind.
+TEST(EndingSignals, EverySignalThatEndsAProgramAndNoOther) {
+  const std::span<const int> taken = ending_signals();
+  auto has = [&taken](int sig) {
+    return std::find(taken.begin(), taken.end(), sig) != taken.end();
+  };
+  for (int sig : {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,  SIGFPE,
+                  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGXCPU, SIGXFSZ,
+                  SIGVTALRM, SIGPROF, SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT}) {
+    EXPECT_TRUE(has(sig)) << strsignal(sig);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) EXPECT_TRUE(has(sig)) << sig;
+  for (int sig :
+       {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH}) {
+    EXPECT_FALSE(has(sig)) << strsignal(sig);
+  }
+}
+
+// A signal that had a handler of the host's before the program's (a
+// sanitizer's, a fuzzing driver's crash record) reaches it once the
+// watched file is gone; a host's handler that comes back leaves the end
+// to the default action.
+TEST(EndingSignalHandlers, TheHostsHandlerRunsAfterTheCleanUp) {
+  for (const bool host_returns : {false, true}) {
+    SCOPED_TRACE(host_returns ? "host's handler returns" : "host's handler exits");
+    testsupport::TempDir dir;
+    const std::string name = dir.file("temporary");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct sigaction host = {};
+      host.sa_handler = host_returns ? +[](int) {} : +[](int) { _exit(42); };
+      sigemptyset(&host.sa_mask);
+      sigaction(SIGSEGV, &host, nullptr);
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0600);
+      if (fd < 0) _exit(1);
+      EndingSignalHandlers handlers(end_by_signal);
+      RemovedOnEndingSignal watch;
+      if (!watch.watch(name.c_str())) _exit(1);
+      ::raise(SIGSEGV);
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (host_returns) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 42);
+    }
+    EXPECT_FALSE(testsupport::file_exists(name));
+  }
 }
 
 }  // namespace

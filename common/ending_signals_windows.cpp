@@ -24,7 +24,9 @@ CRITICAL_SECTION& handler_lock() {
   return *lock;
 }
 
-// The program's handlers, the last installed on top.
+// The program's handlers, the last installed on top: with the lock above,
+// the one state of this file, since the system's handler thread can be
+// handed nothing else.
 constexpr int kMaxHandlers = 8;
 void (*handlers[kMaxHandlers])(int) = {};
 int handler_count = 0;

@@ -33,8 +33,25 @@ NodeKind node_kind(const std::string& name, bool follow_links);
 // is started inherits it. -1 on a failure, with errno set.
 int open_to_read_without_waiting(const std::string& name);
 
-// Opens an existing node (a device, a FIFO) to write through it.
-int open_to_write_through(const std::string& name);
+// What opening a name to write through it found.
+struct WriteThrough {
+  int fd = -1;           // open on a device, FIFO or socket, ready to write
+  bool special = false;  // the name is such a node; with fd -1 it could not
+                         // be opened (errno says why)
+};
+
+// Opens the name to write through it when it is a device, FIFO or socket
+// (on Windows: a character device or a pipe). The kind is that of what was
+// opened, never of an earlier look at the name: a name swapped meanwhile
+// for a link to a regular file is never written into, since a regular
+// file (or anything else) opened here is closed untouched and gives
+// special false, as does a name that is no node. The open takes no
+// controlling terminal, follows a final symbolic link only with
+// follow_links, and does not wait for a FIFO's reader; a FIFO that has
+// none is opened once more, waiting, and what that open finds is looked
+// at again. Only when nothing could be opened does the name itself tell a
+// special node (a failure) from anything else (special false).
+WriteThrough open_to_write_through(const std::string& name, bool follow_links);
 
 // Makes a new file of that name with the permissions a new file gets; a
 // name that exists already (a symbolic link included) fails.
@@ -54,8 +71,9 @@ bool give_new_file_mode(int fd);
 // and its owner and group where the process may give them; a set-user-ID
 // or set-group-ID bit only goes with the owner or group it belonged to,
 // as cp -p keeps them. A name with no regular file behind it gives the
-// new-file mode. On Windows a replaced file's access rights are those the
-// folder gives a new file, as for any file that an editor saves.
+// new-file mode; false when the name could not be looked at for any
+// reason but that it does not exist (errno ENOENT). On Windows a replaced file's access rights are
+// those the folder gives a new file, as for any file that an editor saves.
 bool take_mode_of(int fd, const std::string& old);
 
 // Pushes what was written to fd to the disc.

@@ -39,8 +39,38 @@ int open_to_read_without_waiting(const std::string& name) {
   return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-int open_to_write_through(const std::string& name) {
-  return ::open(name.c_str(), O_WRONLY | O_NOCTTY);
+WriteThrough open_to_write_through(const std::string& name, bool follow_links) {
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW);
+  int fd = ::open(name.c_str(), flags | O_NONBLOCK);
+  // ENXIO: a FIFO without a reader (or a socket, a device without its
+  // driver). This open waits for the reader.
+  if (fd < 0 && errno == ENXIO) fd = ::open(name.c_str(), flags);
+  if (fd < 0) {
+    const int error = errno;
+    const bool special = error == ENXIO || node_kind(name, follow_links) == NodeKind::kSpecial;
+    errno = error;
+    return {-1, special};
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return {-1, true};  // opened, but of no known kind: never replaced
+  }
+  if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISFIFO(st.st_mode) &&
+      !S_ISSOCK(st.st_mode)) {
+    ::close(fd);
+    return {-1, false};
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return {-1, true};
+  }
+  return {fd, true};
 }
 
 int open_new_file(const std::string& name) {
@@ -59,7 +89,13 @@ bool give_new_file_mode(int fd) { return ::fchmod(fd, new_file_mode()) == 0; }
 
 bool take_mode_of(int fd, const std::string& old_name) {
   struct stat old;
-  if (::stat(old_name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return give_new_file_mode(fd);
+  if (::stat(old_name.c_str(), &old) != 0) {
+    // Only a name that is not there is a new file; a look that failed
+    // for any other reason (EIO, ENOMEM, EACCES, a loop of links) may hide
+    // a mode that must not be lost: the replacement fails.
+    return errno == ENOENT && give_new_file_mode(fd);
+  }
+  if (!S_ISREG(old.st_mode)) return give_new_file_mode(fd);
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
     (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // the group alone, if may be
   }

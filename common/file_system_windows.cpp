@@ -25,9 +25,9 @@ bool is_not_found(DWORD error) {
 }
 
 NodeKind kind_of_attributes(DWORD attributes, DWORD reparse_tag, bool follow_links) {
-  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                    (reparse_tag == IO_REPARSE_TAG_SYMLINK ||
-                     reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+  const bool link =
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
   if (link && !follow_links) return NodeKind::kLink;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::kFolder : NodeKind::kRegular;
 }
@@ -128,13 +128,29 @@ int open_to_read_without_waiting(const std::string& name) {
   return ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-int open_to_write_through(const std::string& name) {
-  return ::_wopen(wide_text(name).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+WriteThrough open_to_write_through(const std::string& name, bool follow_links) {
+  const std::wstring wide = wide_text(name);
+  const DWORD flags = follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    const bool special = node_kind(name, follow_links) == NodeKind::kSpecial;
+    ::SetLastError(error);
+    errno = errno_of_last_error();
+    return {-1, special};
+  }
+  const DWORD type = ::GetFileType(handle);
+  if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) {
+    ::CloseHandle(handle);  // a file on the disc, opened and left untouched
+    return {-1, false};
+  }
+  return {descriptor_of(handle, _O_WRONLY), true};
 }
 
 int open_new_file(const std::string& name) {
-  return ::_wopen(wide_text(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+  return ::_wopen(wide_text(name).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 int make_temporary_beside(const std::string& name, std::string& temp) {
@@ -146,8 +162,8 @@ int make_temporary_beside(const std::string& name, std::string& temp) {
     // Shared for deleting: a console event that ends the program removes
     // it while it is still open.
     const HANDLE handle =
-        ::CreateFileW(wide_text(temp).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(wide_text(temp).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
     return descriptor_of(handle, _O_RDWR);
   }

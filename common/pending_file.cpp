@@ -12,16 +12,10 @@
 namespace suite {
 namespace {
 
-// A device, FIFO or socket of the name itself: a symbolic link is not
-// followed, since a script's old name is removed, never written through a
-// link.
-bool is_special(const std::string& name) { return node_kind(name, false) == NodeKind::kSpecial; }
-
-// Copies the file from into the special file to.
-bool write_through(const std::string& from, const std::string& to) {
+// Copies the file from into the special file open on fd, and closes fd.
+bool write_through(const std::string& from, int fd) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
-  const int fd = in == nullptr ? -1 : open_to_write_through(to);
-  std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  std::FILE* out = in == nullptr ? nullptr : ::fdopen(fd, "wb");
   bool ok = out != nullptr;
   char buffer[8192];
   for (size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
@@ -30,7 +24,7 @@ bool write_through(const std::string& from, const std::string& to) {
   ok = ok && !std::ferror(in);
   if (out != nullptr) {
     ok = std::fclose(out) == 0 && ok;
-  } else if (fd >= 0) {
+  } else {
     ::close(fd);
   }
   if (in != nullptr) std::fclose(in);
@@ -72,25 +66,50 @@ bool PendingFile::complete() {
 }
 
 bool PendingFile::put_in_place() {
-  if (temp_.empty() || file_ != nullptr) return false;
-  bool ok = false;
-  if (is_special(name_)) {
+  PendingFile* const self[] = {this};
+  return put_in_place_together(self);
+}
+
+bool put_in_place_together(std::span<PendingFile* const> files) {
+  bool ok = true;
+  for (PendingFile* f : files) ok = ok && !f->temp_.empty() && f->file_ == nullptr;
+  // A device, FIFO or socket of the name itself, as the open finds it: a
+  // symbolic link is not followed, since a script's old name is removed,
+  // never written through a link. The ending signals stay open here: a
+  // FIFO waits for its reader.
+  for (PendingFile* f : files) {
+    if (!ok) break;
+    const WriteThrough through = open_to_write_through(f->name_, false);
+    if (!through.special) continue;
     FileSizeLimitAsWriteError limit;
-    ok = write_through(temp_, name_);
-  } else {
-    // Once renamed, the temporary name is no longer ours to remove.
+    ok = through.fd >= 0 && write_through(f->temp_, through.fd);
+    f->written_through_ = true;
+  }
+  if (ok) {
+    // Once renamed, a temporary name is no longer ours to remove; held
+    // across every rename, no signal parts the files.
     EndingSignalsBlocked blocked;
-    ok = rename_over(temp_, name_);
-    if (ok) {
-      watch_.forget();
-      temp_.clear();
+    std::size_t renamed = 0;
+    for (; ok && renamed < files.size(); ++renamed) {
+      PendingFile* f = files[renamed];
+      if (f->written_through_) continue;
+      ok = rename_over(f->temp_, f->name_);
+      if (!ok) break;
+      f->watch_.forget();
+      f->temp_.clear();
+    }
+    if (!ok) {
+      for (std::size_t i = 0; i < renamed; ++i) {
+        if (!files[i]->written_through_) std::remove(files[i]->name_.c_str());
+      }
     }
   }
-  discard();
+  for (PendingFile* f : files) f->discard();
   return ok;
 }
 
 void PendingFile::discard() {
+  written_through_ = false;
   if (temp_.empty()) return;
   if (file_ != nullptr && channel_file(channel_) == file_) channel_close(channel_);
   file_ = nullptr;

@@ -7,11 +7,14 @@
 // write past the file-size limit fail as a write error
 // (FileSizeLimitAsWriteError), so that it can say so.
 // A device, FIFO or socket of that name is not replaced: the complete
-// file is written through it.
+// file is written through it. Which it is, is decided by what the name
+// opens when the file is put in place, and a symbolic link of the name is
+// never followed.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "common/ending_signals.h"
@@ -36,6 +39,12 @@ class PendingFile {
   // through a special file). False on a failure; the temporary file is
   // gone either way.
   bool put_in_place();
+  // The same for several completed files, all of them or none: the
+  // special files are written through first, then the others are renamed
+  // with the ending signals held across every rename, and when one rename
+  // fails the files already renamed are removed again. False on a
+  // failure; the temporary files are gone either way.
+  friend bool put_in_place_together(std::span<PendingFile* const> files);
   // Closes the channel if it is still open and removes the temporary
   // file, if there is one.
   void discard();
@@ -44,9 +53,12 @@ class PendingFile {
   std::string name_;
   std::string temp_;  // empty when there is no temporary file
   int32_t channel_ = 0;
-  std::FILE* file_ = nullptr;  // open on the channel until complete
+  std::FILE* file_ = nullptr;     // open on the channel until complete
+  bool written_through_ = false;  // put in place through a special file
   EndingSignalHandlers handlers_;
   RemovedOnEndingSignal watch_;
 };
+
+bool put_in_place_together(std::span<PendingFile* const> files);
 
 }  // namespace suite

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/channels.h"
+#include "tests/support/name_swapper.h"
 #include "tests/support/run.h"
 
 namespace suite {
@@ -34,6 +37,13 @@ std::vector<std::string> names_in(const TempDir& dir) {
 
 bool write(const std::string& text) {
   return std::fputs(text.c_str(), channel_file(kChannel)) >= 0;
+}
+
+// Opens the file under name, writes text and completes it.
+void complete(PendingFile& file, const std::string& name, const std::string& text) {
+  ASSERT_TRUE(file.open(name, kChannel));
+  ASSERT_TRUE(write(text));
+  ASSERT_TRUE(file.complete());
 }
 
 // The name appears only when the file is complete; a file that is never
@@ -100,31 +110,85 @@ TEST(PendingFileTest, AFifoReceivesTheCompleteFile) {
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"fifo"});
 }
 
-// A signal that ends the program while the file is pending removes it,
-// whichever handler ends the program, here one installed after it.
-TEST(PendingFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
-  for (const bool own_handler : {false, true}) {
-    SCOPED_TRACE(own_handler ? "a later handler" : "the file's own handler");
-    TempDir dir;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      PendingFile file;
-      if (!file.open(dir.file("script"), kChannel) || !write("half")) _exit(1);
-      std::fflush(channel_file(kChannel));
-      if (own_handler) {
-        EndingSignalHandlers later([](int sig) { end_by_signal(sig); });
-        ::raise(SIGTERM);
-      } else {
-        ::raise(SIGTERM);
-      }
-      _exit(2);  // only when the signal did not end the process
+// A script's name that is a FIFO one moment and a link to a regular file
+// the next: the script goes through the FIFO or takes the name, and the
+// link's target is never written.
+TEST(PendingFileTest, ANameSwappedBetweenFifoAndLinkNeverWritesTheTarget) {
+  TempDir dir;
+  const std::string target = dir.file("precious");
+  testsupport::write_file(target, "precious\n");
+  testsupport::NameSwapper swapper(dir.file("script"), target);
+  ASSERT_TRUE(swapper.ok());
+  for (int i = 0; i < 400; ++i) {
+    PendingFile file;
+    complete(file, dir.file("script"), "script\n");
+    file.put_in_place();
+  }
+  swapper.stop();
+  EXPECT_EQ(read_file(target), "precious\n");
+}
+
+// Several files go in place together: when the last cannot take its name
+// (a folder holds it), the first is taken back and neither appears.
+TEST(PendingFileTest, FilesPutInPlaceTogetherAppearTogetherOrNotAtAll) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("second").c_str(), 0700), 0);
+  testsupport::write_file(dir.file("second/inside"), "x");
+  for (const bool folder_in_the_way : {true, false}) {
+    const char* last = folder_in_the_way ? "second" : "third";
+    SCOPED_TRACE(last);
+    {
+      PendingFile first;
+      PendingFile other;
+      complete(first, dir.file("first"), "one\n");
+      complete(other, dir.file(last), "three\n");
+      PendingFile* const both[] = {&first, &other};
+      EXPECT_EQ(put_in_place_together(both), !folder_in_the_way);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{});
+    if (folder_in_the_way) {
+      EXPECT_EQ(names_in(dir), std::vector<std::string>{"second"});
+    }
+  }
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(read_file(dir.file("third")), "three\n");
+}
+
+// A signal that ends the program while the file is pending removes it,
+// whichever handler ends the program, here one installed after it: the
+// signals from outside and the faults alike, the program's own abort
+// among them, and the real-time signals.
+TEST(PendingFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
+  const int signals[] = {SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,   SIGILL,
+                         SIGTRAP, SIGSYS,  SIGIO,   SIGPWR, SIGRTMIN, SIGRTMAX};
+  for (const int sig : signals) {
+    for (const bool own_handler : {false, true}) {
+      SCOPED_TRACE(std::string(own_handler ? "a later handler, " : "the file's own handler, ") +
+                   strsignal(sig));
+      TempDir dir;
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // As in a program of its own: no sanitizer's handler of the test's.
+        ::signal(sig, SIG_DFL);
+        PendingFile file;
+        if (!file.open(dir.file("script"), kChannel) || !write("half")) _exit(1);
+        std::fflush(channel_file(kChannel));
+        if (own_handler) {
+          EndingSignalHandlers later([](int s) { end_by_signal(s); });
+          ::raise(sig);
+        } else if (sig == SIGABRT) {
+          std::abort();
+        } else {
+          ::raise(sig);
+        }
+        _exit(2);  // only when the signal did not end the process
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), sig);
+      EXPECT_EQ(names_in(dir), std::vector<std::string>{});
+    }
   }
 }
 

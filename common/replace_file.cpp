@@ -14,10 +14,6 @@
 namespace suite {
 namespace {
 
-// A device, FIFO or socket, also through a symbolic link: a node that is
-// written through, never replaced nor deleted.
-bool is_special(const std::string& name) { return node_kind(name, true) == NodeKind::kSpecial; }
-
 // Writes the content to the open descriptor fd (a fresh descriptor that
 // the channel owns from here on) and closes it.
 ReplaceResult write_to(int fd, const std::string& name, int32_t channel, std::string_view content) {
@@ -50,9 +46,10 @@ ReplaceResult write_to_descriptor(int fd, const std::string& name, int32_t chann
 ReplaceResult replace_file(const std::string& name, int32_t channel, std::string_view content) {
   const DescriptorName descriptor = descriptor_named(name);
   if (descriptor.is_descriptor) return write_to_descriptor(descriptor.fd, name, channel, content);
-  if (is_special(name)) {
-    return write_to(open_to_write_through(name), name, channel, content);
-  }
+  // A device, FIFO or socket, also through a symbolic link, is written
+  // through, never replaced nor deleted; it is told by what was opened.
+  const WriteThrough through = open_to_write_through(name, true);
+  if (through.special) return write_to(through.fd, name, channel, content);
 
   // While the temporary file exists: a signal that ends the program
   // removes it first (end_by_signal removes every watched file), and a

@@ -8,11 +8,15 @@
 // temporary file first.
 // The new file keeps the permission bits of the regular file it replaces
 // (of a symbolic link's target), and its owner and group where the
-// process may give them; a new name gets the umask's mode.
+// process may give them; a new name gets the umask's mode. Only a name
+// that is not there is new: one that cannot be looked at (an I/O error, a
+// loop of links) is not replaced (kCannotCreate).
 // A name that leads to one of the process's open descriptors (/dev/stdout,
 // /dev/fd/N, a link to one) is written to that descriptor, and a name that
 // is a device, FIFO or socket (also through a symbolic link) is opened and
-// written through: such names are never replaced nor deleted. A symbolic
+// written through: such names are never replaced nor deleted. What the
+// name is, is told by what the open finds (file_system.h), so that a name
+// swapped meanwhile never has the content written into another file. A symbolic
 // link to anything else is itself replaced, and so is a name with other
 // hard links; what the link pointed to, and the other names, keep the old
 // content.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
+#include "tests/support/name_swapper.h"
 #include "tests/support/needs.h"
 #include "tests/support/run.h"
 
@@ -143,6 +145,69 @@ TEST(ReplaceFileTest, SignalDuringTheWriteLeavesNoTemporaryFile) {
     EXPECT_EQ(names, std::vector<std::string>{"out"});
     EXPECT_EQ(testsupport::read_file(dir.file("out")).size(), content.size());
   }
+}
+
+// A name that is a FIFO one moment and a link to a regular file the next
+// is written through only while it is the FIFO and replaced while it is
+// the link: what the open found decides, so the link's target is never
+// written, however the swaps fall.
+TEST(ReplaceFileTest, ANameSwappedBetweenFifoAndLinkNeverWritesTheTarget) {
+  TempDir dir;
+  const std::string target = dir.file("precious");
+  write_file(target, "precious\n");
+  testsupport::NameSwapper swapper(dir.file("out"), target);
+  ASSERT_TRUE(swapper.ok());
+  int done = 0;
+  for (int i = 0; i < 400; ++i) {
+    done += replace_file(dir.file("out"), kChannel, "new\n") == ReplaceResult::kDone;
+  }
+  swapper.stop();
+  EXPECT_GT(done, 0);
+  EXPECT_EQ(read_file(target), "precious\n");
+}
+
+// Only a name that is not there is new: a name that cannot be looked at
+// (here a loop of links, ELOOP) is not replaced with a new file's mode.
+TEST(ReplaceFileTest, ANameThatCannotBeLookedAtIsNotReplaced) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+  EXPECT_EQ(replace_file(dir.file("loop"), kChannel, "new\n"), ReplaceResult::kCannotCreate);
+  EXPECT_TRUE(S_ISLNK(stat_of(dir.file("loop")).st_mode));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"loop"});
+}
+
+// The open that decides: a link to a regular file, followed, is no node
+// to write through and is left untouched; a FIFO with a reader is one, a
+// link to it only when links are followed; a missing name is none.
+TEST(ReplaceFileTest, TheOpenDecidesWhatIsWrittenThrough) {
+  TempDir dir;
+  write_file(dir.file("file"), "old\n");
+  ASSERT_EQ(::symlink("file", dir.file("to_file").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("fifo", dir.file("to_fifo").c_str()), 0);
+  const int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    const char* name;
+    bool follow;
+    bool special;
+  };
+  for (const Case& c :
+       {Case{"file", true, false}, Case{"to_file", true, false}, Case{"fifo", false, true},
+        Case{"to_fifo", true, true}, Case{"to_fifo", false, false}, Case{"missing", true, false},
+        Case{"/dev/null", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name[0] == '/' ? c.name : dir.file(c.name);
+    const WriteThrough through = open_to_write_through(name, c.follow);
+    EXPECT_EQ(through.special, c.special);
+    EXPECT_EQ(through.fd >= 0, c.special);
+    if (through.fd >= 0) {
+      EXPECT_EQ(::fcntl(through.fd, F_GETFL) & O_NONBLOCK, 0) << "a writer may wait";
+      ::close(through.fd);
+    }
+  }
+  ::close(reader);
+  EXPECT_EQ(read_file(dir.file("file")), "old\n");
 }
 
 }  // namespace

@@ -28,13 +28,20 @@ bool open_closed_standard_descriptors();
 // closed descriptors closed.
 void binary_standard_streams();
 
+// Writes out what is still buffered for standard output; true when every
+// write to standard output succeeded so far. A run that puts its results
+// in place only when it has told all asks this first.
+inline bool standard_output_written() {
+  const bool flushed = std::fflush(stdout) == 0;
+  return flushed && !std::ferror(stdout);
+}
+
 // Writes out what is still buffered for standard output. Returns code
 // when every write to standard output succeeded; otherwise writes
 // "*** <program>: unable to write to standard output" to standard error
 // and returns failure_code.
 inline int exit_code_after_output(const char* program, int code, int failure_code) {
-  const bool flushed = std::fflush(stdout) == 0;
-  if (flushed && !std::ferror(stdout)) return code;
+  if (standard_output_written()) return code;
   std::fprintf(stderr, "*** %s: unable to write to standard output\n", program);
   return failure_code;
 }

@@ -10,60 +10,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/screen_charset.h"
+
 namespace console {
 
-// True when the locale (LC_ALL, LC_CTYPE or LANG) names the UTF-8
-// character set. Decided once, on the first call; the program's own locale
-// stays "C", so nothing else depends on it. A locale that is not installed
-// is judged by its name (locale_name_says_utf8).
-bool utf8_console();
-
-// True when the first of the three that is set and not empty names the
-// codeset "UTF-8" or "utf8", in any case, after its ".", as in
-// "en_US.UTF-8" or "de_DE.utf8@euro".
-bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
-
-// The platform's part (charset_posix.cpp, charset_windows.cpp), asked
-// once by utf8_console. On POSIX systems: the locale's codeset, LC_CTYPE
-// as the environment sets it. On Windows: the locale's name where
-// LC_ALL, LC_CTYPE or LANG is set (as a POSIX shell under Windows sets
-// them), otherwise true when standard input or output is the console,
-// which the programs write to in UTF-16 (common/output.h) and read keys
-// from in UTF-16 (console/terminal.h), so that every character shows.
-bool locale_speaks_utf8();
-
-// For tests: 1 speaks UTF-8, 0 passes bytes, -1 goes back to the locale.
-void set_utf8_console_for_testing(int mode);
+// Whether the console speaks UTF-8, and the UTF-8 reader, are the
+// suite's (common/screen_charset.h): every text shown on the screen is
+// judged by them (common/shown_text.h).
+using suite::locale_name_says_utf8;
+using suite::locale_speaks_utf8;
+using suite::set_utf8_console_for_testing;
+using suite::utf8_console;
+using suite::Utf8Char;
 
 // The characters beyond ASCII that a field holds in a UTF-8 console.
 constexpr int kFirstLatin1 = 0xA0;
 constexpr int kLastLatin1 = 0xFF;
 
 inline bool holds_latin1(uint32_t code) { return code >= kFirstLatin1 && code <= kLastLatin1; }
-
-// Reads one UTF-8 character a byte at a time. A sequence is malformed at
-// the first byte that cannot continue it: what came before is one bad
-// character, and that byte (kBadBefore) starts the next one. Overlong
-// forms, surrogates and code points past U+10FFFF are malformed.
-class Utf8Char {
- public:
-  enum class Fed {
-    kMore,       // more bytes to come
-    kChar,       // code() is the character
-    kBad,        // the bytes so far are one bad character
-    kBadBefore,  // the bytes before this one were one bad character
-  };
-  Fed feed(unsigned char byte);
-  uint32_t code() const { return code_; }
-  // True while a sequence has begun and is not complete.
-  bool pending() const { return needed_ > 0; }
-
- private:
-  uint32_t code_ = 0;
-  int needed_ = 0;
-  unsigned char low_ = 0x80;
-  unsigned char high_ = 0xBF;
-};
 
 // Writes field text to the terminal: in a UTF-8 console a byte 128 to 255
 // becomes its two-byte UTF-8 sequence; otherwise the bytes as they are.

@@ -175,8 +175,7 @@ bool delete_old(const std::string& path, const std::string& shown) {
   // A folder of that name is left alone: it is no file to replace. A file
   // or a symbolic link is removed, so that the new file is made in its
   // place and never where a link points.
-  if (exists && !special &&
-      (kind == suite::NodeKind::kFolder || std::remove(path.c_str()) != 0)) {
+  if (exists && !special && (kind == suite::NodeKind::kFolder || std::remove(path.c_str()) != 0)) {
     fail_twice("*** Unable to delete file ", shown, kCheckPermissions);
   }
   return special;
@@ -190,7 +189,10 @@ void opennw(int32_t channel, std::string_view name) {
   const std::string path(name);
   const bool special = delete_old(path, shown);
 
-  const int fd = special ? suite::open_to_write_through(path) : suite::open_new_file(path);
+  // What the name opens decides, not the look above: a node swapped for
+  // a link or a file meanwhile is never written into.
+  const int fd =
+      special ? suite::open_to_write_through(path, false).fd : suite::open_new_file(path);
   std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (file == nullptr) {
     if (fd >= 0) ::close(fd);

@@ -279,7 +279,7 @@ TEST_F(OpennwTest, FailuresShowTheName) {
       {"the question fails", too_long_part,
        "\a*** Unable to look for file " + too_long_part.substr(0, 40) + "\n    check disk!\n"},
       {"a byte 0 in the name", std::string("a\0b", 3),
-       "\a*** Unable to look for file " + std::string("a\0b", 3) + "\n    check disk!\n"},
+       "\a*** Unable to look for file a?b\n    check disk!\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,6 +17,8 @@ enum class LineEnd : int32_t { kWrite = 0, kNone = 1 };
 enum class Bell : int32_t { kNone = 0, kRing = 1 };
 
 // Writes a BEL when asked to, the text, and a line end unless told not to.
+// The text is shown as suite::shown_text shows it: a name or an excerpt of
+// a file in a message brings no control to the screen.
 void outcon(LineEnd noeol, Bell bell, std::string_view text);
 
 // Busy wait for the given CPU seconds; a negative time ends the program

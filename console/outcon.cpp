@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/output.h"
+#include "common/shown_text.h"
 #include "console/lib0.h"
 #include "console/module.h"
 
@@ -21,7 +22,7 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / CLOCKS_PER_SEC; 
 void outcon(LineEnd noeol, Bell bell, std::string_view text) {
   std::string bytes;
   if (bell == Bell::kRing) bytes += '\a';
-  bytes += text;
+  bytes += suite::shown_text(text);
   if (noeol == LineEnd::kWrite) bytes += '\n';
   suite::write_out(bytes);
 }

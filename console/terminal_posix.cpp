@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // FdTerminal on POSIX systems: termios, and the signals of key mode.
-#include "console/terminal.h"
-
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "common/ending_signals.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -17,7 +16,8 @@ namespace {
 
 // The settings to put back, the key-mode settings to enter again after a
 // stop, and the descriptor they belong to, kept where the signal handlers
-// can reach them. Only one terminal is in key mode at a time.
+// can reach them: a handler can be handed nothing, so this is the one
+// state of this file. Only one terminal is in key mode at a time.
 struct termios saved_settings;
 struct termios key_settings;
 volatile sig_atomic_t raw_fd = -1;

@@ -89,6 +89,7 @@ TEST_F(PtyTest, SignalRestoresThenEndsTheProgram) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      signal(sig, SIG_DFL);  // as in a program of its own: no sanitizer's handler
       FdTerminal term(slave_);
       term.enter_key_mode();
       kill(getpid(), sig);

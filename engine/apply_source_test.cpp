@@ -50,8 +50,7 @@ struct Loop {
   }
 
   std::string current() const {
-    return text.curbuf == 0 ? std::string(buf1.begin(), buf1.begin() + text.lenstr)
-                            : std::string(buf2.begin(), buf2.begin() + text.lenst2);
+    return std::string(text.current(), text.current() + text.current_len());
   }
 };
 

@@ -12,12 +12,13 @@
 
 #include "engine/compiled_original.h"
 #include "engine/search_plan.h"
+#include "engine/two_way.h"
 
 namespace engine {
 
 class Attempts {
  public:
-  // What reaching a repetition costs, in bytes of a run.
+  // What reaching a repetition costs, in bytes of a streak.
   static constexpr int64_t kVisit = 4;
   // A long stretch is tested byte by byte until that has cost
   // kStretchBudget tests per byte of the text and of the stretch; from then
@@ -33,21 +34,21 @@ class Attempts {
   // occurrence (end == i for an empty one). On failure returns false with
   // end the next start worth trying: when the original begins with m
   // one-byte elements and a repetition, and the attempt got through them
-  // to the repetition's run ending at q, every start up to q - m that gets
+  // to the repetition's streak ending at q, every start up to q - m that gets
   // through them reaches the same q and fails the same way.
   bool match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& end);
 
   // Repetitions reached by the attempts since begin (kVisit each) and the
-  // bytes their runs took; counted only past few elements.
+  // bytes their streaks took; counted only past few elements.
   int64_t walked() const { return walked_; }
 
  private:
   using Element = CompiledOriginal::Element;
   using Stretch = CompiledOriginal::Stretch;
-  // What an earlier attempt saw at a repetition: the run it walked from
-  // `from` stops at `stop`; an attempt whose run stopped at `seen` went on
+  // What an earlier attempt saw at a repetition: the streak it walked
+  // from `from` stops at `stop`; an attempt whose streak stopped at `seen` went on
   // to fail (result -1) or to end at result.
-  struct RunMemo {
+  struct StreakMemo {
     int32_t from, stop, seen, result;
   };
   // How a long stretch is being tested: the bytes tested one by one so
@@ -72,7 +73,7 @@ class Attempts {
   void stretch_start(const Stretch& st, Stream& sm, int32_t from);
   [[noreturn]] void fail_at_error() const;
   // Notes the outcome of the current attempt at the first nvisited
-  // repetitions it went through, and what it cost: those and their runs.
+  // repetitions it went through, and what it cost: those and their streaks.
   void remember(int32_t nvisited, int32_t result);
 
   const CompiledOriginal* original_ = nullptr;
@@ -82,6 +83,13 @@ class Attempts {
   bool remembers_ = false;
   int64_t walked_ = 0;
   std::array<Stream, CompiledOriginal::kMaxStretches> streams_;
+  // Per long stretch with a needle: its search, asked first where the
+  // needle must lie, so that a stretch whose needle the text lacks costs
+  // each attempt one lookup.
+  std::array<TwoWay, CompiledOriginal::kMaxStretches> needles_;
+  // When stretch_at failed for want of its needle: the needle's next
+  // place (-1: none); else -2.
+  int32_t needle_next_ = -2;
   // Per long stretch: its stream table (bit k of row c: byte c fits its
   // k-th byte), then the state of the starts followed (bit k: the first
   // k + 1 bytes fit), built when the stretch first streams.
@@ -89,7 +97,7 @@ class Attempts {
       stream_bits_;
   // Per repetition (by element), what earlier attempts saw there; and the
   // repetitions the current attempt went through.
-  std::array<RunMemo, CompiledOriginal::kMaxPositions> memo_;
+  std::array<StreakMemo, CompiledOriginal::kMaxPositions> memo_;
   std::array<int32_t, CompiledOriginal::kMaxPositions> visited_;
 };
 

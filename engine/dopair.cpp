@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The substitution driver. One call reads one pair or command through
 // getsub and applies it: an ordinary or mapping pair goes to dosubs, which
-// writes the new text into the other buffer, and curbuf flips (a pair that
+// writes the new text into the other buffer, and the buffers flip (a pair that
 // finds nothing leaves the text in the current buffer, and one that never
 // lengthens it changes it there); a selecting pair locates one occurrence
 // and selects it, copies it to the memory, changes its case or only counts
@@ -36,7 +36,7 @@ constexpr int32_t kMaxBufsiz = kMaxCount / 2 - 2;
 constexpr int32_t kReportColumns = 79;
 constexpr int32_t kReportSubstitution = 22;
 
-// The current text (S) and the other buffer (D) by curbuf.
+// The current text (S) and the other buffer (D).
 struct BufferView {
   uint8_t* cur;
   int32_t& curlen;
@@ -45,11 +45,8 @@ struct BufferView {
 };
 
 BufferView view(TextBuffers& text) {
-  if (text.curbuf == 0) return {text.bufstr, text.lenstr, text.bufst2, text.lenst2};
-  return {text.bufst2, text.lenst2, text.bufstr, text.lenstr};
+  return {text.current(), text.current_len(), text.other(), text.other_len()};
 }
-
-void flip(TextBuffers& text) { text.curbuf = 1 - text.curbuf; }
 
 // Copies n bytes from[first..] to to[at..], positions counted from 1; the
 // two stretches never overlap.
@@ -90,7 +87,7 @@ void select(Cmpair& cmpair, TextBuffers& text, int32_t b, int32_t e) {
   copy_bytes(v.cur, 1, b - 1, v.other, l + 1);
   copy_bytes(v.cur, e + 1, len - e, v.other, l + b);
   copy_bytes(v.other, l + 1, top - l, v.cur, l + 1);
-  flip(text);
+  text.flip();
 }
 
 // Puts the current text back between the saved prefix and suffix of the
@@ -107,7 +104,7 @@ void deselect(Cmpair& cmpair, TextBuffers& text) {
   copy_bytes(v.cur, 1, len, v.other, prefix + 1);
   copy_bytes(v.cur, suf, outer - suf + 1, v.other, prefix + len + 1);
   v.otherlen = prefix + len + (outer - suf + 1);
-  flip(text);
+  text.flip();
   --cmpair.levnum;
 }
 
@@ -301,7 +298,7 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
     switch (dosubs(run.matcher, pair, newsiz, v.curlen, v.cur, newlen, v.other, found, pchang)) {
       case Applied::kNewText:
         v.otherlen = newlen;
-        flip(text);
+        text.flip();
         break;
       case Applied::kInPlace:
         v.curlen = newlen;

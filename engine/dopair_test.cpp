@@ -112,8 +112,7 @@ class DopairTest : public ::testing::Test {
   }
 
   std::string current() const {
-    if (text_.curbuf == 0) return std::string(buf1_.begin(), buf1_.begin() + text_.lenstr);
-    return std::string(buf2_.begin(), buf2_.begin() + text_.lenst2);
+    return std::string(text_.current(), text_.current() + text_.current_len());
   }
 
   std::string memory() const {
@@ -171,7 +170,7 @@ TEST_F(DopairTest, PairsThatLengthenFlipTheBufferAndAllCountTotals) {
     EXPECT_EQ(current(), s.text);
     EXPECT_EQ(pfound_, s.pfound);
     EXPECT_EQ(pchang_, s.pchang);
-    EXPECT_EQ(text_.curbuf, s.curbuf);
+    EXPECT_EQ(text_.current(), s.curbuf == 0 ? buf1_.data() : buf2_.data());
   }
   EXPECT_EQ(run_->cmpair.totchg, 6);
   EXPECT_EQ(run_->cmpair.totfnd, 16);

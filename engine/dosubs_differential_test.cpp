@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The fast matcher compared with the plain reference scan (tests/reference)
-// on seeded random pairs and texts: originals written in the language and
-// compiled by getsub, so that only pairs the compiler really produces are
-// compared, and originals built directly from random codes, including
-// combinations the compiler rejects and codes it never writes. Every
-// outcome must agree: the new text and its length, the counts, the located
+// The fast matcher compared with the reference matcher (tests/reference),
+// which reads the written pair itself and shares no code with the engine:
+// on every small pair and text of a few pieces and letters, and on seeded
+// random pairs and texts. Written pairs are compiled by getsub for the
+// engine, so that only pairs the compiler really produces are compared,
+// and read by the reference from the same lines; originals built directly
+// from random codes, including combinations the compiler rejects and codes
+// it never writes, reach the reference as the compiled pair. Every outcome
+// must agree: the new text and its length, the counts, the located
 // stretch, and the exact output of a fatal end. Each test runs at every
 // vector width the processor has.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,15 +99,25 @@ struct Tally {
   int cases = 0, found = 0, in_place = 0, out_of_storage = 0, program_errors = 0, failures = 0;
 };
 
-void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
-             const std::string& label, Tally& tally) {
+// What the reference makes of the pair.
+Outcome reference_outcome(const reference::Pair& pair, const std::string& text, int32_t newsiz) {
+  const reference::Result r = reference::apply(pair, text, newsiz);
+  Outcome o;
+  o.fatal = !r.end.empty();
+  o.output = r.end;
+  o.newtext = r.newtext;
+  o.newlen = static_cast<int32_t>(r.newtext.size());
+  o.found = {r.nfound, r.fndbeg, r.fndend};
+  o.pchang = r.pchang;
+  return o;
+}
+
+// The engine applies pair, the reference ref_pair, the same pair as the
+// reference reads it.
+void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const std::string& text,
+             int32_t newsiz, const std::string& label, Tally& tally) {
   const int32_t oldlen = static_cast<int32_t>(text.size());
-  const Outcome ref = run(
-      [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        reference::dosubs(pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
-        return Applied::kNewText;
-      },
-      text, newsiz);
+  const Outcome ref = reference_outcome(ref_pair, text, newsiz);
   const Outcome fast = run(
       [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
         static MatcherTables tables;  // large: one for the whole test program
@@ -154,6 +168,24 @@ void compare(const CompiledPair& pair, const std::string& text, int32_t newsiz,
                 << " newlen " << fast.newlen << " applied " << static_cast<int>(fast.applied)
                 << " kept " << fast.old_kept << fast.other_kept << " \"" << shown(fast.newtext)
                 << "\"";
+}
+
+// The pair as written: compiled by getsub for the engine into store, and
+// read by the reference from the same lines into ref_pair. False when the
+// compiler refuses it; a pair the compiler takes and the reference cannot
+// read fails the test.
+bool take_written(PairStore& store, reference::Pair& ref_pair, const std::string& original,
+                  const std::string& substitution, Tally& tally) {
+  if (!compile_pair(store, original, substitution)) return false;
+  std::optional<reference::Pair> read = reference::parse(original, substitution);
+  if (!read) {
+    ++tally.failures;
+    ADD_FAILURE() << "the reference cannot read " << shown(original) << " / "
+                  << shown(substitution);
+    return false;
+  }
+  ref_pair = std::move(*read);
+  return true;
 }
 
 class Generator {
@@ -207,7 +239,7 @@ class Generator {
     for (int n = 1 + below(6); n > 0; --n) {
       if (chance(10)) o += chance(60) ? "\\-" : "\\=";
       if (chance(10)) {
-        // A run: the same atom once and then repeated, as in "\l\?\l".
+        // One or more: the same atom once and then repeated, as in "\l\?\l".
         const std::string a = atom();
         o += a + "\\?" + a;
         continue;
@@ -281,9 +313,9 @@ class Generator {
     return t;
   }
 
-  // Runs of one letter, long and short, now and then another byte: len
+  // Rows of one letter, long and short, now and then another byte: len
   // bytes.
-  std::string runs(int len) {
+  std::string rows(int len) {
     std::string text;
     const int letters = 1 + below(3);
     while (static_cast<int>(text.size()) < len) {
@@ -304,6 +336,59 @@ class Generator {
   std::mt19937 rng_;
 };
 
+// Every original of up to three pieces from a small set, with every
+// substitution of a small set, on every text of up to three letters of
+// "aAb" and of four or five of "ab": each limit the text fits or just
+// misses, or room to spare. Texts this short never reach the vector scans,
+// so one width does.
+TEST(DosubsDifferentialTest, EverySmallPairAgreesWithTheReference) {
+  static constexpr std::array<std::string_view, 10> kPieces = {
+      "a", "b", R"(\a)", R"(\])", R"(\~a)", R"(\?a)", R"(\?\~b)", R"(\&ab\*)", R"(\-)", R"(\l)"};
+  // "\raa" puts back what it takes: no change.
+  static constexpr std::array<std::string_view, 9> kSubstitutions = {
+      "", "X", R"(\u)", R"(\x)", R"(\rab)", R"(\raa)", R"(\eabX)", R"(\f)", R"(\f2)"};
+  std::vector<std::string> originals;
+  for (std::string_view p : kPieces) {
+    originals.emplace_back(p);
+    for (std::string_view q : kPieces) {
+      originals.push_back(std::string(p) + std::string(q));
+      for (std::string_view r : kPieces) {
+        originals.push_back(std::string(p) + std::string(q) + std::string(r));
+      }
+    }
+  }
+  std::vector<std::string> texts = {""};
+  for (size_t from = 0; texts.back().size() < 5;) {
+    const size_t to = texts.size();
+    const std::string_view letters = texts.back().size() < 3 ? "aAb" : "ab";
+    for (size_t k = from; k < to; ++k) {
+      if (texts[k].find('A') != std::string::npos && texts[k].size() >= 3) continue;
+      for (char c : letters) texts.push_back(texts[k] + c);
+    }
+    from = to;
+  }
+  Tally tally;
+  PairStore store;
+  reference::Pair ref_pair;
+  int pairs = 0;
+  for (const std::string& original : originals) {
+    for (std::string_view substitution : kSubstitutions) {
+      if (tally.failures >= 5) break;
+      if (!take_written(store, ref_pair, original, std::string(substitution), tally)) continue;
+      ++pairs;
+      const std::string label = original + " / " + std::string(substitution);
+      for (const std::string& text : texts) {
+        const int32_t len = static_cast<int32_t>(text.size());
+        const int32_t newsiz = std::array<int32_t, 3>{2000, len, len + 1}[(pairs + len) % 3];
+        compare(store.pair, ref_pair, text, newsiz, label, tally);
+      }
+    }
+  }
+  EXPECT_GT(pairs, 9000);
+  EXPECT_GT(tally.found, tally.cases / 5);
+  EXPECT_GT(tally.out_of_storage, 1000);
+}
+
 TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
   at_every_width([&] {
     Generator gen(20261215);
@@ -311,14 +396,16 @@ TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
     int compiled = 0;
     int n = 0;
     PairStore store;
+    reference::Pair ref_pair;
     for (; n < 12000 && tally.failures < 5; ++n) {
       const std::string original = gen.original();
       const std::string substitution = gen.substitution();
-      if (!compile_pair(store, original, substitution)) continue;
+      if (!take_written(store, ref_pair, original, substitution, tally)) continue;
       ++compiled;
       for (int t = 0; t < 3; ++t) {
         const std::string text = gen.text();
-        compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+        compare(store.pair, ref_pair, text, gen.newsiz(text), original + " / " + substitution,
+                tally);
       }
     }
     // The generator must keep producing pairs that compile, find and fail.
@@ -378,18 +465,19 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
       store.trn = written.trn;
       store.pair.trnstr = store.trn.data();
       const std::string text = gen.text();
-      compare(store.pair, text, gen.newsiz(text), label + " / " + substitution, tally);
+      compare(store.pair, reference::from_compiled(store.pair), text, gen.newsiz(text),
+              label + " / " + substitution, tally);
     }
     EXPECT_GT(tally.found, tally.cases / 10);
     EXPECT_GT(tally.program_errors, 100);
   });
 }
 
-// Originals that begin with a repetition or a run, followed by a mix of
-// bytes, negations, the end of the text and more repetitions, on short
-// texts of a few letters where runs stop at every place, the last byte
-// included.
-TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
+// Originals that begin with a repetition or with one or more of an atom,
+// followed by a mix of bytes, negations, the end of the text and more
+// repetitions, on short texts of a few letters where streaks stop at every
+// place, the last byte included.
+TEST(DosubsDifferentialTest, RepetitionsFirstAgreeWithTheReference) {
   at_every_width([&] {
     static constexpr std::array<std::string_view, 10> kFirst = {
         R"(\?a)",  R"(\?\&ab\*)",  R"(\?\l)",  R"(\?\~b)",  R"(\?\5)",
@@ -401,6 +489,7 @@ TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
     Generator gen(4242);
     Tally tally;
     PairStore store;
+    reference::Pair ref_pair;
     for (int n = 0; n < 12000 && tally.failures < 5; ++n) {
       std::string original(kFirst[static_cast<size_t>(gen.below(kFirst.size()))]);
       for (int k = gen.below(4); k >= 0; --k) {
@@ -408,11 +497,11 @@ TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
       }
       const std::string substitution(
           kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
-      if (!compile_pair(store, original, substitution)) continue;
+      if (!take_written(store, ref_pair, original, substitution, tally)) continue;
       const int letters = 2 + gen.below(5);
       std::string text(static_cast<size_t>(gen.chance(70) ? gen.below(20) : gen.below(400)), ' ');
       for (char& c : text) c = "aabbc1B"[gen.below(letters)];
-      compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+      compare(store.pair, ref_pair, text, gen.newsiz(text), original + " / " + substitution, tally);
     }
     EXPECT_GT(tally.found, tally.cases / 5);
   });
@@ -421,7 +510,7 @@ TEST(DosubsDifferentialTest, RunsFirstAgreeWithTheReference) {
 // Originals whose attempts are costly when each one walks on its own:
 // several repetitions, repetitions in the middle and at the end, negated
 // and grouped repetitions before the end of the text, and long stretches
-// of one-byte elements, on texts of few letters with long runs. The
+// of one-byte elements, on texts of few letters with long rows. The
 // attempts share what earlier ones walked, and a long stretch is followed
 // through the text for all starts at once once testing it byte by byte
 // grows costly: each must give what the plain scan gives.
@@ -437,6 +526,7 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
     Generator gen(1107);
     Tally tally;
     PairStore store;
+    reference::Pair ref_pair;
     int long_stretches = 0;
     for (int n = 0; n < 2500 && tally.failures < 5; ++n) {
       std::string original;
@@ -463,9 +553,9 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
       if (gen.chance(30)) original += gen.chance(50) ? R"(\?\~b\])" : R"(\?\&ab\*\])";
       const std::string substitution(
           kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
-      if (!compile_pair(store, original, substitution)) continue;
-      const std::string text = gen.runs(gen.chance(20) ? gen.below(30) : 100 + gen.below(500));
-      compare(store.pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+      if (!take_written(store, ref_pair, original, substitution, tally)) continue;
+      const std::string text = gen.rows(gen.chance(20) ? gen.below(30) : 100 + gen.below(500));
+      compare(store.pair, ref_pair, text, gen.newsiz(text), original + " / " + substitution, tally);
     }
     EXPECT_GT(tally.found, tally.cases / 5);
     EXPECT_GT(long_stretches, 200);
@@ -473,8 +563,62 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
   });
 }
 
+// Long literals (a stretch's needle, searched by Two-Way): periodic ones
+// of a short piece, with now and then one byte changed, behind one-byte
+// elements or repetitions and before more of them, on texts of the same
+// pieces with near misses, occurrences side by side, overlapping, and at
+// the text's ends. Replacements shorter and longer than the occurrence
+// write over the old text or into the other buffer.
+TEST(DosubsDifferentialTest, LongLiteralsAgreeWithTheReference) {
+  at_every_width([&] {
+    static constexpr std::array<std::string_view, 6> kPieces = {"a",     "ab",  "aab",
+                                                                "abaab", "abc", "ba"};
+    static constexpr std::array<std::string_view, 7> kAround = {
+        "b", R"()", R"(\~a)", R"(\?a)", R"(\?\~c)", R"(\])", R"(\-B)"};
+    static constexpr std::array<std::string_view, 4> kSubstitutions = {"", "Z", R"()",
+                                                                       "ZZZZZZZZZZZZZZZZ"};
+    Generator gen(3511);
+    Tally tally;
+    PairStore store;
+    reference::Pair ref_pair;
+    for (int n = 0; n < 1500 && tally.failures < 5; ++n) {
+      const std::string piece(kPieces[static_cast<size_t>(gen.below(kPieces.size()))]);
+      std::string needle;
+      while (static_cast<int>(needle.size()) < 64 + gen.below(120)) needle += piece;
+      if (gen.chance(30))
+        needle[static_cast<size_t>(gen.below(static_cast<int>(needle.size())))] = 'c';
+      std::string original;
+      for (int k = gen.below(3); k > 0; --k)
+        original += kAround[static_cast<size_t>(gen.below(kAround.size()))];
+      original += needle;
+      for (int k = gen.below(3); k > 0; --k)
+        original += kAround[static_cast<size_t>(gen.below(kAround.size()))];
+      const std::string substitution(
+          kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+      if (!take_written(store, ref_pair, original, substitution, tally)) continue;
+      // The needle whole or cut, side by side, between other pieces.
+      std::string text;
+      const int len = gen.chance(10) ? gen.below(70) : 100 + gen.below(900);
+      while (static_cast<int>(text.size()) < len) {
+        const int r = gen.below(10);
+        if (r < 4) {
+          text += needle;
+        } else if (r < 7) {
+          text += needle.substr(static_cast<size_t>(gen.below(static_cast<int>(needle.size()))));
+        } else {
+          text += gen.chance(50) ? piece : std::string(1, gen.pick("abc<"));
+        }
+      }
+      if (gen.chance(50)) text.resize(static_cast<size_t>(len));
+      compare(store.pair, ref_pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+    }
+    EXPECT_GT(tally.found, tally.cases / 4);
+    EXPECT_GT(tally.in_place, tally.cases / 10);
+  });
+}
+
 // Originals of hundreds of repetitions, which an attempt alone would walk
-// one by one, mixed with runs of one-byte elements: sets that hold and
+// one by one, mixed with rows of one-byte elements: sets that hold and
 // that lack the text's letters, negations, groups and the end of the text.
 // The search follows all attempts at once once they grow costly, and
 // with the test switch from its first search on; now and then a code the
@@ -501,7 +645,7 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
       for (int piece = 1 + gen.below(6); piece > 0 && positions < kPositions - 700; --piece) {
         const int r = gen.below(10);
         if (r < 4) {
-          // A run of repetitions, mostly of one element.
+          // A row of repetitions, mostly of one element.
           const std::string_view a = kRepeated[static_cast<size_t>(gen.below(kRepeated.size()))];
           for (int k = 1 + gen.below(gen.chance(50) ? 300 : 20); k > 0; --k) {
             original += "\\?";
@@ -510,7 +654,7 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
             positions += 2;
           }
         } else if (r < 6) {
-          // A run of one-byte elements, or of one-byte elements and
+          // A row of one-byte elements, or of one-byte elements and
           // repetitions in turn.
           const std::string_view a = kOne[static_cast<size_t>(gen.below(4))];
           const bool mixed = gen.chance(50);
@@ -526,7 +670,8 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
       }
       const std::string substitution(
           kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
-      if (!compile_pair(store, original, substitution)) continue;
+      reference::Pair ref_pair;
+      if (!take_written(store, ref_pair, original, substitution, tally)) continue;
       std::string label = original + " / " + substitution;
       if (gen.chance(5)) {
         // A code the compiler never writes, somewhere in the original.
@@ -534,15 +679,16 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
         store.org[k] = 0;
         store.mod[k] = 200;
         label += " with code 200 at " + std::to_string(k);
+        ref_pair = reference::from_compiled(store.pair);
       }
       const int len = gen.chance(20) ? gen.below(30) : 100 + gen.below(gen.chance(30) ? 3000 : 500);
-      const std::string text = gen.runs(len);
+      const std::string text = gen.rows(len);
       const int32_t newsiz = gen.chance(70) ? 8000 : gen.below(len * 2 + 6);
       const int64_t before = Matcher::simulations_for_testing();
-      compare(store.pair, text, newsiz, label, tally);
+      compare(store.pair, ref_pair, text, newsiz, label, tally);
       taken_up += Matcher::simulations_for_testing() - before;
       Matcher::simulate_all_for_testing(true);
-      compare(store.pair, text, newsiz, label + " (followed at once)", tally);
+      compare(store.pair, ref_pair, text, newsiz, label + " (followed at once)", tally);
       Matcher::simulate_all_for_testing(false);
     }
     EXPECT_GT(tally.found, tally.cases / 5);
@@ -570,10 +716,11 @@ TEST(DosubsDifferentialTest, LimitEdgesAgreeWithTheReference) {
     Tally tally;
     for (const auto& c : cases) {
       PairStore store;
-      ASSERT_TRUE(compile_pair(store, c.original, c.substitution)) << c.original;
+      reference::Pair ref_pair;
+      ASSERT_TRUE(take_written(store, ref_pair, c.original, c.substitution, tally)) << c.original;
       const int32_t len = static_cast<int32_t>(c.text.size());
       for (int32_t newsiz = 0; newsiz <= 2 * len + 2; ++newsiz) {
-        compare(store.pair, c.text, newsiz, c.original + " / " + c.substitution, tally);
+        compare(store.pair, ref_pair, c.text, newsiz, c.original + " / " + c.substitution, tally);
       }
     }
     EXPECT_GT(tally.out_of_storage, 20);

@@ -5,6 +5,7 @@
 
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/shown_text.h"
 
 namespace engine {
 
@@ -15,8 +16,7 @@ void fatal2(std::string_view first, std::string_view second) {
   line.reserve(first.size() + second.size() + 7);
   line += '\a';
   line += "*** ";
-  line += first;
-  line += second;
+  line += suite::shown_text(std::string(first) + std::string(second));
   line += ".\n";
   suite::write_out(line);
   fatal0();

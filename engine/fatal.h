@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The engine's ways of ending the program after an error: one line on
 // standard output (bell, "*** ", the message, "."), then exit code 1
-// through suite::ProgramExit. fatal0 writes nothing.
+// through suite::ProgramExit. fatal0 writes nothing. The message's file
+// names and the characters it quotes from a substitutions file are shown
+// without their controls (common/shown_text.h).
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 // attempts, one start at a time, and the simulation (engine/simulation.h),
 // which follows all attempts at once in O(n * S / 64).
 // - Attempts cost O(n * (E + R + W / 64)), where E counts the elements
-//   outside long stretches (a stretch is a run of one-byte elements between
+//   outside long stretches (a stretch is a row of one-byte elements between
 //   repetitions; a long one takes at least 64 bytes), R the repetitions
 //   and W the bytes of the long stretches. A short stretch holds at most
 //   63 elements, so E + R <= 65 * (R + 1): with at most one repetition an
@@ -16,7 +16,7 @@
 //   the text.
 // - An original of more than 8 elements (kFewElements) with two
 //   repetitions or more counts the repetitions its attempts reach and the
-//   bytes their runs take (a byte a quarter of a repetition, kVisit);
+//   bytes their streaks take (a byte a quarter of a repetition, kVisit);
 //   once that passes kSwitch times its words of states for each byte
 //   searched, the simulation takes the search over for the rest of the
 //   text. An attempt reaches at most
@@ -29,14 +29,17 @@
 // with the attempt's start.
 // - At most n + 1 attempts are made, and an attempt spends O(1) on each
 //   element it reaches outside long stretches.
-// - A repetition's run is walked once: an attempt that reaches it inside
-//   the run an earlier attempt walked takes that run's end; any other walk
+// - A repetition's streak is walked once: an attempt that reaches it
+//   inside the streak an earlier attempt walked takes that streak's end; any other walk
 //   starts past it. So each repetition walks each byte at most once.
 // - A long stretch is tested byte by byte until that has cost
 //   Attempts::kStretchBudget * (n + its width) tests; from then on it is
 //   followed through the text once for all starts at a time, a word of 64
-//   of its bytes per text byte (Shift-And).
-// And when an attempt stops a run where an earlier one stopped it, the rest
+//   of its bytes per text byte (Shift-And). A long stretch's needle is
+//   looked up first by its Two-Way search, O(n + m) for all attempts
+//   together; where the text lacks it, the attempt fails at once and says
+//   where the needle's next place puts the next start worth trying.
+// And when an attempt stops a streak where an earlier one stopped it, the rest
 // goes as it went then, so it takes that outcome at once. What the memos
 // cannot share is an original with many repetitions that every attempt
 // reaches at places no earlier attempt reached, as "a\?b" 1000 times then
@@ -67,11 +70,11 @@
 // Two shapes get searches of their own. An original that begins with a
 // repetition "\?x y" is searched for a byte of y outside x (and the byte
 // after it), and one that begins "x\?x y" (or "wx\?x y") for the end of
-// its run, a byte of x followed by a byte of y outside x, where that stops
-// less often; the attempt then starts where the run before that byte
-// starts. And when an attempt fails after the run of a repetition that
+// its streak, a byte of x followed by a byte of y outside x, where that stops
+// less often; the attempt then starts where the streak before that byte
+// starts. And when an attempt fails after the streak of a repetition that
 // only one-byte elements precede, every later start that reaches the same
-// run end fails alike, so match_at says where the next attempt worth
+// streak end fails alike, so match_at says where the next attempt worth
 // making lies.
 #include "engine/matcher.h"
 

@@ -9,12 +9,17 @@
 //   Simulation (simulation.h)      all attempts at once
 //
 // Words, one meaning each, in all of them:
-// - element: what one attempt takes as a unit: a literal (a run of bytes
-//   to compare), a class (one byte of a set, or the end of the text), a
-//   repetition (a run of bytes of a set, possessive), or an error code.
-// - one-byte element: a literal or a class; a stretch is a run of them
+// - element: what one attempt takes as a unit: a literal (a string of
+//   bytes to compare), a class (one byte of a set, or the end of the
+//   text), a repetition (any number of bytes of a set, possessive), or an
+//   error code.
+// - one-byte element: a literal or a class; a stretch is a row of them
 //   between repetitions, a long stretch one of at least 64 bytes.
-// - run: the bytes of the text a repetition takes.
+// - needle: the longest literal of a long stretch, when it has one of at
+//   least 64 bytes, looked up by the Two-Way search (engine/two_way.h).
+// - streak: the bytes of the text a repetition takes.
+// - run: not a word of the matcher's; the engine's run is RunState's
+//   (engine/run_state.h).
 // - sample window: one of the 128-byte pieces of the text whose bytes are
 //   counted to plan the search.
 // - searched set, confirming set: the byte sets the search looks for at
@@ -22,6 +27,8 @@
 //   offset is the confirming one, or the searched one when there is none.
 // - simulated: found by the simulation (the start and end it found).
 // - 64-byte scan: the start scan of 64-byte blocks (SearchPlan::Scan64).
+// - cached step: the simulation's step taken from its cache of sets
+//   (engine/state_cache.h).
 // - vector step: the simulation's step of two or four words of states at
 //   a time.
 #pragma once

@@ -19,7 +19,7 @@ namespace {
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // Texts long enough for every search to run its vector blocks: all byte
-// values in a scrambled order, and markup with words, numbers and runs.
+// values in a scrambled order, and markup with words, numbers and streaks.
 std::string all_bytes() {
   std::string t;
   uint32_t x = 12345;
@@ -109,7 +109,7 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
   // Every original occurs in the markup, which ends the text.
   const std::string text = all_bytes() + markup();
   // One original for each way of searching: a rare byte and a common pair,
-  // ignore-case, ranges, a set of many ranges, the end of a run, a
+  // ignore-case, ranges, a set of many ranges, the end of a streak, a
   // repetition first, negation, the end of the text, and repetitions that
   // stop at one, two or three bytes.
   const char* originals[] = {
@@ -145,7 +145,7 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
 }
 
 TEST(MatcherTest, ByteSetSearchesSkipOnlyStartsThatFail) {
-  // Byte sets of few ranges and of many on both offsets, the end of a run,
+  // Byte sets of few ranges and of many on both offsets, the end of a streak,
   // and a leading repetition, each found once or twice amid random bytes
   // (not in the last block, which a narrower scan takes).
   const std::string random = all_bytes();
@@ -158,10 +158,10 @@ TEST(MatcherTest, ByteSetSearchesSkipOnlyStartsThatFail) {
   });
 }
 
-// A leading repetition's search stops at the byte after the run; when the
-// element after that one may take the end of the text, a run that stops
+// A leading repetition's search stops at the byte after the streak; when
+// the element after that one may take the end of the text, a streak that stops
 // at the last byte is an occurrence and must not be skipped.
-TEST(MatcherTest, RunsThatStopAtTheLastByteAreFound) {
+TEST(MatcherTest, StreaksThatStopAtTheLastByteAreFound) {
   const std::string random = all_bytes();
   const struct {
     const char* original;

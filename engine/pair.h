@@ -34,9 +34,15 @@ struct Memory {
   uint8_t* memstr;
 };
 
-// The two text buffers; curbuf says which holds the current text
-// (0: bufstr, 1: bufst2). Selection levels keep their saved text at the
-// top of both buffers.
+// The two text buffers. Words, one meaning each:
+// - current text: the text the next pair applies to, positions
+//   1..current_len() of current();
+// - other buffer: where a pair that rebuilds the text writes the new one,
+//   other() with other_len();
+// - flip: the other buffer's text becomes the current text.
+// curbuf says which is which (0: the current text is in bufstr, 1: in
+// bufst2); only these methods read it. Selection levels keep their saved
+// text at the top of both buffers.
 struct TextBuffers {
   int32_t bufsiz;
   int32_t lenstr;
@@ -44,6 +50,16 @@ struct TextBuffers {
   int32_t lenst2;
   uint8_t* bufst2;
   int32_t curbuf;
+
+  uint8_t* current() const { return curbuf == 0 ? bufstr : bufst2; }
+  int32_t& current_len() { return curbuf == 0 ? lenstr : lenst2; }
+  int32_t current_len() const { return curbuf == 0 ? lenstr : lenst2; }
+  uint8_t* other() const { return curbuf == 0 ? bufst2 : bufstr; }
+  int32_t& other_len() { return curbuf == 0 ? lenst2 : lenstr; }
+  void flip() { curbuf = 1 - curbuf; }
+  // True while curbuf names one of the two buffers, as every call of the
+  // engine leaves it.
+  bool names_a_buffer() const { return curbuf == 0 || curbuf == 1; }
 };
 
 // The result record of one pair, filled by dosubs.

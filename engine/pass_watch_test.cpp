@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/dopair.h"
@@ -49,7 +50,7 @@ TEST(PassWatchTest, TellsEveryChangeThatDecidesThePass) {
        [](State& s) {
          std::memcpy(s.b.data(), "ana", 3);
          s.text.lenst2 = 3;
-         s.text.curbuf = 1;
+         s.text.flip();
        },
        true},
       {"more changes and finds, still a change since the stop test",
@@ -89,6 +90,83 @@ TEST(PassWatchTest, AWatchNotStartedSeesAChange) {
   State s;
   const PassWatch watch;
   EXPECT_FALSE(watch.unchanged(s.cmpair, s.text, s.mem));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A run whose passes begin with the texts of states, one after the other,
+// with no level open and nothing in the memory. Returns the number of
+// the rewind at which the watch tells a repeat (0: none).
+int rewind_told(const std::vector<std::string>& states) {
+  std::vector<uint8_t> a(64, '.');
+  std::vector<uint8_t> b(64, '.');
+  TextBuffers text{64, 0, a.data(), 0, b.data(), 0};
+  Memory mem{8, -1, a.data()};
+  Cmpair cmpair{};
+  cmpair.levtop[0] = 64;
+  cmpair.xmark = -1;
+  cmpair.totchg = 1;
+  auto set = [&](const std::string& s) {
+    std::memcpy(a.data(), s.data(), s.size());
+    text.lenstr = static_cast<int32_t>(s.size());
+  };
+  PassWatch watch;
+  watch.forget_passes();
+  set(states[0]);
+  watch.start(cmpair, text, mem);
+  for (size_t i = 1; i < states.size(); ++i) {
+    set(states[i]);
+    if (watch.unchanged(cmpair, text, mem) || watch.seen_before(cmpair, text, mem)) {
+      return static_cast<int>(i);
+    }
+    watch.start(cmpair, text, mem);
+  }
+  return 0;
+}
+
+// The next pass begins as an earlier one began: told at the first rewind
+// where it does, whatever the length of the round and of the passes
+// before it; passes that never come back go on.
+TEST(PassWatchTest, TellsARoundOfAnyLength) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> states;
+    int told;
+  };
+  const std::vector<Case> cases = {
+      {"one pass", {"ab", "ab"}, 1},
+      {"two passes", {"ab", "ba", "ab"}, 2},
+      {"three passes", {"abc", "bca", "cab", "abc"}, 3},
+      {"three passes after two others", {"x", "y", "abc", "bca", "cab", "abc"}, 5},
+      {"a prefix of a state is another state", {"ab", "abab", "a", "aba", ""}, 0},
+      {"the same bytes, another length", {"a", "", "aa", "aaa"}, 0},
+      {"one byte apart", {"abcdefghijk", "abcdefghijj", "bbcdefghijk"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(rewind_told(c.states), c.told);
+  }
+}
+
+// The table keeps the first passes; a round that begins after them is
+// still told, within a few rounds.
+TEST(PassWatchTest, ARoundPastTheTableEnds) {
+  std::vector<std::string> states;
+  const int lead = PassWatch::kRememberedPasses + 10;
+  for (int i = 0; i < lead; ++i) states.push_back(std::to_string(i) + "n");
+  for (int round = 0; round < 4 * PassWatch::kRememberedPasses; ++round) {
+    for (const char* s : {"r1", "r2", "r3"}) states.emplace_back(s);
+  }
+  const int told = rewind_told(states);
+  EXPECT_GT(told, lead + 3);
+  EXPECT_LT(told, 2 * (lead + 3) + 3);
+  // And one within the table is told the first time it comes back.
+  states.erase(states.begin() + 5, states.begin() + lead);
+  EXPECT_EQ(rewind_told(states), 8);
 }
 
 }  // namespace

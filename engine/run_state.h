@@ -5,6 +5,14 @@
 // round or a fuzz input one of its own, so two runs never share leftovers.
 // The arrays the state works on belong to the caller and are passed on
 // every call.
+//
+// Words, one meaning each, in all of the engine:
+// - run: the calls of dopair from the first one (or one with reset) until
+//   the caller stops calling, with one RunState; a program makes one run.
+// - pass: the part of a run from the top of a rewinding source to its
+//   rewind (engine/pass_watch.h).
+// - streak: the bytes of the text a repetition takes (engine/matcher.h);
+//   never called a run.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The start scanner's routine on every processor: memchr for a rare
 // searched byte, the processor's scans for the others, and the walk back
-// to the start of a run that the search found the end of.
+// to the start of a streak that the search found the end of.
 #include "engine/scan.h"
 
 #include <algorithm>
@@ -33,9 +33,9 @@ int32_t scan_from(const SearchPlan& plan, const uint8_t* text, int32_t len, int3
   int32_t p = plan.search == SearchPlan::Search::kByte ? scan_byte(plan, text, len, i, limit)
                                                        : scan_vectors(plan, text, len, i, limit);
   if (plan.transition && p < limit) {
-    // Back to the start of the run, and to the start whose one-byte
+    // Back to the start of the streak, and to the start whose one-byte
     // elements end there: no start before it can succeed.
-    while (p > i && plan.run_set.has(text[p - 1])) --p;
+    while (p > i && plan.streak_set.has(text[p - 1])) --p;
     p = std::max(i, p - std::max(plan.skip_width - 1, 0));
   }
   return p;

@@ -4,7 +4,7 @@
 // text. first_candidate (here and in engine/scan.cpp) is the same on every
 // processor; the routines under "Per processor" come from one source per
 // processor family, chosen by CMake: engine/scan_x86.cpp on x86-64 (vector
-// scans of 16, 32 and 64 bytes, chosen at run time), engine/scan_portable.cpp
+// scans of 16, 32 and 64 bytes, picked for the processor at hand), engine/scan_portable.cpp
 // elsewhere (the tables, one start at a time).
 #pragma once
 
@@ -28,8 +28,8 @@ int32_t scan_vectors(const SearchPlan& plan, const uint8_t* text, int32_t len, i
                      int32_t limit);
 
 // The first start in [i, limit) that the plan's search lets through, or
-// limit; for a search that finds the end of a run, the start before that
-// run (engine/scan.cpp).
+// limit; for a search that finds the end of a streak, the start before
+// that streak (engine/scan.cpp).
 int32_t scan_from(const SearchPlan& plan, const uint8_t* text, int32_t len, int32_t i,
                   int32_t limit);
 

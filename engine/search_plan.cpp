@@ -29,10 +29,10 @@ constexpr int64_t kSampleDrift = 16;
 // About how many starts of the sample a plan looks at for the searched set
 // of the leading elements (to count how often each other offset fits with
 // it; with fewer than kJointLeast it does not count) and for the byte
-// after a run.
+// after a streak.
 constexpr int64_t kJointStarts = 32;
 constexpr int64_t kJointLeast = 8;
-constexpr int64_t kRunStarts = 256;
+constexpr int64_t kStreakStarts = 256;
 int32_t sample_stride(int32_t len) {
   return std::max(len / TextSample::kWindows, TextSample::kWindowBytes);
 }
@@ -105,7 +105,7 @@ class Planner {
   Planner(const CompiledOriginal& original, const TextSample& sample)
       : o_(original), sample_(sample) {}
 
-  SearchPlan run() {
+  SearchPlan plan() {
     plan_skip();
     if (o_.has_error) return plan_;
     ByteClass searched{};
@@ -114,7 +114,7 @@ class Planner {
       if (!plan_leading_repeat(searched, confirming)) return plan_;
     } else {
       const int64_t stops = plan_offsets(searched, confirming);
-      plan_run_end(stops, searched, confirming);
+      plan_streak_end(stops, searched, confirming);
       if (plan_.search == Search::kEvery) return plan_;
     }
     plan_scan(searched, confirming);
@@ -126,22 +126,22 @@ class Planner {
   // (skip_repeat, skip_width), and whether the original begins with one.
   void plan_skip();
   // 2. What the search looks for: for a leading repetition, the byte its
-  // run stops at (false when there is none to look for); else the
+  // streak stops at (false when there is none to look for); else the
   // searched and the confirming offsets of the leading one-byte elements,
   // returning how often the pair stops in the sample.
   bool plan_leading_repeat(ByteClass& searched, ByteClass& confirming);
   int64_t plan_offsets(ByteClass& searched, ByteClass& confirming);
-  // 3. Whether the end of the first repetition's run stops less often than
+  // 3. Whether the end of the first repetition's streak stops less often than
   // stops, and is looked for instead.
-  void plan_run_end(int64_t stops, ByteClass& searched, ByteClass& confirming);
+  void plan_streak_end(int64_t stops, ByteClass& searched, ByteClass& confirming);
   // 4. How the searched and the confirming sets are looked for: their
   // tables and ranges, the prefix bits, memchr or a vector scan.
   void plan_scan(const ByteClass& searched, const ByteClass& confirming);
   void plan_prefix();
   // For an original that begins with one-byte elements, the last of them
-  // x, then "\?x" and an element of one byte: the run's set, and the set
-  // of that element less the run's.
-  bool run_then_byte(ByteClass& run, ByteClass& next) const;
+  // x, then "\?x" and an element of one byte: the streak's set, and the set
+  // of that element less the streak's.
+  bool streak_then_byte(ByteClass& streak, ByteClass& next) const;
   // Calls f(s) for each start s in the sample windows, with width bytes
   // from s in the text, whose byte at s + offset is in set; returns how
   // many times f returned true. A set common in the sample is looked for
@@ -204,15 +204,15 @@ void Planner::plan_skip() {
 }
 
 bool Planner::plan_leading_repeat(ByteClass& searched, ByteClass& confirming) {
-  // The next element takes the byte where the run stops, which is not in
-  // the run's set: that byte is searched for, and the attempt starts
-  // where the run before it starts. When the next element may take the
-  // end of the text instead, any start in a run or at that element's
+  // The next element takes the byte where the streak stops, which is not in
+  // the streak's set: that byte is searched for, and the attempt starts
+  // where the streak before it starts. When the next element may take the
+  // end of the text instead, any start in a streak or at that element's
   // byte is tried.
   if (o_.nelements < 2) return false;
   const Element& next = o_.elements[1];
   const Op op = CompiledOriginal::kind(next);
-  const ByteClass& run = set_of(o_.elements[0]);
+  const ByteClass& streak = set_of(o_.elements[0]);
   if (op == Op::kLiteral) {
     searched.add(o_.literals[next.literal]);
   } else if (op == Op::kClass) {
@@ -221,14 +221,14 @@ bool Planner::plan_leading_repeat(ByteClass& searched, ByteClass& confirming) {
     return false;
   }
   if (op == Op::kClass && next.eot) {
-    searched.merge(run);
+    searched.merge(streak);
   } else {
-    searched.remove(run);
+    searched.remove(streak);
     plan_.transition = true;
-    plan_.run_set = run;
+    plan_.streak_set = streak;
     // The byte after that one is the next position's ("\?\5,\5": a
     // digit after the comma), unless the end of the text may take that
-    // position: a run that stops at the last byte must still be found.
+    // position: a streak that stops at the last byte must still be found.
     bool eot = false;
     if (o_.one_byte_set(1, 1, confirming, &eot) && !eot) plan_.confirm_offset = 1;
   }
@@ -299,26 +299,27 @@ int64_t Planner::plan_offsets(ByteClass& searched, ByteClass& confirming) {
   return stops;
 }
 
-void Planner::plan_run_end(int64_t stops, ByteClass& searched, ByteClass& confirming) {
-  // An occurrence of "x\?x y..." or "wx\?x y..." ends its run of x at a
+void Planner::plan_streak_end(int64_t stops, ByteClass& searched, ByteClass& confirming) {
+  // An occurrence of "x\?x y..." or "wx\?x y..." ends its streak of x at a
   // byte of x that a byte of y (not of x) follows. Where that pair of
   // bytes stops the search less often than the leading elements, it is
   // searched for instead, and the attempts start where the elements
-  // before the run would begin. Each such stop also walks back over the
-  // run, so it must stop clearly less often.
-  ByteClass run{};
+  // before the streak would begin. Each such stop also walks back over the
+  // streak, so it must stop clearly less often.
+  ByteClass streak{};
   ByteClass next{};
-  if (plan_.skip_width > 2 || !run_then_byte(run, next)) return;
+  if (plan_.skip_width > 2 || !streak_then_byte(streak, next)) return;
   const uint8_t* text = sample_.text;
   int64_t scale = 1;
-  const int64_t run_stops = for_each_sampled(next, 1, 2, kRunStarts, scale,
-                                             [&](int32_t start) { return run.has(text[start]); }) *
-                            scale;
-  if (plan_.search == Search::kEvery || run_stops * 2 < stops) {
+  const int64_t streak_stops =
+      for_each_sampled(next, 1, 2, kStreakStarts, scale,
+                       [&](int32_t start) { return streak.has(text[start]); }) *
+      scale;
+  if (plan_.search == Search::kEvery || streak_stops * 2 < stops) {
     plan_.transition = true;
-    plan_.run_set = run;
+    plan_.streak_set = streak;
     plan_.search = Search::kVector;
-    searched = run;
+    searched = streak;
     confirming = next;
     plan_.searched_offset = 0;
     plan_.confirm_offset = 1;
@@ -362,8 +363,8 @@ void Planner::plan_scan(const ByteClass& searched, const ByteClass& confirming) 
 
 void Planner::plan_prefix() {
   // The set of the k-th byte from where the search stops: the start of an
-  // occurrence; for a leading repetition, the byte its run stops at; for
-  // the run's-end search, the run's last byte.
+  // occurrence; for a leading repetition, the byte its streak stops at; for
+  // the streak's-end search, the streak's last byte.
   auto set_at = [this](int32_t k, ByteClass& set) {
     if (!plan_.transition) return o_.one_byte_set(0, k, set);
     if (plan_.leading_repeat) return o_.one_byte_set(1, k, set);
@@ -390,7 +391,7 @@ void Planner::plan_prefix() {
   std::memcpy(&plan_.prefix_bits, bits.data(), 8);
 }
 
-bool Planner::run_then_byte(ByteClass& run, ByteClass& next) const {
+bool Planner::streak_then_byte(ByteClass& streak, ByteClass& next) const {
   const int32_t r = plan_.skip_repeat;
   if (r < 1 || r + 1 >= o_.nelements) return false;
   // The byte set of the last position before the repetition.
@@ -401,10 +402,10 @@ bool Planner::run_then_byte(ByteClass& run, ByteClass& next) const {
   } else {
     x = set_of(before);
   }
-  run = set_of(o_.elements[r]);
-  if (!(x == run)) return false;
-  // The byte after the run: the repetition stopped there, so it is not in
-  // the run's set, and the next element takes it.
+  streak = set_of(o_.elements[r]);
+  if (!(x == streak)) return false;
+  // The byte after the streak: the repetition stopped there, so it is not in
+  // the streak's set, and the next element takes it.
   const Element& after = o_.elements[r + 1];
   const Op op = CompiledOriginal::kind(after);
   next.clear();
@@ -415,7 +416,7 @@ bool Planner::run_then_byte(ByteClass& run, ByteClass& next) const {
   } else {
     return false;
   }
-  next.remove(run);
+  next.remove(streak);
   return true;
 }
 
@@ -442,7 +443,7 @@ void TextSample::take(const uint8_t* text_in, int32_t len_in) {
 }
 
 SearchPlan plan_search(const CompiledOriginal& original, const TextSample& sample) {
-  return Planner(original, sample).run();
+  return Planner(original, sample).plan();
 }
 
 }  // namespace engine

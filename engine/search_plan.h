@@ -38,10 +38,11 @@ struct SearchPlan {
   };
 
   bool leading_repeat = false;
-  // The search finds the end of a run of run_set (see run_then_byte in
-  // engine/search_plan.cpp); the start lies before that run.
+  // The search finds the end of a streak of streak_set (see
+  // streak_then_byte in engine/search_plan.cpp); the start lies before
+  // that streak.
   bool transition = false;
-  ByteClass run_set{};
+  ByteClass streak_set{};
   // The first repetition, when only one-byte elements (skip_width bytes)
   // come before it; -1 otherwise.
   int32_t skip_repeat = -1;

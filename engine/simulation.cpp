@@ -14,9 +14,9 @@
 //
 //   - a thread enters at the first state at every place;
 //   - the threads at repetitions that lack the byte pass on past the whole
-//     run of such repetitions: with P the passing states and D the live
+//     row of such repetitions: with P the passing states and D the live
 //     ones, D & ~P | ((D & P) + P) & ~P, the carry of the sum running
-//     through each run to the state after it;
+//     through each row to the state after it;
 //   - a thread at the accepting state has found an occurrence that ends
 //     here;
 //   - the threads at one-byte states that take the byte move on one state
@@ -35,12 +35,22 @@
 // one place on, a repetition that holds the byte and is such a state one
 // place on, and a repetition that lacks the byte when the state after it
 // is one here (the same sum, the states numbered the other way round, fills
-// each run below such a state). The least place where the first state is
+// each row below such a state). The least place where the first state is
 // in the set is the start. Both walks cover the places from the search's
 // first place to e once, and the next search begins at e: each text byte is
 // stepped over a bounded number of times. When no thread is alive the
 // search jumps to the next place where an attempt may begin; a carry that
 // runs past the live words jumps over words that are all passing states.
+//
+// The sets met are kept, with what each byte made of them, in a cache of
+// fixed size (engine/state_cache.h), as a lazy DFA keeps them: a set and a
+// byte met before give the next set at the cost of a lookup, whatever the
+// set's words. A step the cache does not know costs a step over the words
+// as above, a hash over them and their copy: O(S / 64) still. When the
+// cache fills it is emptied, or, when it served fewer steps than it took,
+// left aside for as many steps as it lasted (each byte then takes the plain
+// step) and then emptied: the bound stands, and a text that meets the same
+// sets again gets them from the cache.
 //
 //   original "a\?b\?cd", text "xabbd": at 1 a thread enters and takes "a";
 //   at 2 and 3 it stays at "\?b"; at 4 "d" passes "\?b" and "\?c", the
@@ -67,6 +77,10 @@ void Simulation::begin(int32_t n) {
   std::fill(live_.begin(), live_.begin() + words_ + 1, uint64_t{0});
   top_ = -1;
   step_words_ = vector_step_words();
+  caching_ = cache_.begin();
+  stale_ = false;
+  cur_ = caching_ ? StateCache::kEmpty : StateCache::kNone;
+  hits_ = misses_ = plain_left_ = cached_steps_ = fills_ = 0;
 }
 
 void Simulation::add_byte(const ByteClass& set, bool eot) {
@@ -120,8 +134,62 @@ void Simulation::finish() {
 }
 
 void Simulation::clear_live() {
-  std::fill(live_.begin(), live_.begin() + std::max(top_ + 1, 0), uint64_t{0});
+  const int32_t top = stale_ ? std::max(top_, live_top_) : top_;
+  std::fill(live_.begin(), live_.begin() + std::max(top + 1, 0), uint64_t{0});
   top_ = -1;
+  stale_ = false;
+  cur_ = caching_ && plain_left_ == 0 ? StateCache::kEmpty : StateCache::kNone;
+}
+
+bool Simulation::cached_step(int row) {
+  if (cur_ != StateCache::kNone) {
+    const int32_t to = cache_.next(cur_, row);
+    if (to != StateCache::kNone) {
+      if (!stale_) live_top_ = top_;
+      stale_ = true;
+      cur_ = to >> 1;
+      top_ = cache_.size(cur_) - 1;
+      ++hits_;
+      ++cached_steps_;
+      return (to & 1) != 0;
+    }
+    if (stale_) {
+      // Back from the cache to live_: the set cur_, and zeros above it.
+      const int32_t n = cache_.size(cur_);
+      std::copy_n(cache_.words(cur_), n, live_.begin());
+      std::fill(live_.begin() + n, live_.begin() + std::max(live_top_ + 1, n), uint64_t{0});
+      top_ = n - 1;
+      stale_ = false;
+    }
+  }
+  const bool accepted = step(row);
+  if (!caching_) return accepted;
+  if (plain_left_ > 0) {
+    if (--plain_left_ == 0) cache_.clear();
+    return accepted;
+  }
+  ++misses_;
+  int32_t to = cache_.find_or_add(live_.data(), top_ + 1);
+  if (to == StateCache::kNone) {
+    cur_ = StateCache::kNone;
+    cache_filled();
+    if (plain_left_ > 0) return accepted;
+    to = cache_.find_or_add(live_.data(), top_ + 1);
+  } else if (cur_ != StateCache::kNone) {
+    cache_.set_next(cur_, row, to, accepted);
+  }
+  cur_ = to;
+  return accepted;
+}
+
+void Simulation::cache_filled() {
+  ++fills_;
+  if (hits_ >= misses_) {
+    cache_.clear();
+  } else {
+    plain_left_ = hits_ + misses_;
+  }
+  hits_ = misses_ = 0;
 }
 
 bool Simulation::step(int row) {
@@ -203,8 +271,8 @@ int32_t Simulation::leftmost_start(const uint8_t* text, int32_t len, int32_t fro
       top = t;
       if (top < 0) break;
     }
-    // A run of passing states below a state that reaches end reaches it
-    // too: the carry of each run's lowest bit plus the run fills the run.
+    // A row of passing states below a state that reaches end reaches it
+    // too: the carry of each row's lowest bit plus the row fills the row.
     uint64_t carry = 0;
     uint64_t below = 0;
     int32_t t = top;

@@ -10,8 +10,9 @@
 // is a fault. Invariants: a declined jpeg is never matched, a new jpeg is
 // matched only to the image of its own number and then has a description
 // file of at most one record's size, a saved jpeg's state is 0 or an image
-// number, and a matched jpeg knows its record's form and its image's type
-// (a gif when SRC stands on a line of its own).
+// number, a matched jpeg knows its record's form and its image's type,
+// and a link it keeps ends with its HREF value's closing quote, as a page
+// holds it (without the folder's mark).
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/channels.h"
 #include "common/output.h"
@@ -76,6 +78,7 @@ void fill_table() {
     e.jpgchg = 0;
     e.jpgsrc = picswap::SrcForm::kOwnLine;
     e.jpgtyp = picswap::ImageType::kGif;
+    e.jpglnk.length = 0;
     saved.copy(reinterpret_cast<char*>(t.jpbstr.data()) + t.jpgend[i - 1], saved.size());
     t.jpgend[i] = t.jpgend[i - 1] + static_cast<int32_t>(saved.size());
     std::remove(jpd_name(e).c_str());
@@ -91,13 +94,16 @@ void check_table() {
       fuzz::broken("declined matched");
     if (e.jpgsta < j.sta) fuzz::broken("state went back");
     if (e.jpgsta > 0) {
-      if (e.jpgsrc != picswap::SrcForm::kOwnLine && e.jpgsrc != picswap::SrcForm::kAttribute)
+      if (e.jpgsrc != picswap::SrcForm::kOwnLine && e.jpgsrc != picswap::SrcForm::kAttribute &&
+          e.jpgsrc != picswap::SrcForm::kLinked)
         fuzz::broken("matched jpeg without a record form");
       if (e.jpgtyp != picswap::ImageType::kGif && e.jpgtyp != picswap::ImageType::kPng &&
           e.jpgtyp != picswap::ImageType::kSvg)
         fuzz::broken("matched jpeg without an image type");
-      if (e.jpgsrc == picswap::SrcForm::kOwnLine && e.jpgtyp != picswap::ImageType::kGif)
-        fuzz::broken("SRC on a line of its own matched to an image other than a gif");
+      const std::string_view link = e.jpglnk.view();
+      if (!link.empty() && (link.back() != '"' || link.find("HREF=\"") == std::string_view::npos ||
+                            link.find("|.\"$dir\".q|") != std::string_view::npos))
+        fuzz::broken("link not as a page holds it");
     }
     if (e.jpglst == picswap::kNewList && e.jpgsta > 0) {
       if (e.jpgsta != e.jpgnum) fuzz::broken("new jpeg matched to another number");

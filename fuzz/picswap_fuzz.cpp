@@ -4,20 +4,25 @@
 // description.
 //
 // Input layout, parts cut at "@@@@": picswap.ind, the keys, the image list
-// (written as both images.pl and _images.pl), the page page.html, and the
+// (written as images.pl, _images.pl and doc-images.pl), the page page.html, and the
 // saved description savjpegs/img9.jpd.
 //
 // Every "*** picswap: ..." stop and every engine error exit is an orderly
 // end with exit code 1. A fault is a crash or sanitizer report, another
 // exit code, key mode left on, a run that ends with 0 whose scripts are
 // not complete (their first and six last lines, as many lines in one as
-// in the other), a run that ends with 1 and leaves a script or a
+// in the other) or name a device that Windows keeps (CON, NUL, COM1...),
+// a run that ends with 1 and leaves a script or a
 // temporary one, a file made, changed or removed outside the folder, or a
 // rewritten page page.newh that is not the page with some image endings
-// (".gif", ".png", ".svg") put as ".jpg".
+// (".gif", ".png", ".svg") put as ".jpg", or a byte on the screen that a
+// terminal would act on beyond the bell, BS, CR and LF (a control from a
+// name or a record; on a screen that speaks UTF-8 for an input of odd
+// length, one that reads bytes by themselves for an even one).
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,10 +31,12 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/screen_charset.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
 #include "programs/picswap/picswap.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
@@ -55,6 +62,31 @@ void check_complete_scripts() {
   }
   if (std::count(batch.begin(), batch.end(), '\n') != std::count(csh.begin(), csh.end(), '\n')) {
     fuzz::broken("scripts not in step");
+  }
+}
+
+// Whether a word of a script line is a name Windows keeps for a device:
+// its part before the first "." is CON, PRN, AUX, NUL, or COM or LPT and
+// one digit 1 to 9, in any case.
+bool device_name(std::string_view word) {
+  std::string base(word.substr(0, word.find('.')));
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// A complete csh script names no device: every name in it is a file.
+void check_no_device_name() {
+  const std::string csh = testsupport::file_bytes("picswap2").value_or("");
+  std::string word;
+  for (const char c : csh + "\n") {
+    if (c == ' ' || c == '\n' || c == '/' || c == '(' || c == ')') {
+      if (device_name(word)) fuzz::broken("a script names a device");
+      word.clear();
+    } else {
+      word += c;
+    }
   }
 }
 
@@ -91,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::write_file("picswap.ind", part[0]);
   testsupport::write_file("images.pl", part[2]);
   testsupport::write_file("_images.pl", part[2]);
+  testsupport::write_file("doc-images.pl", part[2]);
   testsupport::write_file("page.html", part[3]);
   if (::mkdir("savjpegs", 0755) != 0) std::abort();
   testsupport::write_file("savjpegs/img9.jpd", part[4]);
@@ -98,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::reset_history_for_testing();
   console::ScriptedTerminal keys(part[1]);
   console::set_terminal_for_testing(&keys);
+  const bool utf8 = size % 2 == 1;
+  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;
@@ -109,12 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       code = e.code;
       if (code != 1) fuzz::broken("error exit code other than 1");
     }
+    if (testsupport::first_terminal_control(capture.text(), utf8) != std::string::npos) {
+      fuzz::broken("a control reached the screen");
+    }
   }
   suite::channel_close_all();
   console::set_terminal_for_testing(nullptr);
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
   if (code == 0) {
     check_complete_scripts();
+    check_no_device_name();
   } else {
     check_no_script();
   }

@@ -4,7 +4,7 @@
 // image files it describes.
 //
 // Input layout, parts cut at "@@@@": picswap.ind, the image list (written
-// as both images.pl and _images.pl), the page page.html, the saved
+// as images.pl, _images.pl and doc-images.pl), the page page.html, the saved
 // description savjpegs/img9.jpd, and the image bytes, written as img1.gif,
 // img2.png, img3.svg, Timg2.png, the new jpegs img1.jpg, img2.jpg,
 // img3.jpg and the saved savjpegs/img9.jpg. The image bytes are also read
@@ -14,8 +14,11 @@
 // end with exit code 1. A fault is a crash or sanitizer report, another
 // exit code, a page after exit 0 that is missing, holds a script or links
 // to anything but a plain name of the folder, a page left after exit 1,
-// or any other file made or changed: no script, description file or
-// rewritten page.
+// any other file made or changed (no script, description file or
+// rewritten page), or a byte on the screen that a terminal would act on
+// beyond the bell and LF (on a screen that speaks UTF-8 for an input of
+// odd length, one that reads bytes by themselves for an even one). Exit
+// code 3, an image that cannot be read, is a page written as after 0.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,9 +28,11 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/screen_charset.h"
 #include "programs/picswap/image_size.h"
 #include "programs/picswap/preview.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
@@ -86,12 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::write_file("picswap.ind", part[0]);
   testsupport::write_file("images.pl", part[1]);
   testsupport::write_file("_images.pl", part[1]);
+  testsupport::write_file("doc-images.pl", part[1]);
   testsupport::write_file("page.html", part[2]);
   std::filesystem::create_directory("savjpegs");
   testsupport::write_file("savjpegs/img9.jpd", part[3]);
   for (const char* image : kImages) testsupport::write_file(image, part[4]);
   const auto before = folder();
 
+  const bool utf8 = size % 2 == 1;
+  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;
@@ -104,12 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       code = e.code;
       if (code != 1) fuzz::broken("error exit code other than 1");
     }
+    if (testsupport::first_terminal_control(capture.text(), utf8) != std::string::npos) {
+      fuzz::broken("a control reached the screen");
+    }
   }
   suite::channel_close_all();
 
   auto after = folder();
   const auto page = after.find("./picswap-preview.html");
-  if (code == 0) {
+  if (code == 0 || code == picswap::kUnreadableImage) {
     if (page == after.end()) fuzz::broken("no preview page after exit 0");
     check_page(page->second);
     after.erase(page);

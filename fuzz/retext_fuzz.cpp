@@ -23,7 +23,10 @@
 // replaced "o", a replaced "o" with another mode, a link that is no
 // longer one, a name in the folder that is neither a file of the fixture
 // nor an argument (a temporary file left behind), or a file made, changed
-// or removed outside the folder.
+// or removed outside the folder, or a byte on the screen that a terminal
+// would act on beyond the bell and LF (a control of a name or of the
+// substitutions file in a message; on a screen that speaks UTF-8 for an
+// input of odd length, one that reads bytes by themselves for an even one).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,9 +41,11 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/screen_charset.h"
 #include "programs/retext/retext_run.h"
 #include "programs/retext/retxt0.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
@@ -80,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Argv argv("retext", args);
 
+  const bool utf8 = size % 2 == 1;
+  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;
@@ -87,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       code = retext::retext_run(argv.argc(), argv.argv(), kRewinds);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
+    }
+    if (testsupport::first_terminal_control(capture.text(), utf8) != std::string::npos) {
+      fuzz::broken("a control reached the screen");
     }
   }
   suite::channel_close_all();

@@ -15,9 +15,11 @@
 // that is not one line or lost the mode of the file it replaced, a link's
 // target that was written, a FIFO or device that was not refused or was
 // changed, a title stored in a UTF-8 console that is not ASCII when the old
-// one was (an edit keeps the bytes it did not touch), or a reply that does
+// one was (an edit keeps the bytes it did not touch), a byte on the screen
+// that a terminal would act on beyond the bell, BS, CR and LF (a control of
+// the stored title shown in the prompt), or a reply that does
 // not come back from its own encoding: decode(encode(reply)) shows the reply
-// (control bytes and DEL as "?", a Tab as a blank),
+// (a Tab as a blank, other controls as common/shown_text.h shows them),
 // for the first line of the keys (up to 72 bytes without ";", which could
 // close a reference; in a UTF-8 console the bytes are taken as the Latin-1
 // field a reply comes back in, so bytes 128 to 159 are left out).
@@ -38,6 +40,7 @@
 #include "programs/runhead/entities.h"
 #include "programs/runhead/runhead_run.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/screen_bytes.h"
 
 #ifdef RUNHEAD_FUZZ_LINE_MODE
 #include <fcntl.h>
@@ -110,14 +113,13 @@ void check_round_trip(std::string_view keys) {
   runhead::encode_reply(reply, encoded, length);
   console::PromptField shown;
   runhead::decode_prompt(std::string_view(encoded.data(), length), shown);
-  // Control bytes and DEL show as "?", a Tab as a blank.
-  std::string expected = suite::shown_text(reply);
-  for (std::size_t i = 0; i < reply.size(); ++i) {
-    if (reply[i] == '\t') expected[i] = ' ';
-  }
-  const std::string_view back(shown.data() + 7, reply.size());
+  // A Tab shows as a blank, other controls as the screen shows them.
+  std::string typed(reply);
+  std::replace(typed.begin(), typed.end(), '\t', ' ');
+  const std::string expected = suite::shown_text(typed);
+  const std::string_view back(shown.data() + 7, expected.size());
   if (back != expected) fuzz::broken("decode(encode(reply)) is not the reply");
-  for (size_t col = 8 + reply.size(); col <= shown.size(); ++col) {
+  for (size_t col = 8 + expected.size(); col <= shown.size(); ++col) {
     if (shown[col - 1] != ' ') fuzz::broken("decoded reply followed by more");
   }
 }
@@ -143,6 +145,10 @@ int run_with_keys(std::string_view keys) {
       code = runhead::runhead_run(1, argv);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
+    }
+    if (testsupport::first_terminal_control(capture.text(), console::utf8_console()) !=
+        std::string::npos) {
+      fuzz::broken("a control reached the screen");
     }
   }
   suite::channel_close_all();

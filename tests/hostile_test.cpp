@@ -4,9 +4,12 @@
 // standard descriptors closed, symbolic links, special files and names of
 // open descriptors where output goes, the mode and owner of a replaced
 // file, a title file that is no regular file, file-size limits, names
-// longer than their fields, standard output on a full device, and control
-// bytes in the files whose text reaches the screen. Each case makes its
-// own small fixture.
+// longer than their fields, standard output on a full device, control
+// bytes in the files whose text reaches the screen, every signal that ends
+// a program, names swapped between a FIFO and a link while they are
+// written, failed looks at a file being replaced, signals between the
+// scripts' renames, two runs in one folder, and names Windows keeps for
+// devices. Each case makes its own small fixture.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,18 +20,23 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/key_screen.h"
+#include "tests/support/name_swapper.h"
 #include "tests/support/needs.h"
 #include "tests/support/pty.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
 using testsupport::file_exists;
+using testsupport::first_terminal_control;
 using testsupport::PtyOptions;
 using testsupport::PtyRun;
 using testsupport::read_file;
@@ -64,6 +72,23 @@ void retext_fixture(const TempDir& dir) {
 void picswap_fixture(const TempDir& dir, const std::string& control) {
   write_file(dir.file("picswap.ind"), control);
   write_file(dir.file("images.pl"), "# image list\n$dir = \".\";\n\n1;\n");
+}
+
+// An image list of one record, img1.gif.
+const std::string kOneImageList =
+    "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = q|<IMG\n"
+    " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n";
+
+// Every writer's fixture at once: retext's, the title "Old", and a picswap
+// run in which img1.jpg, when accepted ("y"), replaces img1.gif on
+// node1.html and gets its description img1.jpd.
+void every_writer_fixture(const TempDir& dir) {
+  retext_fixture(dir);
+  write_file(dir.file("kvxtitle.rht"), "Old\n");
+  picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+  write_file(dir.file("images.pl"), kOneImageList);
+  write_file(dir.file("img1.jpg"), "jpeg");
+  write_file(dir.file("node1.html"), "<P><IMG\n SRC=\"img1.gif\"\n ALT=\"x\"></P>\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -106,11 +131,14 @@ void wait_for_key(PtyRun& run, const Waiting& w) {
 }
 
 TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
-  const int signals[] = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                         SIGPROF, SIGXCPU, SIGXFSZ, SIGINT,  SIGTERM, SIGHUP};
+  const int signals[] = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGINT,    SIGTERM,  SIGHUP,
+                         SIGABRT, SIGBUS,  SIGSEGV, SIGFPE,    SIGILL,   SIGTRAP,
+                         SIGSYS,  SIGPWR,  SIGIO,   SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   TempDir dir;
   PtyOptions options;
   options.cwd = dir.path();  // picswap and runhead work in their folder
+  options.faults_by_default = true;
   for (const Waiting& w : waiting_programs(dir)) {
     for (int sig : signals) {
       SCOPED_TRACE(std::string(w.what) + " " + strsignal(sig));
@@ -444,8 +472,9 @@ TEST(HostileLimits, MemoryLimitGivesAMessage) {
   }
 }
 
-// A rewind whose pass ends as it began would be read again for ever: the
-// run ends there with a warning, as a stop test would end it.
+// A rewind whose pass ends as it began, or as an earlier pass began,
+// would be read again for ever: the run ends there with a warning, as a
+// stop test would end it.
 TEST(HostileInput, EndlessRewindEnds) {
   struct Case {
     const char* what;
@@ -456,6 +485,9 @@ TEST(HostileInput, EndlessRewindEnds) {
   const Case cases[] = {
       {"a rewind alone", "\\r\n", "", "1"},
       {"pairs that undo each other", "a\nx\nx\na\n\\r\n", kInput, "5"},
+      {"a and b swapped every pass", "a\nc\nb\na\nc\nb\n\\r\n", kInput, "7"},
+      {"a text that grows for 15 passes, then shrinks", "b\nbb\n\\x\nbbbbbbbbbbbbbbbb\nb\n\\r\n",
+       kInput, "6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -475,6 +507,82 @@ TEST(HostileInput, EndlessRewindEnds) {
       EXPECT_EQ(read_file(dir.file("out.txt")), c.out);
     }
   }
+}
+
+// The names Windows keeps for its devices, in any case and with any
+// ending, are refused as unsafe on every system, before any question:
+// picswap2.bat would read or write the device.
+TEST(HostileScripts, NamesWindowsKeepsForDevicesAreRefused) {
+  struct Case {
+    const char* control;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{"*\n/\nCOM1.jpg\n\n\n", "COM1.jpg"}, Case{"*\n/\nlpt1.jpg\n\n\n", "lpt1.jpg"},
+        Case{"*\n/\n\nLpt3.jpg\n\n", "Lpt3.jpg"},
+        Case{"*\n/\nimg1.jpg\n\ncom9.jpg\n\n", "com9.jpg"}}) {
+    SCOPED_TRACE(c.control);
+    TempDir dir;
+    picswap_fixture(dir, c.control);
+    const RunResult r = run_in(dir, PICSWAP_BIN, {});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out,
+              "\a*** picswap: unsafe file name \"" + std::string(c.name) + "\" in picswap.ind!\n");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
+  }
+  // A page: refused when the page list is read, naming it.
+  for (const char* page : {"nul.html", "con.html", "CON.html", "prn.x.html"}) {
+    SCOPED_TRACE(page);
+    TempDir dir;
+    picswap_fixture(dir, std::string("*\n/\nimg1.jpg\n\n\n") + page + "\n");
+    write_file(dir.file("images.pl"), kOneImageList);
+    write_file(dir.file("img1.jpg"), "jpeg");
+    RunOptions options;
+    options.input = "y";
+    const RunResult r = run_in(dir, PICSWAP_BIN, {}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("\a*** picswap: unsafe file name \"" + std::string(page) +
+                         "\" in picswap.ind!\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(file_exists(dir.file("picswap2")));
+  }
+}
+
+// A second picswap in a folder where one is at work (here waiting for
+// its answer) stops at once and touches nothing; the first goes on as if
+// alone. A run that died holds nothing: the next run in its folder works.
+TEST(HostileScripts, ASecondRunInTheSameFolderIsRefusedWhileTheFirstWorks) {
+  TempDir dir;
+  picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+  PtyOptions options;
+  options.cwd = dir.path();
+  {
+    PtyRun first(PICSWAP_BIN, {}, options);
+    ASSERT_TRUE(first.wait_for_key_mode()) << first.screen();
+    const std::vector<std::string> during = entries(dir.path());
+    RunOptions keys;
+    keys.input = "y";
+    const RunResult second = run_in(dir, PICSWAP_BIN, {}, keys);
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.out, "\a*** picswap: another picswap is at work in this folder!\n");
+    EXPECT_EQ(entries(dir.path()), during);
+    first.type("n");
+    ASSERT_TRUE(first.wait_exit());
+    EXPECT_EQ(first.exit_code(), 0) << first.screen();
+    EXPECT_NE(read_file(dir.file("picswap2")).find("rm img1.jpg\n"), std::string::npos);
+  }
+  {
+    PtyRun killed(PICSWAP_BIN, {}, options);
+    ASSERT_TRUE(killed.wait_for_key_mode()) << killed.screen();
+    killed.send_signal(SIGKILL);
+    ASSERT_TRUE(killed.wait_exit());
+    EXPECT_EQ(killed.term_signal(), SIGKILL);
+  }
+  RunOptions keys;
+  keys.input = "n";
+  const RunResult next = run_in(dir, PICSWAP_BIN, {}, keys);
+  EXPECT_EQ(next.exit_code, 0) << next.out;
 }
 
 // A name is used as given or refused: never cut into another name.
@@ -564,15 +672,8 @@ TEST(HostileFiles, ReplacedFilesKeepTheirModeAndOwner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    retext_fixture(dir);
+    every_writer_fixture(dir);
     write_file(dir.file("p"), kInput);
-    write_file(dir.file("kvxtitle.rht"), "Old\n");
-    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\nnode1.html\n");
-    write_file(dir.file("images.pl"),
-               "# image list\n$dir = \".\";\n\n$key = q/One/;\n$cached_env_img{$key} = q|<IMG\n"
-               " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n");
-    write_file(dir.file("img1.jpg"), "jpeg");
-    write_file(dir.file("node1.html"), "<P><IMG\n SRC=\"img1.gif\"\n ALT=\"x\"></P>\n");
     std::vector<std::string> before;
     for (const Old& old : c.olds) {
       if (!file_exists(dir.file(old.name))) write_file(dir.file(old.name), "old\n");
@@ -643,11 +744,16 @@ TEST(HostileFiles, TitleFileThatIsNoRegularFileIsRefused) {
 // The new content is on the disc before it takes the name: after a power
 // loss the name holds the old content or the new, never an empty file.
 // Seen from outside, through strace where there is one that may trace.
+const std::string kStrace = "/usr/bin/strace";
+
+bool strace_may_trace() {
+  return file_exists(kStrace) &&
+         run_program(kStrace, {"-o", "/dev/null", "/bin/true"}).exit_code == 0;
+}
+
 TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
-  const std::string strace = "/usr/bin/strace";
-  SUITE_NEED(file_exists(strace) &&
-                 run_program(strace, {"-o", "/dev/null", "/bin/true"}).exit_code == 0,
-             "strace (the strace package), allowed to trace here");
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
+  const std::string& strace = kStrace;
   TempDir dir;
   retext_fixture(dir);
   write_file(dir.file("out.txt"), "old\n");
@@ -663,6 +769,199 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
   EXPECT_NE(renamed, std::string::npos) << calls;
   EXPECT_LT(synced, renamed) << calls;
   EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+}
+
+// An image that is there but cannot be opened, looked at or read: the
+// preview page and the screen say so with the reason, and the exit code
+// is 3, not the 0 of a page that shows every image as it is. The failure
+// is injected by strace, where there is one that may trace, at the first
+// call of its kind on img2.jpg, found by a run that only traces.
+TEST(HostileFiles, PreviewTellsAnImageThatCannotBeRead) {
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
+  const std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  auto record = [](const std::string& key, const std::string& gif) {
+    return "$key = q/" + key + "/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|" + gif +
+           "\"\n ALT=\"" + key + "\">|;\n\n";
+  };
+  const struct {
+    const char* call;  // a system call, or a class of them as strace names it
+    const char* error;
+    const char* reason;
+  } cases[] = {
+      {"openat", "EACCES", "Permission denied"},
+      {"openat", "EIO", "Input/output error"},
+      {"%fstat", "EIO", "Input/output error"},
+      {"read", "EIO", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.error);
+    TempDir dir;
+    write_file(dir.file("picswap.ind"), "*\n/\nimg1.jpg\nimg2.jpg\n\n\nnode1.html\n");
+    write_file(dir.file("images.pl"),
+               "# list\n\n" + record("one", "img1.gif") + record("two", "img2.gif") + "1;\n");
+    write_file(dir.file("node1.html"), "x\n SRC=\"img1.gif\"\n SRC=\"img2.gif\"\n");
+    for (const char* image : {"img1.gif", "img1.jpg", "img2.gif", "img2.jpg"}) {
+      write_file(dir.file(image), "GIF89a");
+    }
+    // The calls of that kind, with the names of their descriptors.
+    const RunResult traced =
+        run_in(dir, kStrace.c_str(),
+               {"-o", dir.file("calls"), "-y", "-e", std::string("trace=") + c.call, "-E",
+                sanitizer, PICSWAP_BIN, "--preview"});
+    ASSERT_EQ(traced.exit_code, 0) << traced.out;
+    // The first on img2.jpg: its name, and its number among the calls of
+    // that name.
+    std::istringstream calls(read_file(dir.file("calls")));
+    std::string syscall;
+    std::map<std::string, int> count;
+    for (std::string line; syscall.empty() && std::getline(calls, line);) {
+      const std::size_t open = line.find('(');
+      if (open == std::string::npos) continue;
+      const std::string name = line.substr(0, open);
+      ++count[name];
+      // A descriptor of img2.jpg, passed or opened (strace -y names it).
+      if (line.find("/img2.jpg>") != std::string::npos) syscall = name;
+    }
+    ASSERT_FALSE(syscall.empty()) << read_file(dir.file("calls"));
+    const int when = count[syscall];
+    std::filesystem::remove(dir.file("picswap-preview.html"));
+
+    const RunResult r =
+        run_in(dir, kStrace.c_str(),
+               {"-o", "/dev/null", "-e", "trace=" + syscall, "-e",
+                "inject=" + syscall + ":error=" + c.error + ":when=" + std::to_string(when), "-E",
+                sanitizer, PICSWAP_BIN, "--preview"});
+    EXPECT_EQ(r.exit_code, 3) << r.out;
+    EXPECT_EQ(r.out, std::string("picswap: img2.jpg cannot be read: ") + c.reason + "\n");
+    const std::string page = read_file(dir.file("picswap-preview.html"));
+    EXPECT_NE(page.find(std::string("img2.jpg: <span class=\"none\">cannot be read: ") + c.reason +
+                        "</span>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("not found in the folder"), std::string::npos) << page;
+    EXPECT_NE(page.find("<img src=\"img1.jpg\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("<img src=\"img2.jpg\""), std::string::npos) << page;
+  }
+}
+
+// A signal that comes while the scripts take their names waits until
+// both have them: the run ends by it with both scripts in place, never
+// with one alone. strace sends it at the first rename.
+TEST(HostileScripts, ASignalAtTheFirstRenameLeavesBothScriptsOrNeither) {
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
+  TempDir dir;
+  picswap_fixture(dir, "*\n/\n\n\n");
+  const RunResult r =
+      run_in(dir, kStrace.c_str(),
+             {"-o", "/dev/null", "-e", "trace=/^rename", "-e", "inject=/^rename:signal=TERM:when=1",
+              "-E", "ASAN_OPTIONS=detect_leaks=0", PICSWAP_BIN});
+  const bool batch = file_exists(dir.file("picswap2.bat"));
+  const bool csh = file_exists(dir.file("picswap2"));
+  EXPECT_EQ(batch, csh) << r.err;
+  EXPECT_TRUE(batch) << "the renames are done before the signal is taken";
+  for (const std::string& name : entries(dir.path())) EXPECT_NE(name[0], '.') << name;
+}
+
+// Only a name that is not there is a new file: when the look at the file
+// being replaced fails (EIO, injected by strace at the last look at the
+// name before it is replaced), the run stops with its message for that
+// file, and the old file keeps its content and its mode.
+TEST(HostileFiles, AFailedLookAtTheOldFileStopsTheRunAndKeepsItsMode) {
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::vector<std::string> args;
+    std::string keys;
+    std::string file;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"retext",
+       RETEXT_BIN,
+       {"fix.subs", "in.txt", "out.txt"},
+       "",
+       "out.txt",
+       "\a*** Unable to open file out.txt.\n"},
+      {"runhead",
+       RUNHEAD_BIN,
+       {},
+       "New\n",
+       "kvxtitle.rht",
+       "\a*** Unable to open file kvxtitle.rht\n    check file permissions and quota!\n"},
+      {"picswap page",
+       PICSWAP_BIN,
+       {},
+       "y",
+       "node1.newh",
+       "\a*** Unable to open file node1.newh.\n"},
+      {"picswap description",
+       PICSWAP_BIN,
+       {},
+       "y",
+       "img1.jpd",
+       "\a*** Unable to open file img1.jpd.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fixture = [](const TempDir& dir, const std::string& file) {
+      every_writer_fixture(dir);
+      write_file(dir.file(file), "old\n");
+      ::chmod(dir.file(file).c_str(), 0600);
+    };
+    // A first run finds the looks at the name (by name, not by descriptor).
+    TempDir probe;
+    fixture(probe, c.file);
+    RunOptions options;
+    options.input = c.keys;
+    std::vector<std::string> traced = {
+        "-o", probe.file("calls"),           "-P", c.file, "-e", "trace=%%stat",
+        "-E", "ASAN_OPTIONS=detect_leaks=0", c.exe};
+    traced.insert(traced.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(run_in(probe, kStrace.c_str(), traced, options).exit_code, 0);
+    int call = 0;
+    int last_by_name = 0;
+    std::istringstream calls(read_file(probe.file("calls")));
+    for (std::string line; std::getline(calls, line);) {
+      if (line.find("stat") == std::string::npos) continue;
+      ++call;
+      if (line.find("AT_FDCWD, \"") != std::string::npos) last_by_name = call;
+    }
+    ASSERT_GT(last_by_name, 0);
+
+    TempDir dir;
+    fixture(dir, c.file);
+    std::vector<std::string> injected = {
+        "-o", "/dev/null",
+        "-P", c.file,
+        "-e", "trace=%%stat",
+        "-e", "inject=%%stat:error=EIO:when=" + std::to_string(last_by_name),
+        "-E", "ASAN_OPTIONS=detect_leaks=0",
+        c.exe};
+    injected.insert(injected.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_in(dir, kStrace.c_str(), injected, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(dir.file(c.file)), "old\n");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file(c.file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const std::string& name : entries(dir.path())) EXPECT_NE(name[0], '.') << name;
+  }
+}
+
+// A name that another user of the folder keeps swapping between a FIFO
+// and a link to one of the user's files: retext writes through the FIFO
+// or replaces the link, and never writes the file.
+TEST(HostileFiles, ANameSwappedBetweenFifoAndLinkNeverWritesTheLinksTarget) {
+  TempDir dir;
+  retext_fixture(dir);
+  write_file(dir.file("precious"), "precious\n");
+  testsupport::NameSwapper swapper(dir.file("out"), dir.file("precious"));
+  ASSERT_TRUE(swapper.ok());
+  for (int i = 0; i < 60; ++i) run_in(dir, RETEXT_BIN, {"fix.subs", "in.txt", "out"});
+  swapper.stop();
+  EXPECT_EQ(read_file(dir.file("precious")), "precious\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -703,6 +1002,9 @@ TEST(HostileOutput, FailedStandardOutputIsReported) {
     const RunResult r = run_in(dir, c.exe, c.args, options);
     EXPECT_EQ(r.exit_code, c.code);
     EXPECT_EQ(r.err, "*** " + std::string(c.name) + ": unable to write to standard output\n");
+    // A run that could not tell all puts no script in place.
+    EXPECT_FALSE(file_exists(dir.file("picswap2")));
+    EXPECT_FALSE(file_exists(dir.file("picswap2.bat")));
   }
   // What was written before stays: retext's output file, runhead's title.
   TempDir dir;
@@ -714,6 +1016,31 @@ TEST(HostileOutput, FailedStandardOutputIsReported) {
   options.input = "New\n";
   EXPECT_EQ(run_in(dir, RUNHEAD_BIN, {}, options).exit_code, 1);
   EXPECT_EQ(read_file(dir.file("kvxtitle.rht")), "New\n");
+}
+
+// picswap's scripts take their names only once its standard output has
+// taken everything: a reader that went away before the last echo ends
+// the run by SIGPIPE (or, with SIGPIPE ignored, by the failed write) and
+// leaves no script.
+TEST(HostileOutput, PicswapPutsNoScriptInPlaceWhenItsReaderIsGone) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE by default");
+    TempDir dir;
+    picswap_fixture(dir, "*\n/\nimg1.jpg\n\n\n");
+    PtyOptions options;
+    options.cwd = dir.path();
+    options.stdout_to_closed_pipe = true;
+    if (ignored) options.ignored = {SIGPIPE};
+    PtyRun run(PICSWAP_BIN, {}, options);
+    run.type("n");
+    ASSERT_TRUE(run.wait_exit());
+    if (ignored) {
+      EXPECT_EQ(run.exit_code(), 1);
+    } else {
+      EXPECT_EQ(run.term_signal(), SIGPIPE);
+    }
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"images.pl", "picswap.ind"}));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -747,6 +1074,128 @@ TEST(HostileText, ImageListExcerptIsShownWithoutItsControlBytes) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out,
             "\a*** picswap: unrecognized record in images.pl: $KEY = q/?[2J?]0;x?/;\n$cache...!\n");
+}
+
+// Names, records and titles that hold escape sequences and C1 controls, in
+// a byte locale and a UTF-8 one: each control shows as one "?", nothing a
+// terminal acts on reaches the screen, and the files stay as they were.
+TEST(HostileText, NoControlFromAFileOrANameReachesTheScreen) {
+  const std::string record_of_img1 =
+      "$key = q/x/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n";
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string keys;
+    std::string shows;  // a part of the screen
+  };
+  const std::vector<Case> cases = {
+      {"a title sequence in a jpeg name",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\na\x1b]0;X\x07i1.jpg\n\n\n"}},
+       "",
+       "\a*** picswap: unsafe file name \"a?]0;X?i1.jpg\" in picswap.ind!\n"},
+      {"a clear-screen sequence in a page name",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\nimg1.jpg\n\n\nx\x1b[2J.html\n"},
+        {"images.pl", "# list\n\n" + record_of_img1 + "1;\n"}},
+       "y",
+       "\a*** picswap: unsafe file name \"x?[2J.html\" in picswap.ind!\n"},
+      {"a control file with CR LF line ends",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\r\n/\r\nimg1.jpg\r\n\r\n\r\n"}},
+       "",
+       "\a*** picswap: invalid jpeg file name \"img1.jpg?      \" in picswap.ind!\n"},
+      {"U+009B in an image-list excerpt",
+       PICSWAP_BIN,
+       {},
+       {{"picswap.ind", "*\n/\n\n\n"},
+        {"images.pl",
+         "# list\n\n$KEY = q/\xc2\x9b[2J/;\n$cached_env_img{$key} = q|<IMG\n"
+         " SRC=\"|.\"$dir\".q|img1.gif\"\n >|;\n\n1;\n"}},
+       "",
+       "\a*** picswap: unrecognized record in images.pl: $KEY = q/?[2J/;\n$cached_env...!\n"},
+      {"a raw 9B byte in the title, runhead",
+       RUNHEAD_BIN,
+       {},
+       {{"kvxtitle.rht",
+         "A\x9b[2J B\xc2\x9b"
+         "C\n"}},
+       "\n",
+       "Title: A?[2J B?C"},
+      {"a raw 9B byte in the title, runheadw",
+       RUNHEADW_BIN,
+       {},
+       {{"kvxtitle.rht",
+         "A\x9b[2J B\xc2\x9b"
+         "C\n"}},
+       "\n",
+       "Title [A?[2J B?C]: "},
+      {"ESC after a backslash in a substitutions file",
+       RETEXT_BIN,
+       {"s.subs", "in.txt", "out.txt"},
+       {{"s.subs", "\\\x1b\nx\n"}, {"in.txt", "ab\n"}},
+       "",
+       "\a*** Illegal command \"\\?\" in file s.subs, line 1.\n"},
+      {"a substitutions file name that holds ESC",
+       RETEXT_BIN,
+       {"a\x1b[2J", "in.txt", "out.txt"},
+       {{"in.txt", "ab\n"}},
+       "",
+       "\a*** File not found: a?[2J.\n"},
+      {"a file name that holds ESC, agecheck",
+       AGECHECK_BIN,
+       {"a\x1b]0;X\x07x", "b"},
+       {},
+       "",
+       " *** agecheck: a?]0;X?x does not exist\n"},
+  };
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + locale);
+      TempDir dir;
+      for (const auto& [name, content] : c.files) write_file(dir.file(name), content);
+      RunOptions options;
+      options.input = c.keys;
+      options.locale = locale;
+      const RunResult r = run_in(dir, c.exe, c.args, options);
+      EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+      const std::size_t control = first_terminal_control(r.out, locale != std::string("C"));
+      EXPECT_EQ(control, std::string::npos) << "at " << control << ": " << r.out;
+      for (const auto& [name, content] : c.files) EXPECT_EQ(read_file(dir.file(name)), content);
+    }
+  }
+}
+
+// Text that is no control is shown as it was: an "é" in UTF-8 or in
+// Latin-1, and a "€" on a UTF-8 screen.
+TEST(HostileText, TitlesThatHoldNoControlAreShownAsBefore) {
+  const struct {
+    std::string stored;
+    const char* locale;
+    std::string shows;
+  } cases[] = {
+      {"caf\xc3\xa9", "C", "Title: caf\xc3\xa9"},
+      {"caf\xc3\xa9", "C.UTF-8", "Title: caf\xc3\xa9"},
+      {"caf\xe9", "C", "Title: caf\xe9"},
+      {"caf\xe9", "C.UTF-8", "Title: caf\xc3\xa9"},
+      {"5 \xe2\x82\xac", "C.UTF-8", "Title: 5 &#8364;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored + ", " + c.locale);
+    TempDir dir;
+    write_file(dir.file("kvxtitle.rht"), c.stored + "\n");
+    RunOptions options;
+    options.input = "\n";
+    options.locale = c.locale;
+    const RunResult r = run_in(dir, RUNHEAD_BIN, {}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/csh.h"
@@ -296,5 +297,246 @@ INSTANTIATE_TEST_SUITE_P(Samples, ConverterDocument, ::testing::ValuesIn(kSample
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// Documents converted with the options that users of the converter set
+// (examples/converter): each is run on a copy as a user runs it, keys y
+// and n, then the csh script; every page must then be the converter's page
+// with exactly the listed texts changed.
+struct FormSample {
+  std::string folder;
+  std::string control_prefix;                                // line 1 of picswap.ind
+  std::vector<std::pair<std::string, char>> jpegs;           // the new list and the keys
+  std::vector<std::pair<std::string, std::string>> changes;  // every text changed, and to what
+  int pages_changed;
+};
+
+void PrintTo(const FormSample &s, std::ostream *os) { *os << s.folder; }
+
+const FormSample kFormSamples[] = {
+    // -nouse_dvipng: SRC on a line of its own, thumbnails anchored with
+    // <A ID="figure; each full image's link points to its jpeg.
+    {"lighthouses-nodvipng",
+     "*",
+     {{"img1.jpg", 'y'},
+      {"img2.jpg", 'n'},
+      {"Timg4.jpg", 'y'},
+      {"img4.jpg", 'y'},
+      {"Timg12.jpg", 'y'},
+      {"img12.jpg", 'y'}},
+     {{"\n SRC=\"img1.gif\"", "\n SRC=\"img1.jpg\""},
+      {"\n SRC=\"Timg4.gif\"", "\n SRC=\"Timg4.jpg\""},
+      {"<A ID=\"figure15\"\n HREF=\"img4.gif\">", "<A ID=\"figure15\"\n HREF=\"img4.jpg\">"},
+      {"\n SRC=\"Timg12.gif\"", "\n SRC=\"Timg12.jpg\""},
+      {"<A ID=\"figure47\"\n HREF=\"img12.gif\">", "<A ID=\"figure47\"\n HREF=\"img12.jpg\">"}},
+     3},
+    // -nouse_dvipng -image_type png -prefix _: pngs, SRC on a line of its own.
+    {"kites-nodvipng-png",
+     "_",
+     {{"_img1.jpg", 'y'}, {"_img2.jpg", 'n'}, {"_img6.jpg", 'y'}},
+     {{"\n SRC=\"_img1.png\"", "\n SRC=\"_img1.jpg\""},
+      {"\n SRC=\"_img6.png\"", "\n SRC=\"_img6.jpg\""}},
+     2},
+    // -external_images: the pages link to the images.
+    {"kites-external",
+     "*",
+     {{"img1.jpg", 'y'}, {"img2.jpg", 'n'}, {"img6.jpg", 'y'}},
+     {{"\"tex2html_wrap_inline65\"\n HREF=\"img1.gif\"",
+       "\"tex2html_wrap_inline65\"\n HREF=\"img1.jpg\""},
+      {"\"tex2html_wrap_inline71\"\n HREF=\"img6.gif\"",
+       "\"tex2html_wrap_inline71\"\n HREF=\"img6.jpg\""}},
+     2},
+    // -auto_prefix: the list and the images named after the document.
+    {"kites-autoprefix",
+     "kites-",
+     {{"kites-img1.jpg", 'y'}, {"kites-img2.jpg", 'n'}, {"kites-img6.jpg", 'y'}},
+     {{" SRC=\"kites-img1.gif\"", " SRC=\"kites-img1.jpg\""},
+      {" SRC=\"kites-img6.gif\"", " SRC=\"kites-img6.jpg\""}},
+     2},
+    // -long_titles: pages named after their headings.
+    {"kites-longtitles",
+     "*",
+     {{"img1.jpg", 'y'}, {"img2.jpg", 'n'}, {"img6.jpg", 'y'}, {"img15.jpg", 'y'}},
+     {{" SRC=\"img1.gif\"", " SRC=\"img1.jpg\""},
+      {" SRC=\"img6.gif\"", " SRC=\"img6.jpg\""},
+      {" SRC=\"img15.gif\"", " SRC=\"img15.jpg\""}},
+     3},
+};
+
+std::string replace_all(std::string text, const std::string &from, const std::string &to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Checks that every page of the folder is the sample's page with the
+// changes made, and returns how many pages changed.
+int expect_pages_changed(const Folder &f, const std::string &sample,
+                         const std::vector<std::string> &pages,
+                         const std::vector<std::pair<std::string, std::string>> &changes) {
+  int changed = 0;
+  for (const std::string &page : pages) {
+    SCOPED_TRACE(page);
+    const std::string before = read_file(kConverted + sample + "/" + page);
+    std::string expected = before;
+    for (const auto &[from, to] : changes) expected = replace_all(expected, from, to);
+    EXPECT_EQ(f.get(page), expected);
+    changed += expected != before;
+  }
+  return changed;
+}
+
+std::string keys_of(const FormSample &s) {
+  std::string keys;
+  for (const auto &[jpeg, key] : s.jpegs) keys += key;
+  return keys;
+}
+
+std::string questions_of(const FormSample &s) {
+  std::string screen;
+  for (const auto &[jpeg, key] : s.jpegs) screen += asked(jpeg, "", key);
+  return screen;
+}
+
+// Puts the sample's jpegs and its picswap.ind (new list, empty saved list,
+// every page) into a copy of it.
+void put_first_run(const Folder &f, const FormSample &s) {
+  put_sample(f, s.folder);
+  std::string control = s.control_prefix + "\n/\n";
+  for (const auto &[jpeg, key] : s.jpegs) {
+    f.put(jpeg, "jpeg " + jpeg);
+    control += jpeg + "\n";
+  }
+  f.put("picswap.ind", control + "\n\n" + page_list(f));
+}
+
+class ConverterForm : public ::testing::TestWithParam<FormSample> {
+ protected:
+  void SetUp() override {
+    csh_ = testsupport::find_csh();
+    SUITE_NEED(!csh_.empty(), "a csh (the tcsh package) to run the move script");
+  }
+  std::string csh_;
+};
+
+TEST_P(ConverterForm, PagesShowTheAcceptedJpegs) {
+  const FormSample &s = GetParam();
+  Folder f;
+  put_first_run(f, s);
+  const std::vector<std::string> pages = pages_of(f.path());
+  const RunResult r = f.run(keys_of(s));
+  EXPECT_EQ(r.out, questions_of(s));
+  EXPECT_EQ(r.exit_code, 0);
+  run_csh(f, csh_);
+
+  EXPECT_EQ(expect_pages_changed(f, s.folder, pages, s.changes), s.pages_changed);
+  // Each change is made on one page.
+  for (const auto &change : s.changes) {
+    const std::string &to = change.second;
+    EXPECT_EQ(
+        std::count_if(pages.begin(), pages.end(),
+                      [&](const std::string &p) { return f.get(p).find(to) != std::string::npos; }),
+        1)
+        << to;
+  }
+  for (const auto &[jpeg, key] : s.jpegs) {
+    SCOPED_TRACE(jpeg);
+    const std::string jpd = jpeg.substr(0, jpeg.size() - 1) + "d";
+    EXPECT_EQ(f.has(jpeg), key == 'y');
+    EXPECT_EQ(f.has(jpd), key == 'y');
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ConverterForm, ::testing::ValuesIn(kFormSamples),
+                         [](const ::testing::TestParamInfo<FormSample> &info) {
+                           std::string name = info.param.folder;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// The thumbnail document converted again with one figure added at its
+// start (lighthouses2-nodvipng): every jpeg of the first run, thumbnails
+// and full images, saved in savjpegs, comes back under its new number and
+// is shown there; none is deleted.
+TEST(ConverterFormAgain, SavedThumbnailsAndFullImagesComeBackUnderTheirNewNumbers) {
+  const std::string csh = testsupport::find_csh();
+  SUITE_NEED(!csh.empty(), "a csh (the tcsh package) to run the move script");
+  const FormSample &s = kFormSamples[0];
+  Folder first;
+  put_first_run(first, s);
+  ASSERT_EQ(first.run(keys_of(s)).exit_code, 0);
+  run_csh(first, csh);
+  ASSERT_FALSE(HasFailure());
+
+  Folder second;
+  put_sample(second, "lighthouses2-nodvipng");
+  const std::pair<std::string, std::string> moves[] = {{"img1", "img2"},
+                                                       {"Timg4", "Timg5"},
+                                                       {"img4", "img5"},
+                                                       {"Timg12", "Timg13"},
+                                                       {"img12", "img13"}};
+  std::string saved;
+  for (const auto &[old_name, new_name] : moves) {
+    for (const char *ending : {".jpg", ".jpd"}) {
+      second.put("savjpegs/" + old_name + ending, first.get(old_name + ending));
+    }
+    saved += old_name + ".jpg\n";
+  }
+  second.put("picswap.ind", "*\n/\n\n" + saved + "\n" + page_list(second));
+  const std::vector<std::string> pages = pages_of(second.path());
+  const RunResult r = second.run();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string script = second.get("picswap2");
+  EXPECT_EQ(script.find("rm savjpegs/"), std::string::npos);
+  run_csh(second, csh);
+
+  for (const auto &[old_name, new_name] : moves) {
+    SCOPED_TRACE(old_name);
+    EXPECT_EQ(second.get(new_name + ".jpg"), "jpeg " + old_name + ".jpg");
+    EXPECT_EQ(second.get(new_name + ".jpd"), first.get(old_name + ".jpd"));
+  }
+  EXPECT_FALSE(second.has("savjpegs"));
+  const std::vector<std::pair<std::string, std::string>> changes = {
+      {"\n SRC=\"img2.gif\"", "\n SRC=\"img2.jpg\""},
+      {"\n SRC=\"Timg5.gif\"", "\n SRC=\"Timg5.jpg\""},
+      {"<A ID=\"figure20\"\n HREF=\"img5.gif\">", "<A ID=\"figure20\"\n HREF=\"img5.jpg\">"},
+      {"\n SRC=\"Timg13.gif\"", "\n SRC=\"Timg13.jpg\""},
+      {"<A ID=\"figure52\"\n HREF=\"img13.gif\">", "<A ID=\"figure52\"\n HREF=\"img13.jpg\">"}};
+  EXPECT_EQ(expect_pages_changed(second, "lighthouses2-nodvipng", pages, changes), 3);
+}
+
+// The thumbnail records of the converter's default image tool, which puts
+// the thumbnail's scale where the image name stands (examples/converter/
+// records), in place of the thumbnail document's own: both are skipped
+// with a warning and every other image is swapped.
+TEST(ConverterFormRecords, ThumbnailScaleRecordsAreSkipped) {
+  const std::string csh = testsupport::find_csh();
+  SUITE_NEED(!csh.empty(), "a csh (the tcsh package) to run the move script");
+  Folder f;
+  put_sample(f, "lighthouses-nodvipng");
+  const std::string records = kConverted + "records/lighthouses-dvipng-thumbnail-";
+  std::string list = f.get("images.pl");
+  const std::string dvipng = read_file(records + "records.pl");
+  const size_t from = list.find("$key = q/{figure}");
+  ASSERT_NE(from, std::string::npos);
+  list.replace(from, std::string::npos, dvipng.substr(dvipng.find("$key = q")));
+  f.put("images.pl", list);
+  for (const char *page : {"node3.html", "node5.html"}) {
+    f.put(page, read_file(records + page));
+  }
+  f.put("img1.jpg", "jpeg 1");
+  f.put("picswap.ind", "*\n/\nimg1.jpg\n\n\n" + page_list(f));
+  const RunResult r = f.run("y");
+  EXPECT_EQ(
+      r.out,
+      asked("img1.jpg", "", 'y') +
+          "picswap: record naming no image skipped: /{figure}{centering{htmlimage{thumb...\n"
+          "picswap: record naming no image skipped: /{figure}{centering{htmlimage{thumb...\n");
+  EXPECT_EQ(r.exit_code, 0);
+  run_csh(f, csh);
+  EXPECT_NE(f.get("node1.html").find("\n SRC=\"img1.jpg\""), std::string::npos);
+  EXPECT_EQ(f.get("node3.html"), read_file(records + "node3.html"));
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jpeg.h"
 #include "tests/support/run.h"
 #include "tests/support/sample_document.h"
 
@@ -94,14 +95,12 @@ TEST_P(SamplePreview, WritesOnlyThePage) {
   EXPECT_TRUE(contents(dir.path()) == expected);
 
   std::vector<std::string> rows;
-  for (size_t k = 0; k < testsupport::sample_jpeg_numbers().size(); ++k) {
-    rows.push_back(std::to_string(k + 1) + ". " + s.stem +
-                   std::to_string(testsupport::sample_jpeg_numbers()[k]) + ".jpg");
+  for (size_t k = 0; k < s.jpegs.size(); ++k) {
+    rows.push_back(std::to_string(k + 1) + ". " + s.jpegs[k]);
   }
   rows.push_back("fig1.jpg");
   EXPECT_EQ(headings(page), rows);
 
-  const std::string ending = s.folder == "birds-svg" ? ".svg" : ".gif";
   for (const std::string id : {"q1", "q2", "q3"}) {
     SCOPED_TRACE(id);
     const std::string row = section(page, id);
@@ -112,13 +111,13 @@ TEST_P(SamplePreview, WritesOnlyThePage) {
     }();
     ASSERT_FALSE(image.empty());
     const std::string name = image[1].str();
-    EXPECT_TRUE(name.ends_with(ending));
+    EXPECT_TRUE(name.ends_with(s.ending));
     EXPECT_NE(row.find("<img src=\"" + name + "\""), std::string::npos);
     EXPECT_NE(row.find(name + ": " + std::to_string(fs::file_size(dir.file(name))) + " bytes, "),
               std::string::npos);
-    EXPECT_NE(row.find("ALT text: <q>"), std::string::npos);
-    // Each linked page shows the image, and every page that shows it in
-    // an IMG tag is linked.
+    EXPECT_EQ(row.find("ALT text: <q>") != std::string::npos, s.alt);
+    // Each linked page shows the image or links to it, and every page
+    // that shows it in an IMG tag or links to it is linked.
     std::set<std::string> linked;
     const std::regex link("<a href=\"([^\"]*)\">");
     for (std::sregex_iterator m(row.begin(), row.end(), link), end; m != end; ++m) {
@@ -127,8 +126,10 @@ TEST_P(SamplePreview, WritesOnlyThePage) {
     std::set<std::string> showing;
     for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
       const std::string file = e.path().filename().string();
-      if (file.ends_with(".html") && file != "picswap-preview.html" &&
-          read_file(e.path().string()).find("SRC=\"" + name + "\"") != std::string::npos) {
+      if (!file.ends_with(".html") || file == "picswap-preview.html") continue;
+      const std::string text = read_file(e.path().string());
+      if ((text.find("SRC=\"" + name + "\"") != std::string::npos ||
+           text.find("HREF=\"" + name + "\"") != std::string::npos)) {
         showing.insert(file);
       }
     }
@@ -147,6 +148,59 @@ INSTANTIATE_TEST_SUITE_P(Samples, SamplePreview,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// The thumbnail document converted again with one figure added at its
+// start, with the jpegs and descriptions of a run on the first conversion
+// in savjpegs: each saved jpeg's row says the number it comes back as and
+// the page that shows its image or, for a full image, links to it.
+TEST(PicswapPreview, SavedThumbnailsAndFullImagesComeBackUnderTheirNewNumbers) {
+  const std::string converted = std::string(TESTS_DIR) + "/../examples/converter/";
+  TempDir first;
+  fs::copy(converted + "lighthouses-nodvipng", first.path(), fs::copy_options::recursive);
+  fs::create_directory(first.file("savjpegs"));
+  const std::vector<std::string> jpegs = {"img1", "Timg4", "img4", "Timg12", "img12"};
+  std::string control = "*\n/\n";
+  for (const std::string& jpeg : jpegs) {
+    testsupport::write_file(first.file(jpeg + ".jpg"),
+                            testsupport::checker_jpeg(20, 10, {200, 30, 30}, {0, 0, 0}));
+    control += jpeg + ".jpg\n";
+  }
+  testsupport::write_file(first.file("picswap.ind"), control + "\n\nnode1.html\n");
+  ASSERT_EQ(picswap(first.path(), {}, "a").exit_code, 0);
+
+  TempDir second;
+  fs::copy(converted + "lighthouses2-nodvipng", second.path(), fs::copy_options::recursive);
+  fs::create_directory(second.file("savjpegs"));
+  std::string saved = "*\n/\n\n";
+  for (const std::string& jpeg : jpegs) {
+    for (const char* ending : {".jpg", ".jpd"}) {
+      fs::copy_file(first.file(jpeg + ending), second.file("savjpegs/" + jpeg + ending));
+    }
+    saved += jpeg + ".jpg\n";
+  }
+  testsupport::write_file(second.file("picswap.ind"),
+                          saved + "\nnode1.html\nnode3.html\nnode5.html\n");
+  const RunResult r = picswap(second.path(), {"--preview"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string page = read_file(second.file("picswap-preview.html"));
+  const struct {
+    const char* id;
+    std::string back;
+    std::string page;
+  } rows[] = {{"s1", "img2.jpg, replacing img2.gif", "node1.html"},
+              {"s2", "Timg5.jpg, replacing Timg5.gif", "node3.html"},
+              {"s3", "img5.jpg, replacing img5.gif", "node3.html"},
+              {"s4", "Timg13.jpg, replacing Timg13.gif", "node5.html"},
+              {"s5", "img13.jpg, replacing img13.gif", "node5.html"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    const std::string text = section(page, row.id);
+    EXPECT_NE(text.find("<p>comes back as " + row.back + "</p>"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shown on: <a href=\"" + row.page + "\">" + row.page + "</a></p>"),
+              std::string::npos)
+        << text;
+  }
+}
 
 // What stops a run in which every new jpeg is accepted stops the preview
 // with the same message and exit code, and the preview writes nothing;

@@ -187,7 +187,7 @@ TEST(Picswap, NameChecks) {
        "*** picswap: invalid jpeg file name \"img1.gif       \" "
        "in picswap.ind!"},
       {"img1.jpg\r\n",
-       "*** picswap: invalid jpeg file name \"img1.jpg\r      "
+       "*** picswap: invalid jpeg file name \"img1.jpg?      "
        "\" in picswap.ind!"},
       {"jpg\n",
        "*** picswap: invalid jpeg file name \"jpg            \" in "
@@ -203,7 +203,7 @@ TEST(Picswap, NameChecks) {
       {"..\\a1.jpg\n", "*** picswap: unsafe file name \"..\\a1.jpg\" in picswap.ind!"},
       {"a/b1.jpg\n", "*** picswap: unsafe file name \"a/b1.jpg\" in picswap.ind!"},
       {"a`b`1.jpg\n", "*** picswap: unsafe file name \"a`b`1.jpg\" in picswap.ind!"},
-      {"a\tb1.jpg\n", "*** picswap: unsafe file name \"a\tb1.jpg\" in picswap.ind!"},
+      {"a\tb1.jpg\n", "*** picswap: unsafe file name \"a?b1.jpg\" in picswap.ind!"},
       {"-rf1.jpg\n", "*** picswap: unsafe file name \"-rf1.jpg\" in picswap.ind!"},
       // The saved list is checked the same way.
       {"\nx|y2.jpg\n", "*** picswap: unsafe file name \"x|y2.jpg\" in picswap.ind!"},
@@ -247,7 +247,13 @@ TEST(Picswap, ControlFileHeaderAndEnd) {
   const std::vector<Case> cases = {
       {"no control file", none, "*** picswap: Unable to open input file picswap.ind?!"},
       {"a folder in its place", folder, "*** picswap: Unable to read input file picswap.ind?!"},
-      {"bad prefix", "+\n/\n\n\n", "*** picswap: invalid prefix in input file picswap.ind!"},
+      {"bad prefix", "a:b\n/\n\n\n", "*** picswap: invalid prefix in input file picswap.ind!"},
+      {"prefix with a blank inside", "kites x\n/\n\n\n",
+       "*** picswap: invalid prefix in input file picswap.ind!"},
+      {"prefix after a blank", " kites\n/\n\n\n",
+       "*** picswap: invalid prefix in input file picswap.ind!"},
+      {"prefix line with a carriage return", "kites-\r\n/\n\n\n",
+       "*** picswap: invalid prefix in input file picswap.ind!"},
       {"bad delimiter", "_\n:\n\n\n",
        "*** picswap: invalid directory delimiter in input file picswap.ind !"},
       {"empty file", "", premature},

@@ -10,6 +10,7 @@
 
 #include "common/file_system.h"
 #include "common/output.h"
+#include "common/shown_text.h"
 
 namespace agecheck {
 namespace {
@@ -17,10 +18,11 @@ namespace {
 constexpr std::size_t kNameSize = 256;
 constexpr std::string_view kCrashed = "*** agecheck: crashed.  Check file specifications.";
 
-// Writes one message line, led by one blank, and gives the error code.
+// Writes one message line, led by one blank, and gives the error code. A
+// file name in it is shown without its controls.
 int fail(std::string_view text) {
   std::string line = " ";
-  line.append(text);
+  line.append(suite::shown_text(text));
   line.push_back('\n');
   suite::write_out(line);
   return kError;

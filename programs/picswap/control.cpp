@@ -2,7 +2,9 @@
 #include "programs/picswap/control.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 #include "common/channels.h"
 #include "console/lib0.h"
@@ -11,13 +13,35 @@
 namespace picswap {
 namespace {
 
-// One header line of picswap.ind, a 1-character field.
-char header_line() {
-  char field = ' ';
-  if (!read_control_line(1, &field)) {
+// One header line of picswap.ind into a field of that width.
+void header_line(int32_t width, char* field) {
+  if (!read_control_line(width, field)) {
     console::fail("*** picswap: premature end to picswap.ind!");
   }
-  return field;
+}
+
+// The bytes a document's name may hold as a prefix: those of a safe file
+// name.
+bool prefix_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.' || c == '+';
+}
+
+// Line 1: "*" or "_" as its first character (the rest of the line is
+// ignored), or a prefix of prefix bytes followed by nothing but blanks.
+void read_prefix(ListPrefix& imgpfx) {
+  header_line(kLongLine, imgpfx.text.data());
+  const std::string_view line(imgpfx.text.data(), kLongLine);
+  if (line[0] == '*' || line[0] == '_') {
+    imgpfx = ListPrefix(line[0]);
+    return;
+  }
+  const size_t end = std::min(line.find(' '), line.size());
+  if (end == 0 || !blank_field(line.substr(end)) ||
+      !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end), prefix_byte)) {
+    console::fail("*** picswap: invalid prefix in input file picswap.ind!");
+  }
+  imgpfx.length = static_cast<int32_t>(end);
 }
 
 }  // namespace
@@ -27,11 +51,8 @@ void open_control(Run& run) {
   if (control == nullptr || !suite::channel_attach(kControlChannel, control, "picswap.ind")) {
     console::fail("*** picswap: Unable to open input file picswap.ind?!");
   }
-  run.imgpfx = header_line();
-  if (run.imgpfx != '_' && run.imgpfx != '*') {
-    console::fail("*** picswap: invalid prefix in input file picswap.ind!");
-  }
-  run.dirdel = header_line();
+  read_prefix(run.imgpfx);
+  header_line(1, &run.dirdel);
   if (run.dirdel != '/' && run.dirdel != '\\') {
     console::fail("*** picswap: invalid directory delimiter in input file picswap.ind !");
   }

@@ -11,7 +11,8 @@ struct Run;
 
 // Opens picswap.ind on its channel, where it stays open, and reads its two
 // header lines into run.imgpfx and run.dirdel; a missing file or a bad
-// header line ends the run.
+// header line ends the run. Line 1 is "*", "_" (only its first character
+// counts) or a document's name as the prefix of the image list.
 void open_control(Run& run);
 
 // Reads the next line of the control file into field[0..width-1]: columns

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/file_system.h"
@@ -37,8 +38,18 @@ ImageFile look_at_image(const std::string& name) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; the
   // type is checked on the descriptor itself.
   Descriptor fd(suite::open_to_read_without_waiting(name));
+  if (fd.get() < 0) {
+    // Not there, or a folder of its path is not: not found. Anything
+    // else is a file that cannot be read.
+    if (errno != ENOENT && errno != ENOTDIR) file.unreadable = std::strerror(errno);
+    return file;
+  }
   struct stat st;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
+  if (::fstat(fd.get(), &st) != 0) {
+    file.unreadable = std::strerror(errno);
+    return file;
+  }
+  if (!S_ISREG(st.st_mode)) return file;
   // No more than the file holds: most images are far smaller than the
   // bytes a jpeg's frame header may stand behind.
   const auto size = static_cast<uint64_t>(st.st_size);
@@ -48,7 +59,11 @@ ImageFile look_at_image(const std::string& name) {
   while (got < head.size()) {
     const auto n = ::read(fd.get(), head.data() + got, static_cast<unsigned>(head.size() - got));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      file.unreadable = std::strerror(errno);
+      return file;
+    }
+    if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   head.resize(got);

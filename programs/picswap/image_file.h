@@ -3,6 +3,8 @@
 // it: whether it is there, its size in bytes and the pixel size it
 // states. Only a regular file (or a link to one) is opened, and only its
 // first bytes are read: a FIFO or a device of the name is not waited on.
+// A name that is there but cannot be opened, looked at or read (no
+// permission, a failing disc) is told apart from one that is not there.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,11 @@ namespace picswap {
 
 struct ImageFile {
   std::string name;    // relative to the document folder, as linked
-  bool found = false;  // a regular file that could be opened
+  bool found = false;  // a regular file that could be opened and read
+  // Why a file of that name that is there could not be opened, looked at
+  // or read, as the system says it ("Permission denied"); empty when found
+  // or when there is no such file.
+  std::string unreadable;
   int64_t bytes = 0;
   ImageSize size;
 };

@@ -22,8 +22,24 @@
 //     STYLE="height: 19.93ex; " SRC="|."$dir".q|img1.gif"
 //    ALT="...">|;
 //
-// What remains holds no image number, so a jpeg saved with its description
-// finds the same figure's record in a later run whatever its number is.
+// In either form the image may be a gif, a png or an svg. A record with no
+// SRC links to its image instead (the converter's external images); the
+// anchor from its "<A" through the HREF value's closing quote goes:
+//
+//   $cached_env_img{$key} = q|<A ID="tex2html_wrap_inline69"
+//    HREF="img3.gif">[IMAGE gif]</A>;WIDTH="139" HEIGHT="40"|;
+//
+// A thumbnail's anchor goes through "<IMG" and the character after it,
+// with `<A NAME="figure` or `<A ID="figure` in either form. The link that
+// a thumbnail's anchor or a linked image's anchor holds is kept with the
+// jpeg of the image it links to, as the pages hold it, so that the pages'
+// link can be pointed to the jpeg.
+//
+// What remains holds no image number and no anchor ID, so a jpeg saved
+// with its description finds the same figure's record in a later run
+// whatever numbers the converter gave it. A record whose image name is a
+// number (a thumbnail's scale, which the converter's own image tool writes
+// when it made no thumbnail) names no image: it is skipped with a warning.
 #include "programs/picswap/images.h"
 
 #include <algorithm>
@@ -45,6 +61,10 @@ namespace {
 constexpr std::string_view kKeyMark = "$key = q";
 constexpr std::string_view kValueMark = "$cached_env_img{$key} = q";
 constexpr std::string_view kSrcMark = " SRC=\"|.\"$dir\".q|";
+constexpr std::string_view kDirMark = "|.\"$dir\".q|";
+// A link to an image, with and without the folder's mark.
+constexpr std::string_view kHrefMark = " HREF=\"|.\"$dir\".q|";
+constexpr std::string_view kHref = " HREF=\"";
 constexpr std::string_view kAnchor = "<A NAME=\"figure";
 // A thumbnail's anchor in the current form.
 constexpr std::string_view kIdAnchor = "<A ID=\"figure";
@@ -84,6 +104,7 @@ struct GifName {
   int32_t gifnum;
   SrcForm form;
   ImageType type;
+  LinkText link;  // the anchor of the pages that links to this image, if any
 
   std::string_view name() const { return {gifnam, static_cast<size_t>(giflen)}; }
   std::string_view prefix() const { return {gifnam, static_cast<size_t>(gifpre)}; }
@@ -132,54 +153,111 @@ void reduce_markers() {
   rec.remove(value - kKeyMark.size() + 1, kValueMark.size());
 }
 
-// The image's type from the name's ending: a gif in either form, a png or
-// an svg in the current form only. False for any other ending.
-bool image_type(std::string_view name, SrcForm form, ImageType& type) {
+// The image's type from the name's ending, in any form. False for any
+// other ending.
+bool image_type(std::string_view name, ImageType& type) {
   for (const ImageType t : {ImageType::kGif, ImageType::kPng, ImageType::kSvg}) {
     if (name.ends_with(image_ending(t))) {
       type = t;
-      return t == ImageType::kGif || form == SrcForm::kAttribute;
+      return true;
     }
   }
   return false;
 }
 
-// Finds the image name after the SRC text, checks its form, copies it out
-// and removes the SRC text with the name and its closing quote: in the
-// older form with the line feed before it, in the current form with the
-// blank before SRC.
-GifName take_gif_name() {
-  const std::string src_line = '\n' + std::string(kSrcMark);
-  size_t src = rec.text().find(src_line);
-  size_t src_size = src_line.size();
-  SrcForm form = SrcForm::kOwnLine;
-  if (src == std::string_view::npos) {
-    src = rec.text().find(kSrcMark);
-    src_size = kSrcMark.size();
-    form = SrcForm::kAttribute;
+// Where the name stands in place of an image name: digits and dots only,
+// as the converter writes a thumbnail's scale (SRC="|."$dir".q|0.4") when
+// its image tool made no thumbnail.
+bool names_no_image(std::string_view name) {
+  return !name.empty() && name.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+// Keeps text as a link's text, with every `|."$dir".q|` left out, as the
+// pages hold it; a text too long for the field gives no link.
+void keep_link(LinkText& link, std::string_view text) {
+  link.length = 0;
+  std::string page_text(text);
+  for (size_t at = page_text.find(kDirMark); at != std::string::npos;
+       at = page_text.find(kDirMark, at)) {
+    page_text.erase(at, kDirMark.size());
   }
-  if (src == std::string_view::npos) {
+  if (page_text.size() > link.text.size()) return;
+  std::copy(page_text.begin(), page_text.end(), link.text.begin());
+  link.length = static_cast<int32_t>(page_text.size());
+}
+
+// Where the image's name begins in the record: after ` SRC="|."$dir".q|`
+// on a line of its own, after it among other attributes, or, when the
+// record has no SRC, after the ` HREF="` of a link to the image (with or
+// without `|."$dir".q|`). `cut` is where the text that goes with the name
+// begins: the line feed of the older form, the blank before SRC, or the
+// "<A" that opens the link's tag.
+struct NamePlace {
+  SrcForm form;
+  size_t cut;
+  size_t name_at;
+};
+
+NamePlace find_name() {
+  const std::string_view text = rec.text();
+  const std::string src_line = '\n' + std::string(kSrcMark);
+  if (const size_t at = text.find(src_line); at != std::string_view::npos) {
+    return {SrcForm::kOwnLine, at, at + src_line.size()};
+  }
+  if (const size_t at = text.find(kSrcMark); at != std::string_view::npos) {
+    return {SrcForm::kAttribute, at, at + kSrcMark.size()};
+  }
+  size_t href = text.find(kHrefMark);
+  size_t name_at = href + kHrefMark.size();
+  if (href == std::string_view::npos) {
+    href = text.find(kHref);
+    name_at = href + kHref.size();
+  }
+  if (href == std::string_view::npos) {
     fail_with_excerpt("*** picswap: missing SRC in images.pl: ");
   }
-  const size_t name_at = src + src_size;
-  const size_t quote = rec.text().find('"', name_at);
-  const size_t length = quote == std::string_view::npos ? 0 : quote - name_at;
+  // The link's tag: the last "<A" before HREF with no ">" between.
+  const size_t tag = text.rfind("<A", href);
+  const bool in_tag = tag != std::string_view::npos && text.find('>', tag) > href;
+  return {SrcForm::kLinked, in_tag ? tag : href, name_at};
+}
+
+// Finds the image name, checks its form, copies it out and removes it
+// with the text that names it: in the older form the line feed before
+// SRC, in the current form the blank before it, and for a linked image
+// the anchor through HREF; each through the closing quote. False, after a
+// warning that names the record's key, when the record names no image.
+bool take_gif_name(GifName& gif) {
+  const NamePlace place = find_name();
+  const size_t quote = rec.text().find('"', place.name_at);
+  const size_t length = quote == std::string_view::npos ? 0 : quote - place.name_at;
+  if (names_no_image(rec.text().substr(place.name_at, length))) {
+    const std::string_view key = rec.text().substr(0, rec.text().find('\n'));
+    constexpr std::string_view kHead = "picswap: record naming no image skipped: ";
+    constexpr std::string_view kTail = "...";
+    const size_t room = static_cast<size_t>(console::kLastColumn) - kHead.size() - kTail.size();
+    console::out(std::string(kHead) + suite::shown_text(key.substr(0, room)) + std::string(kTail));
+    return false;
+  }
   if (length < kShortestGifName) {
     fail_with_excerpt("*** picswap: missing image in images.pl: ");
   }
   if (length > kLongestGifName) {
     fail_with_excerpt("*** picswap: image name too long in images.pl: ");
   }
-  const std::string_view name = rec.text().substr(name_at, length);
-  GifName gif{};
-  if (!image_type(name, form, gif.type)) {
+  const std::string_view name = rec.text().substr(place.name_at, length);
+  gif = GifName{};
+  if (!image_type(name, gif.type)) {
     fail_with_excerpt("*** picswap: image name corrupt in images.pl: ");
   }
   std::copy(name.begin(), name.end(), gif.gifnam);
   gif.giflen = static_cast<int32_t>(length);
-  gif.form = form;
-  rec.remove(src, src_size + length + 1);
-  return gif;
+  gif.form = place.form;
+  if (place.form == SrcForm::kLinked) {
+    keep_link(gif.link, rec.text().substr(place.cut, quote + 1 - place.cut));
+  }
+  rec.remove(place.cut, quote + 1 - place.cut);
+  return true;
 }
 
 // Splits the gif name into prefix and number, as jpeg names are split.
@@ -203,13 +281,9 @@ void split_gif_name(GifName& gif) {
   gif.gifnum = static_cast<int32_t>(split.number);
 }
 
-// Where a thumbnail's anchor begins: `<A NAME="figure` in the older form,
-// `<A ID="figure` or that in the current one, whichever comes first.
-size_t find_anchor(SrcForm form) {
-  const size_t name = rec.text().find(kAnchor);
-  if (form == SrcForm::kOwnLine) return name;
-  return std::min(name, rec.text().find(kIdAnchor));
-}
+// Where a thumbnail's anchor begins: `<A NAME="figure` or
+// `<A ID="figure`, whichever comes first, in either form.
+size_t find_anchor() { return std::min(rec.text().find(kAnchor), rec.text().find(kIdAnchor)); }
 
 // What an anchor with no "<IMG" after it loses: its first four
 // characters, "<A N" or "<A I".
@@ -218,9 +292,11 @@ constexpr size_t kAnchorOpening = 4;
 // Removes a thumbnail's anchor text from the record: from the anchor
 // through "<IMG" and the character after it. Without an anchor the record
 // stays as it is, so that the same record always gives the same
-// description.
-void reduce_thumbnail(SrcForm form) {
-  const size_t anchor = find_anchor(form);
+// description. The anchor's link to the full image, through the HREF
+// value's closing quote, goes to `link`.
+void reduce_thumbnail(LinkText& link) {
+  link.length = 0;
+  const size_t anchor = find_anchor();
   if (anchor == std::string_view::npos) {
     console::out("*** picswap: unrecognized thumbnail entry in images.pl");
     return;
@@ -231,8 +307,22 @@ void reduce_thumbnail(SrcForm form) {
     rec.remove(anchor, kAnchorOpening);
     return;
   }
+  const std::string_view opening = rec.text().substr(anchor, img - anchor);
+  const size_t href = opening.find(kHref);
+  const size_t quote = href == std::string_view::npos ? std::string_view::npos
+                                                      : opening.find('"', href + kHref.size());
+  if (quote != std::string_view::npos) keep_link(link, opening.substr(0, quote + 1));
   const size_t end = std::min(img + kImgTag.size() + 1, static_cast<size_t>(rec.reclen));
   rec.remove(anchor, end - anchor);
+}
+
+// The value of the link's HREF: the text after its last `HREF="`, without
+// the closing quote.
+std::string_view link_target(const LinkText& link) {
+  const std::string_view text = link.view();
+  const size_t href = text.rfind(kHref);
+  if (href == std::string_view::npos) return {};
+  return text.substr(href + kHref.size(), text.size() - 1 - href - kHref.size());
 }
 
 std::string_view saved_description(const JpegTable& table, int32_t i) {
@@ -245,6 +335,7 @@ void take_gif(JpegEntry& jpeg, const GifName& gif) {
   jpeg.jpgsta = gif.gifnum;
   jpeg.jpgsrc = gif.form;
   jpeg.jpgtyp = gif.type;
+  jpeg.jpglnk = gif.link;
 }
 
 // Gives the gif to the first jpeg of the table that stands for it: a new
@@ -277,27 +368,30 @@ void match_gif(Run& run, const GifName& gif, const KeepDescription& keep) {
 
 void handle_record(Run& run, const KeepDescription& keep) {
   reduce_markers();
-  GifName gif = take_gif_name();
+  GifName gif;
+  if (!take_gif_name(gif)) return;
   split_gif_name(gif);
+  LinkText thumbnail_link{};
   for (;;) {
     const size_t thumb = gif.prefix().find(kThumbnail);
-    if (thumb != std::string_view::npos) reduce_thumbnail(gif.form);
+    if (thumb != std::string_view::npos) reduce_thumbnail(thumbnail_link);
     match_gif(run, gif, keep);
     if (thumb == std::string_view::npos) return;
     // The thumbnail's record is matched once more under the name of the
-    // image it shows.
+    // image it shows, which its anchor links to.
     std::memmove(gif.gifnam + thumb, gif.gifnam + thumb + 1,
                  static_cast<size_t>(gif.giflen) - thumb - 1);
     --gif.giflen;
     --gif.gifpre;
+    gif.link.length = 0;
+    if (link_target(thumbnail_link) == gif.name()) gif.link = thumbnail_link;
   }
 }
 
 }  // namespace
 
 void read_image_list(Run& run, const KeepDescription& keep) {
-  const std::string_view list = run.imgpfx == '_' ? "_images.pl" : "images.pl";
-  engine::openru(list, kFileChannel);
+  engine::openru(run.imgpfx.list_name(), kFileChannel);
   bool header = true;  // the first record is the header, never checked
   rec.reclen = 0;
   for (;;) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading the image list (images.pl or _images.pl) record by record:
+// Reading the image list (images.pl, _images.pl or a document's
+// NAMEimages.pl) record by record:
 // each record is checked, reduced to its description and its gif name is
 // matched against the jpeg table; accepted new jpegs that match get their
 // description files.

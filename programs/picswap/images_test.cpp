@@ -191,7 +191,7 @@ TEST_F(ImagesTest, MalformedRecords) {
        "missing image in images.pl: /x/;\n|<IMG\n SRC=\"|.\"$dir\".q|img3.g...!"},
       {"$key = q/x/;" + value + src + "abcdefghijk1.gif\"\n >|;\n",
        "image name too long in images.pl: /x/;\n|<IMG\n SRC=\"|.\"$dir\".q|...!"},
-      {"$key = q/x/;" + value + src + "img3.png\"\n >|;\n",
+      {"$key = q/x/;" + value + src + "img3.jpg\"\n >|;\n",
        "image name corrupt in images.pl: /x/;\n|<IMG\n SRC=\"|.\"$dir\".q|i...!"},
       {image_record("/x/", "img0.gif"), "unnumbered gif file name \"img0.gif\" in images.pl!"},
       {image_record("/x/", "1234.gif"), "gif file name \"1234.gif\" may not start with a digit!"},
@@ -307,8 +307,7 @@ TEST_F(ImagesTest, SavedJpegFindsItsFigureUnderANewNumber) {
 }
 
 // A record with SRC on a line of its own is read as before, also when the
-// same text stands after attributes on a later line; a png or svg there is
-// no image it knows.
+// same text stands after attributes on a later line.
 TEST_F(ImagesTest, SrcOnALineOfItsOwnComesFirst) {
   JpegEntry& img3 = add_jpeg("img3.jpg", kNewList, kNoGifYet);
   const std::string record =
@@ -318,9 +317,6 @@ TEST_F(ImagesTest, SrcOnALineOfItsOwnComesFirst) {
   EXPECT_EQ(img3.jpgsta, 3);
   EXPECT_EQ(img3.jpgsrc, SrcForm::kOwnLine);
   EXPECT_EQ(file("img3.jpd"), "/x/;\n|<IMG\n ALT=\"x\" SRC=\"|.\"$dir\".q|img4.gif\">|;\n");
-  EXPECT_EQ(read(image_list({image_record("/x/", "img3.svg")})),
-            bell_line("*** picswap: image name corrupt in images.pl: /x/;\n|<IMG\n"
-                      " SRC=\"|.\"$dir\".q|i...!"));
 }
 
 // A thumbnail of the current converter anchors with <A ID="figure and puts
@@ -369,6 +365,171 @@ TEST_F(ImagesTest, MalformedRecordsOfTheCurrentForm) {
   }
 }
 
+// A record of the converter without dvipng: SRC on a line of its own after
+// a STYLE line, the value ending with the image's size.
+std::string own_line_record(const std::string& key, const std::string& image,
+                            const std::string& opening = "<IMG\n STYLE=\"\"") {
+  return "$key = q" + key + ";\n$cached_env_img{$key} = q|" + opening + "\n SRC=\"|.\"$dir\".q|" +
+         image + "\"\n ALT=\"$h$\">;WIDTH=\"13\" HEIGHT=\"15\"|; \n";
+}
+
+// png and svg images in the older form, and a thumbnail anchored with
+// <A ID="figure: the anchor goes through "<IMG" and the character after
+// it, and the full image's jpeg keeps the anchor's link as the page holds
+// it, so that the page's link can point to the jpeg. The thumbnail's own
+// jpeg keeps no link.
+TEST_F(ImagesTest, OwnLinePngSvgAndIdAnchoredThumbnail) {
+  JpegEntry& png = add_jpeg("_img1.jpg", kNewList, kNoGifYet);
+  JpegEntry& svg = add_jpeg("img2.jpg", kNewList, kNoGifYet);
+  JpegEntry& thumb = add_jpeg("Timg4.jpg", kNewList, kNoGifYet);
+  JpegEntry& full = add_jpeg("img4.jpg", kNewList, kNoGifYet);
+  const std::string thumbnail = own_line_record(
+      "/lens/", "Timg4.gif", "<A ID=\"figure15\"\n HREF=\"img4.gif\"><IMG\n WIDTH=\"153\"");
+  EXPECT_EQ(read(image_list({own_line_record("/h/", "_img1.png"),
+                             own_line_record("/e/", "img2.svg"), thumbnail})),
+            "");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(png.jpgsta, 1);
+  EXPECT_EQ(png.jpgsrc, SrcForm::kOwnLine);
+  EXPECT_EQ(png.jpgtyp, ImageType::kPng);
+  EXPECT_EQ(file("_img1.jpd"),
+            "/h/;\n|<IMG\n STYLE=\"\"\n ALT=\"$h$\">;WIDTH=\"13\" HEIGHT=\"15\"|; \n");
+  EXPECT_EQ(svg.jpgtyp, ImageType::kSvg);
+  EXPECT_EQ(svg.jpglnk.length, 0);
+  EXPECT_EQ(thumb.jpgsta, 4);
+  EXPECT_EQ(thumb.jpglnk.length, 0);
+  EXPECT_EQ(full.jpgsta, 4);
+  EXPECT_EQ(full.jpgsrc, SrcForm::kOwnLine);
+  EXPECT_EQ(full.jpglnk.view(), "<A ID=\"figure15\"\n HREF=\"img4.gif\"");
+  const std::string lens =
+      "/lens/;\n| WIDTH=\"153\"\n ALT=\"$h$\">;WIDTH=\"13\" HEIGHT=\"15\"|; \n";
+  EXPECT_EQ(file("Timg4.jpd"), lens);
+  EXPECT_EQ(file("img4.jpd"), lens);
+
+  // The next conversion numbers the figure and its anchor anew: both saved
+  // jpegs find it, and the full image's jpeg the new link.
+  run().table.count = 0;
+  JpegEntry& saved_thumb = add_jpeg("Timg4.jpg", kSavedList, kNoGifYet, lens);
+  JpegEntry& saved_full = add_jpeg("img4.jpg", kSavedList, kNoGifYet, lens);
+  EXPECT_EQ(read(image_list({own_line_record("/h/", "img1.gif"),
+                             own_line_record("/lens/", "Timg5.gif",
+                                             "<A ID=\"figure20\"\n HREF=\"img5.gif\"><IMG\n "
+                                             "WIDTH=\"153\"")})),
+            "");
+  EXPECT_EQ(saved_thumb.jpgsta, 5);
+  EXPECT_EQ(saved_full.jpgsta, 5);
+  EXPECT_EQ(saved_full.jpglnk.view(), "<A ID=\"figure20\"\n HREF=\"img5.gif\"");
+}
+
+// A thumbnail whose anchor links to another image than its own: no link
+// is kept. The older form's NAME anchor keeps its HREF as well.
+TEST_F(ImagesTest, ThumbnailLinksKeptOnlyToTheirOwnFullImage) {
+  JpegEntry& other = add_jpeg("img4.jpg", kNewList, kNoGifYet);
+  JpegEntry& older = add_jpeg("img6.jpg", kNewList, kNoGifYet);
+  EXPECT_EQ(
+      read(image_list(
+          {image_record("/a/", "Timg4.gif", "<A NAME=\"figure1\" HREF=\"img9.gif\"><IMG x"),
+           image_record("/b/", "Timg6.gif", "<A NAME=\"figure2\" HREF=\"img6.gif\"><IMG x")})),
+      "");
+  EXPECT_EQ(other.jpgsta, 4);
+  EXPECT_EQ(other.jpglnk.length, 0);
+  EXPECT_EQ(older.jpgsta, 6);
+  EXPECT_EQ(older.jpglnk.view(), "<A NAME=\"figure2\" HREF=\"img6.gif\"");
+  EXPECT_EQ(file("img6.jpd"), "/b/;\n|x\n >|;\n");
+}
+
+// An external image: no SRC, only a link to the image, with or without the
+// folder's mark. The description leaves out the anchor through the HREF
+// value, whose ID the converter numbers anew in every conversion; the jpeg
+// keeps the link as the page holds it.
+TEST_F(ImagesTest, LinkedImages) {
+  struct Case {
+    std::string href;
+    std::string link;
+  };
+  const Case cases[] = {
+      {"HREF=\"img3.gif\"", "<A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.gif\""},
+      {"HREF=\"|.\"$dir\".q|img3.gif\"", "<A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.gif\""},
+  };
+  const std::string described =
+      "/A=frac{1}{2},s,w;MSF=1.6;AAT/;\n|>[IMAGE gif]</A>;WIDTH=\"139\" "
+      "HEIGHT=\"40\"|; \n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href);
+    run().table.count = 0;
+    JpegEntry& jpeg = add_jpeg("img3.jpg", kNewList, kNoGifYet);
+    JpegEntry& saved = add_jpeg("img1.jpg", kSavedList, kNoGifYet, described);
+    const std::string record =
+        "$key = q/A=frac{1}{2},s,w;MSF=1.6;AAT/;\n$cached_env_img{$key} = q|<A "
+        "ID=\"tex2html_wrap_inline69\"\n " +
+        c.href + ">[IMAGE gif]</A>;WIDTH=\"139\" HEIGHT=\"40\"|; \n";
+    const std::string renumbered =
+        "$key = q/A=frac{1}{2},s,w;MSF=1.6;AAT/;\n$cached_env_img{$key} = q|<A "
+        "ID=\"tex2html_wrap_inline71\"\n HREF=\"img4.gif\">[IMAGE gif]</A>;WIDTH=\"139\" "
+        "HEIGHT=\"40\"|; \n";
+    EXPECT_EQ(read(image_list({record, renumbered})), "");
+    EXPECT_EQ(exit_code_, -1);
+    EXPECT_EQ(jpeg.jpgsta, 3);
+    EXPECT_EQ(jpeg.jpgsrc, SrcForm::kLinked);
+    EXPECT_EQ(jpeg.jpglnk.view(), c.link);
+    EXPECT_EQ(file("img3.jpd"), described);
+    EXPECT_EQ(saved.jpgsta, 4);
+    EXPECT_EQ(saved.jpglnk.view(), "<A ID=\"tex2html_wrap_inline71\"\n HREF=\"img4.gif\"");
+  }
+  // A link outside an anchor's tag: only the HREF text goes.
+  run().table.count = 0;
+  add_jpeg("img8.jpg", kNewList, kNoGifYet);
+  EXPECT_EQ(read(image_list({"$key = q/k/;\n$cached_env_img{$key} = q|<B>\n HREF=\"img8.gif\">"
+                             "[IMAGE gif]</B>|; \n"})),
+            "");
+  EXPECT_EQ(file("img8.jpd"), "/k/;\n|<B>\n>[IMAGE gif]</B>|; \n");
+}
+
+// A record with a number where the image name stands (the converter's
+// thumbnail scale when its image tool made no thumbnail) is skipped with a
+// warning naming its key; the records after it are read. A name that is
+// wrong in another way still ends the run.
+TEST_F(ImagesTest, RecordNamingNoImageIsSkipped) {
+  JpegEntry& lens = add_jpeg("img4.jpg", kNewList, kNoGifYet);
+  JpegEntry& after = add_jpeg("img9.jpg", kNewList, kNoGifYet);
+  const std::string key = "/{figure}{centering{htmlimage{thumbnail=0.4}includegraphics[width=4cm]/";
+  const std::string scale =
+      "$key = q" + key +
+      ";\n$cached_env_img{$key} = q|<A ID=\"figure15\"\n HREF=\"img4.gif\"><IMG\n"
+      "  STYLE=\"vertical-align:height: 43.08ex; \"\n SRC=\"|.\"$dir\".q|0.4\"\n ALT=\"x\"></A>|; "
+      "\n";
+  const std::string warning =
+      "picswap: record naming no image skipped: " + key.substr(0, 79 - 41 - 3) + "...\n";
+  EXPECT_EQ(read(image_list({scale, image_record("/n/", "img9.gif")})), warning);
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(lens.jpgsta, kNoGifYet);
+  EXPECT_EQ(after.jpgsta, 9);
+  // A short key is shown whole, and the other forms skip the same way.
+  EXPECT_EQ(read(image_list({image_record("/k/", "1"), tag_record("/k/", "0.25")})),
+            "picswap: record naming no image skipped: /k/;...\n"
+            "picswap: record naming no image skipped: /k/;...\n");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(read(image_list({image_record("/k/", "0.4x")})),
+            bell_line("*** picswap: missing image in images.pl: /k/;\n|<IMG\n"
+                      " SRC=\"|.\"$dir\".q|0.4x\"\n...!"));
+  EXPECT_EQ(exit_code_, 1);
+}
+
+// With a document's name as prefix the list is that name and "images.pl".
+TEST_F(ImagesTest, ListNamedAfterTheDocument) {
+  JpegEntry& jpeg = add_jpeg("kites-img3.jpg", kNewList, kNoGifYet);
+  const std::string name = "kites-";
+  ListPrefix prefix;
+  std::copy(name.begin(), name.end(), prefix.text.begin());
+  prefix.length = static_cast<int32_t>(name.size());
+  run().imgpfx = prefix;
+  EXPECT_EQ(read(image_list({tag_record("/r/", "kites-img3.gif")}), "kites-images.pl"), "");
+  EXPECT_EQ(jpeg.jpgsta, 3);
+  EXPECT_EQ(prefix.list_name(), "kites-images.pl");
+  EXPECT_EQ(ListPrefix('_').list_name(), "_images.pl");
+  EXPECT_EQ(ListPrefix('*').list_name(), "images.pl");
+}
+
 TEST_F(ImagesTest, MissingListAndUnreadableList) {
   run().imgpfx = '_';
   const auto read_list = [] { read_image_list(run()); };
@@ -377,9 +538,9 @@ TEST_F(ImagesTest, MissingListAndUnreadableList) {
   // A folder of that name opens but cannot be read; on Windows it does not
   // open.
   ASSERT_TRUE(std::filesystem::create_directory(path("_images.pl")));
-  EXPECT_EQ(output_of(read_list),
-            testsupport::kWindows ? "\a*** Unable to open file _images.pl.\n"
-                                  : bell_line("*** picswap: error reading images.pl!"));
+  EXPECT_EQ(output_of(read_list), testsupport::kWindows
+                                      ? "\a*** Unable to open file _images.pl.\n"
+                                      : bell_line("*** picswap: error reading images.pl!"));
   EXPECT_EQ(exit_code_, 1);
 }
 

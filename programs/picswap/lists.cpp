@@ -55,6 +55,7 @@ bool read_names(JpegTable& t) {
     jpeg.jpglst = list;
     jpeg.jpgsta = list == kNewList ? kDeclined : kNoGifYet;
     jpeg.jpgchg = 0;
+    jpeg.jpglnk.length = 0;
     t.jpgend[i] = t.jpgend[i - 1];
     t.count = i;
   }

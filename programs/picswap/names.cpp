@@ -9,12 +9,23 @@
 
 namespace picswap {
 
+bool reserved_on_windows(std::string_view name) {
+  const std::string_view base = name.substr(0, name.find('.'));
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::string low;
+  for (char c : base) low += lower(c);
+  if (low == "con" || low == "prn" || low == "aux" || low == "nul") return true;
+  return low.size() == 4 && (low.starts_with("com") || low.starts_with("lpt")) && low[3] >= '1' &&
+         low[3] <= '9';
+}
+
 bool safe_name(std::string_view name) {
   auto safe_byte = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
            c == '_' || c == '-' || c == '+';
   };
-  return !name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), safe_byte);
+  return !name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), safe_byte) &&
+         !reserved_on_windows(name);
 }
 
 NumberedStem split_stem(std::string_view stem) {

@@ -4,8 +4,12 @@
 //
 // File names from picswap.ind go unquoted into the two scripts and, for a
 // jpeg prefix, into a substitution pair. Only names made of letters,
-// digits, ".", "_", "-" and "+" are let through, and none that begins
-// with "-", which rm, mv and del would take for an option.
+// digits, ".", "_", "-" and "+" are let through, none that begins with
+// "-", which rm, mv and del would take for an option, and none that
+// Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
+// LPT9, in any case, with any ending), which picswap2.bat and every
+// program there would read or write as that device: refused on every
+// system, since the batch script runs on Windows.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,10 @@ std::string newh_name(std::string_view page);
 // The name of the image that a matched jpeg replaces: the jpeg's prefix,
 // the image's number (jpgsta) and the image's ending, as in img7.gif.
 std::string replaced_image(const JpegEntry& jpeg);
+
+// True for a name Windows keeps for a device: the part before the first
+// "." is one of those names, in any case.
+bool reserved_on_windows(std::string_view name);
 
 bool safe_name(std::string_view name);
 

@@ -57,6 +57,20 @@ TEST(SafeName, LettersDigitsDotUnderscoreMinusPlusOnly) {
   for (const std::string& bad : refused) EXPECT_FALSE(safe_name(bad)) << bad;
 }
 
+// The names Windows keeps for its devices, in any case and with any
+// ending; names that only begin like them are files.
+TEST(SafeName, NamesWindowsKeepsForDevicesAreRefused) {
+  for (std::string_view bad :
+       {"nul.html", "con.html", "COM1.jpg", "lpt1.jpg", "Aux.html", "PRN.jpg", "nul", "nul.tar.gz",
+        "cOm9.jpg", "LPT9.x.jpg", "con.", "con..html"}) {
+    EXPECT_FALSE(safe_name(bad)) << bad;
+  }
+  for (std::string_view ok : {"com10.jpg", "com0.jpg", "lpt.html", "console.html", "nul1.html",
+                              "aux_1.html", "icon.html", "a.con.html", "com1x.jpg"}) {
+    EXPECT_TRUE(safe_name(ok)) << ok;
+  }
+}
+
 TEST(SafeName, AnUnsafeNameEndsTheRunNamingIt) {
   console::libini(10);
   suite::CaptureOutputForTesting capture;

@@ -94,12 +94,15 @@ TEST_F(PagesTest, ChangedPagesWrittenWithTheirScriptLines) {
 }
 
 // A page is named through its first ".html"; lines without one, or with
-// it at their start, are skipped, and a blank line ends the list.
+// it at their start, are skipped with a warning, and a blank line ends the
+// list.
 TEST_F(PagesTest, PageNamesFromTheList) {
   add_jpeg("img2.jpg", 2);
   write("node1.html", "\n SRC=\"img2.gif\"\n");
   write("node2.html", "\n SRC=\"img2.gif\"\n");
-  EXPECT_EQ(rewrite("node1.html.bak\nnode2.htm\n.html\nnode2.html.htmlx\n   \nnode9.html\n"), "");
+  EXPECT_EQ(rewrite("node1.html.bak\nnode2.htm\n.html\nnode2.html.htmlx\n   \nnode9.html\n"),
+            "picswap: no page named in picswap.ind: \"node2.htm\"\n"
+            "picswap: no page named in picswap.ind: \".html\"\n");
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(file("node1.newh"), "\n SRC=\"img2.jpg\"\n");
   EXPECT_EQ(file("node2.newh"), "\n SRC=\"img2.jpg\"\n");
@@ -162,6 +165,76 @@ TEST_F(PagesTest, FirstJpegOfTheTableTakesAnImageShownTwice) {
   EXPECT_EQ(file("node1.newh"), "<IMG SRC=\"img4.jpg\"><IMG SRC=\"img4.jpg\">");
   EXPECT_EQ(first.jpgchg, 2);
   EXPECT_EQ(second.jpgchg, 0);
+}
+
+// A link's text as a record gives it.
+void set_link(JpegEntry& jpeg, const std::string& text) {
+  std::copy(text.begin(), text.end(), jpeg.jpglnk.text.begin());
+  jpeg.jpglnk.length = static_cast<int32_t>(text.size());
+}
+
+// SRC on a line of its own names a png or an svg as it names a gif; a
+// link that a record gives (a thumbnail's link to its full image, an
+// external image) points to the jpeg wherever the page holds the link's
+// text, in either form, while another link to the same image, the same
+// name in running text and the thumbnail itself stay.
+TEST_F(PagesTest, OwnLinePngsAndLinksOfTheRecords) {
+  JpegEntry& png = add_jpeg("_img1.jpg", 1);
+  png.jpgtyp = ImageType::kPng;
+  JpegEntry& full = add_jpeg("img4.jpg", 4);  // through Timg4.gif's record
+  set_link(full, "<A ID=\"figure15\"\n HREF=\"img4.gif\"");
+  JpegEntry& older = add_jpeg("img6.jpg", 6);
+  set_link(older, "<A NAME=\"figure2\" HREF=\"img6.gif\"");
+  JpegEntry& linked = add_jpeg("img3.jpg", 3);
+  linked.jpgsrc = SrcForm::kLinked;
+  linked.jpgtyp = ImageType::kSvg;
+  set_link(linked, "<A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.svg\"");
+  const std::string page =
+      "<IMG\n STYLE=\"\"\n SRC=\"_img1.png\"\n ALT=\"$h$\"> <IMG SRC=\"_img1.png\">\n"
+      "<TD><A ID=\"figure15\"\n HREF=\"img4.gif\"><IMG\n WIDTH=\"153\" HEIGHT=\"86\"\n"
+      " SRC=\"Timg4.gif\"\n ALT=\"lens\"></A></TD>\n"
+      "<A HREF=\"img4.gif\">img4.gif</A> <A ID=\"figure16\"\n HREF=\"img4.gif\">\n"
+      "<A NAME=\"figure2\" HREF=\"img6.gif\"><IMG SRC=\"Timg6.gif\"></A>\n"
+      "<SPAN CLASS=\"MATH\"><A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.svg\">[IMAGE svg]</A>"
+      "</SPAN> <A ID=\"tex2html_wrap_inline71\"\n HREF=\"img3.svg\">";
+  write("node1.html", page);
+  EXPECT_EQ(rewrite("node1.html\n"), "");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(
+      file("node1.newh"),
+      "<IMG\n STYLE=\"\"\n SRC=\"_img1.jpg\"\n ALT=\"$h$\"> <IMG SRC=\"_img1.png\">\n"
+      "<TD><A ID=\"figure15\"\n HREF=\"img4.jpg\"><IMG\n WIDTH=\"153\" HEIGHT=\"86\"\n"
+      " SRC=\"Timg4.gif\"\n ALT=\"lens\"></A></TD>\n"
+      "<A HREF=\"img4.gif\">img4.gif</A> <A ID=\"figure16\"\n HREF=\"img4.gif\">\n"
+      "<A NAME=\"figure2\" HREF=\"img6.jpg\"><IMG SRC=\"Timg6.gif\"></A>\n"
+      "<SPAN CLASS=\"MATH\"><A ID=\"tex2html_wrap_inline69\"\n HREF=\"img3.jpg\">[IMAGE svg]</A>"
+      "</SPAN> <A ID=\"tex2html_wrap_inline71\"\n HREF=\"img3.svg\">");
+  EXPECT_EQ(png.jpgchg, 1);
+  EXPECT_EQ(full.jpgchg, 1);
+  EXPECT_EQ(older.jpgchg, 1);
+  EXPECT_EQ(linked.jpgchg, 1);
+}
+
+// Page-list lines longer than 15 columns are read whole, up to 255: a
+// page named after its heading is rewritten; what lies beyond column 255
+// is ignored, so a line whose ".html" stands there names no page.
+TEST_F(PagesTest, LongPageNames) {
+  add_jpeg("img2.jpg", 2);
+  const std::string longest = std::string(120, 'k') + ".html";
+  for (const std::string& name : {std::string("Kite_festivals.html"), longest}) {
+    write(name, "\n SRC=\"img2.gif\"\n");
+  }
+  const std::string beyond = std::string(251, 'k') + ".html";
+  EXPECT_EQ(rewrite("Kite_festivals.html\n" + longest + "\n" + beyond + "\n"),
+            "picswap: no page named in picswap.ind: \"" + beyond.substr(0, 255) + "\"\n");
+  EXPECT_EQ(exit_code_, -1);
+  EXPECT_EQ(file("Kite_festivals.newh"), "\n SRC=\"img2.jpg\"\n");
+  const std::string newh = std::string(120, 'k') + ".newh";
+  EXPECT_EQ(file(newh), "\n SRC=\"img2.jpg\"\n");
+  EXPECT_EQ(script(kCshChannel),
+            "#!/bin/csh -f\nmv Kite_festivals.newh Kite_festivals.html\n"
+            "if (-f Kite_festivals.newh) goto perr\nmv " +
+                newh + " " + longest + "\nif (-f " + newh + ") goto perr\n");
 }
 
 TEST_F(PagesTest, PagesThatEndTheRun) {

@@ -24,7 +24,8 @@ constexpr std::string_view kHelp =
     "Keys: y use the jpeg, n keep the gif, a use this and all further jpegs,\n"
     "q keep this and all further gifs.\n"
     "Exit status: 0 both scripts written (with --preview: the page); 1 an error\n"
-    "stopped the run, and no script is left; 2 any other argument.\n"
+    "stopped the run, and no script is left; 2 any other argument; 3 with\n"
+    "--preview: the page written, and it shows an image that cannot be read.\n"
     "See man picswap.\n";
 
 }  // namespace

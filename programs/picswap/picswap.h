@@ -9,16 +9,19 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace picswap {
 
 constexpr int32_t kMaxJpegs = 1000;        // table entries
 constexpr int32_t kNameField = 15;         // a list line is read as 15 columns
+constexpr int32_t kLongLine = 255;         // a page-list line, and line 1, are read as 255
 constexpr int32_t kDescCapacity = 300000;  // jpbstr
 constexpr int32_t kRecordCapacity = 4096;  // one image-list record
 constexpr int32_t kPageCapacity = 500000;  // each of the two page buffers
 constexpr int32_t kPairCapacity = 10000;   // trnit's pair and memory stores
+constexpr int32_t kLinkCapacity = 256;     // a link's text, as a page holds it
 
 // Lists an entry came from (jpglst).
 constexpr int32_t kNewList = 1;
@@ -40,9 +43,34 @@ using NameField = std::array<char, kNameField>;
 
 // How the image-list record that a jpeg matched names its image, and so
 // how the pages show it: SRC on a line of its own (` SRC="..."` right after
-// a line feed), or SRC among the IMG tag's attributes, after other
-// attributes or blanks on its line.
-enum class SrcForm : uint8_t { kOwnLine, kAttribute };
+// a line feed), SRC among the IMG tag's attributes, after other
+// attributes or blanks on its line, or no SRC at all: the pages only link
+// to the image (` HREF="..."`, the converter's external images).
+enum class SrcForm : uint8_t { kOwnLine, kAttribute, kLinked };
+
+// The text of a link to an image as the pages hold it: an anchor from its
+// "<A" through its HREF value's closing quote, as in
+// `<A ID="figure15"` / ` HREF="img4.gif"`. Empty when the matched record
+// links to no image.
+struct LinkText {
+  std::array<char, kLinkCapacity> text;
+  int32_t length;
+
+  std::string_view view() const { return {text.data(), static_cast<size_t>(length)}; }
+};
+
+// The first line of picswap.ind: "*" (no prefix), "_", or a document's
+// name as the converter's option -auto_prefix puts it before its files.
+// The image list is the prefix followed by "images.pl".
+struct ListPrefix {
+  std::array<char, kLongLine> text;
+  int32_t length;
+
+  // '*' for none, '_' for "_".
+  ListPrefix(char mark = '*') : text{}, length(mark == '*' ? 0 : 1) { text[0] = mark; }
+  std::string_view view() const { return {text.data(), static_cast<size_t>(length)}; }
+  std::string list_name() const { return std::string(view()) + "images.pl"; }
+};
 
 // The converter's image that a jpeg replaces; every ending is four
 // characters long, as ".jpg" is, so a page keeps its length.
@@ -63,6 +91,9 @@ struct JpegEntry {
   // and the type of the image it names.
   SrcForm jpgsrc;
   ImageType jpgtyp;
+  // The link to the image that the pages' anchors hold, when the record
+  // has one: a thumbnail's link to its full image, or an external image's.
+  LinkText jpglnk;
 
   std::string_view name() const { return {jpgnam.data(), static_cast<size_t>(jpglen)}; }
   std::string_view prefix() const { return {jpgnam.data(), static_cast<size_t>(jpgpre)}; }
@@ -76,9 +107,9 @@ struct JpegTable {
 };
 
 struct Run {
-  char imgpfx;  // '*': images.pl, '_': _images.pl
-  char dirdel;  // '/' or '\\', for the paths of saved description files
-  char askmod;  // '?' ask, 'a' accept the rest, 'q' decline the rest
+  ListPrefix imgpfx;  // '*': images.pl, '_': _images.pl, or a document's name
+  char dirdel;        // '/' or '\\', for the paths of saved description files
+  char askmod;        // '?' ask, 'a' accept the rest, 'q' decline the rest
   JpegTable table;
 };
 

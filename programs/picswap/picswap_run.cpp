@@ -3,6 +3,7 @@
 // last lines: the phases of the run one after the other.
 #include <string>
 
+#include "common/folder_lock.h"
 #include "console/lib0.h"
 #include "programs/picswap/control.h"
 #include "programs/picswap/images.h"
@@ -23,6 +24,12 @@ int picswap_run(int /*argc*/, char** /*argv*/) {
   Run& run = run_state;
   console::libini(kConsoleChannel);
 
+  // One run at a time in a folder: a second would mix its scripts, pages
+  // and descriptions with the first's.
+  const suite::FolderLock folder("picswap.ind");
+  if (folder.result() == suite::FolderLockResult::kHeldByAnother) {
+    console::fail("*** picswap: another picswap is at work in this folder!");
+  }
   open_control(run);
 
   Scripts scripts;

@@ -59,6 +59,25 @@ PreviewRow row_of(const JpegEntry& jpeg, std::string_view description,
   return row;
 }
 
+// Names on the screen, once each in the page's order, the files of the
+// rows that are there and cannot be read; true when there is one.
+bool tell_unreadable(const Preview& preview) {
+  std::vector<std::string> told;
+  for (const auto* rows : {&preview.new_jpegs, &preview.saved_jpegs}) {
+    for (const PreviewRow& row : *rows) {
+      for (const ImageFile* file : {&row.image_file, &row.jpeg_file}) {
+        if (file->unreadable.empty() ||
+            std::find(told.begin(), told.end(), file->name) != told.end()) {
+          continue;
+        }
+        told.push_back(file->name);
+        console::out2("picswap: " + file->name + " cannot be read: " + file->unreadable);
+      }
+    }
+  }
+  return !told.empty();
+}
+
 }  // namespace
 
 int preview_run() {
@@ -103,7 +122,7 @@ int preview_run() {
   engine::writfu(kPreviewFile, static_cast<int32_t>(kPreviewFile.size()), kFileChannel,
                  static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
                  reinterpret_cast<const uint8_t*>(page.data()));
-  return 0;
+  return tell_unreadable(preview) ? kUnreadableImage : 0;
 }
 
 int picswap_command(int argc, char** argv) {

@@ -14,7 +14,13 @@ namespace picswap {
 
 constexpr std::string_view kPreviewFile = "picswap-preview.html";
 
-// Returns 0 once the page is written; every error ends it through
+// The exit code of a preview whose page was written but shows an image
+// that is there and cannot be read; each such file is named on the screen
+// with the reason, "picswap: img2.jpg cannot be read: Permission denied".
+constexpr int kUnreadableImage = 3;
+
+// Returns 0 once the page is written, kUnreadableImage when it shows an
+// image that cannot be read; every error ends it through
 // suite::ProgramExit.
 int preview_run();
 

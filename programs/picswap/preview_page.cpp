@@ -37,9 +37,13 @@ std::string bytes_text(int64_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-// "img1.gif: 3946 bytes, 120 × 80 pixels", or that it is not there.
+// "img1.gif: 3946 bytes, 120 × 80 pixels", or that it cannot be read and
+// why, or that it is not there.
 std::string caption(const ImageFile& file) {
   std::string text = html_text(file.name) + ": ";
+  if (!file.unreadable.empty()) {
+    return text + "<span class=\"none\">cannot be read: " + html_text(file.unreadable) + "</span>";
+  }
   if (!file.found) return text + "<span class=\"none\">not found in the folder</span>";
   text += bytes_text(file.bytes);
   const ImageSize& s = file.size;

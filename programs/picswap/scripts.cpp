@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/channels.h"
-#include "common/ending_signals.h"
-#include "common/file_system.h"
+#include "common/program_exit.h"
+#include "common/standard_descriptors.h"
 #include "console/lib0.h"
 #include "programs/picswap/names.h"
 
@@ -21,10 +21,9 @@ constexpr std::string_view kWriteFailed = "*** picswap: Unable to write to file?
 void put_line(int32_t channel, std::string_view line, std::string_view end) {
   suite::FileSizeLimitAsWriteError limit;
   std::FILE* file = suite::channel_file(channel);
-  const bool ok = file != nullptr &&
-                  std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
-                  std::fwrite(end.data(), 1, end.size(), file) == end.size() &&
-                  std::fflush(file) == 0;
+  const bool ok =
+      file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+      std::fwrite(end.data(), 1, end.size(), file) == end.size() && std::fflush(file) == 0;
   if (!ok) console::fail(kWriteFailed);
 }
 
@@ -64,7 +63,10 @@ void scripts_saved(const JpegEntry& jpeg) {
   const std::string name(jpeg.name());
   const std::string desc = description_name(name);
   if (jpeg.jpgchg > 0) {
+    // The number it comes back as may make a name that Windows keeps for
+    // a device (com12.jpg as com3.jpg): refused as the name itself would be.
     const std::string to = new_stem(jpeg) + ".jpg";
+    check_safe_name(to);
     const std::string to_desc = new_stem(jpeg) + ".jpd";
     event({"move savjpegs\\" + name + " .\\" + to, "if not exist " + to + " goto perr",
            "move savjpegs\\" + desc + " .\\" + to_desc, "if not exist " + to_desc + " goto perr"},
@@ -83,24 +85,20 @@ void Scripts::end() {
   // ("." and ".."): the test holds as long as the folder survives. (It
   // was "savjpegs\null", a name no folder holds: the error exit could
   // never fire.)
-  event({"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\* goto perr",
-         "goto end", ":perr",
+  event({"call C:\\kvxsup\\var\\deldir.bat savjpegs", "if exist savjpegs\\* goto perr", "goto end",
+         ":perr",
          "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.",
          ":end"},
         {"rm -r savjpegs", "if (-d savjpegs) goto perr", "goto end", "perr:",
          "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'",
          "end:"});
-  // The scripts are complete only once they are safely on the disk; then
-  // both are put in place, or neither. The ending signals stay open: a
-  // FIFO of a script's name waits for its reader.
+  // The scripts are complete only once they are safely on the disk, and
+  // the run only once everything it said has reached standard output:
+  // then both are put in place, or neither.
   if (!batch_.complete() || !csh_.complete()) console::fail(kWriteFailed);
-  if (!batch_.put_in_place()) console::fail(kWriteFailed);
-  if (!csh_.put_in_place()) {
-    if (suite::node_kind("picswap2.bat", false) == suite::NodeKind::kRegular) {
-      std::remove("picswap2.bat");
-    }
-    console::fail(kWriteFailed);
-  }
+  if (!suite::standard_output_written()) suite::program_exit(1);
+  suite::PendingFile* const both[] = {&batch_, &csh_};
+  if (!suite::put_in_place_together(both)) console::fail(kWriteFailed);
 }
 
 }  // namespace picswap

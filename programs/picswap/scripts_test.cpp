@@ -73,30 +73,32 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
   scripts_saved(entry("a0b12.jpg", 3, kSavedList, 12, 1));  // same number kept
   scripts.end();
 
-  EXPECT_EQ(file("picswap2.bat"),
-            batch_text("@echo off\n"
-            "del a-b9.jpg\n"
-            "if exist a-b9.jpg goto perr\n"
-            "move /y index.newh index.html\n"
-            "if exist index.newh goto perr\n"
-            "move savjpegs\\fig05.jpg .\\fig012.jpg\n"
-            "if not exist fig012.jpg goto perr\n"
-            "move savjpegs\\fig05.jpd .\\fig012.jpd\n"
-            "if not exist fig012.jpd goto perr\n"
-            "del savjpegs\\x+1.jpg\n"
-            "if exist savjpegs\\x+1.jpg goto perr\n"
-            "del savjpegs\\x+1.jpd\n"
-            "if exist savjpegs\\x+1.jpd goto perr\n"
-            "move savjpegs\\a0b12.jpg .\\a0b12.jpg\n"
-            "if not exist a0b12.jpg goto perr\n"
-            "move savjpegs\\a0b12.jpd .\\a0b12.jpd\n"
-            "if not exist a0b12.jpd goto perr\n"
-            "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
-            "if exist savjpegs\\* goto perr\n"
-            "goto end\n"
-            ":perr\n"
-            "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n"
-            ":end\n"));
+  EXPECT_EQ(
+      file("picswap2.bat"),
+      batch_text(
+          "@echo off\n"
+          "del a-b9.jpg\n"
+          "if exist a-b9.jpg goto perr\n"
+          "move /y index.newh index.html\n"
+          "if exist index.newh goto perr\n"
+          "move savjpegs\\fig05.jpg .\\fig012.jpg\n"
+          "if not exist fig012.jpg goto perr\n"
+          "move savjpegs\\fig05.jpd .\\fig012.jpd\n"
+          "if not exist fig012.jpd goto perr\n"
+          "del savjpegs\\x+1.jpg\n"
+          "if exist savjpegs\\x+1.jpg goto perr\n"
+          "del savjpegs\\x+1.jpd\n"
+          "if exist savjpegs\\x+1.jpd goto perr\n"
+          "move savjpegs\\a0b12.jpg .\\a0b12.jpg\n"
+          "if not exist a0b12.jpg goto perr\n"
+          "move savjpegs\\a0b12.jpd .\\a0b12.jpd\n"
+          "if not exist a0b12.jpd goto perr\n"
+          "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
+          "if exist savjpegs\\* goto perr\n"
+          "goto end\n"
+          ":perr\n"
+          "echo *** picswap2: an unexplained error occurred.  Check disk and file attributes.\n"
+          ":end\n"));
   const std::string csh = file("picswap2");
   EXPECT_EQ(csh.find('\r'), std::string::npos);
   EXPECT_EQ(file("picswap2"),
@@ -158,6 +160,18 @@ TEST_F(ScriptsTest, AFailedWriteEndsTheRunAndLeavesNoScript) {
     ASSERT_TRUE(suite::channel_attach(kCshChannel, full, "/dev/full"));
     EXPECT_EQ(output_of([] { scripts_page("node2.html"); }),
               "\a*** picswap: Unable to write to file?! Check disk!\n");
+    EXPECT_EQ(exit_code_, 1);
+  }
+  EXPECT_EQ(names_here(), std::vector<std::string>{});
+}
+
+// A saved jpeg whose number makes a name Windows keeps for a device when
+// it comes back (com12.jpg as com3.jpg) ends the run before any line.
+TEST_F(ScriptsTest, ASavedJpegComingBackAsADeviceNameEndsTheRun) {
+  {
+    Scripts scripts;
+    EXPECT_EQ(output_of([] { scripts_saved(entry("com12.jpg", 3, kSavedList, 3, 1)); }),
+              "\a*** picswap: unsafe file name \"com3.jpg\" in picswap.ind!\n");
     EXPECT_EQ(exit_code_, 1);
   }
   EXPECT_EQ(names_here(), std::vector<std::string>{});

@@ -17,22 +17,17 @@ const uint8_t* bytes(std::string_view text) {
 
 }  // namespace
 
-void trnit(TrnitStore& store, std::string_view orgtxt, std::string_view trntxt, int32_t bufsiz,
-           int32_t& lenstr, uint8_t* bufstr, int32_t& lenst2, uint8_t* bufst2, int32_t& curbuf,
-           int32_t& pfound, int32_t& pchang) {
+void trnit(TrnitStore& store, std::string_view orgtxt, std::string_view trntxt,
+           engine::TextBuffers& text, int32_t& pfound, int32_t& pchang) {
   engine::setbuf(store.run.ciobuf, bytes(orgtxt), static_cast<int32_t>(orgtxt.size()),
                  bytes(trntxt), static_cast<int32_t>(trntxt.size()));
 
-  engine::TextBuffers text{bufsiz, lenstr, bufstr, lenst2, bufst2, curbuf};
   // The one pair of the buffer, and no call after it: the end of the
   // buffer would end the source for the rest of the run. The engine's run
   // state is set up by its first call of the run only.
   const engine::SourceRun ran =
       engine::apply_source(store.run, {kInternalUnit, kSourceName, {}}, 0, store.pair, store.mem,
                            text, pfound, pchang, [] { return false; });
-  lenstr = text.lenstr;
-  lenst2 = text.lenst2;
-  curbuf = text.curbuf;
 
   if (ran.end == engine::SourceEnd::kEnd) {
     engine::fatal("Should be no end of file on internal unit");

@@ -27,12 +27,11 @@ struct TrnitStore {
 };
 
 // orgtxt and trntxt are the original and the substitution line, written in
-// the substitution language, without line ends. bufstr and bufst2 hold
-// bufsiz bytes each; curbuf (0: bufstr, 1: bufst2) tells where the current
-// text lies before and after the call. pfound and pchang receive the
-// occurrences found and the strings changed.
-void trnit(TrnitStore& store, std::string_view orgtxt, std::string_view trntxt, int32_t bufsiz,
-           int32_t& lenstr, uint8_t* bufstr, int32_t& lenst2, uint8_t* bufst2, int32_t& curbuf,
-           int32_t& pfound, int32_t& pchang);
+// the substitution language, without line ends. The pair applies to the
+// current text of text, which is there again after the call (in either
+// buffer). pfound and pchang receive the occurrences found and the strings
+// changed.
+void trnit(TrnitStore& store, std::string_view orgtxt, std::string_view trntxt,
+           engine::TextBuffers& text, int32_t& pfound, int32_t& pchang);
 
 }  // namespace picswap

@@ -20,9 +20,8 @@ class TrnitTest : public ::testing::Test {
  protected:
   void load(const std::string& text) {
     std::copy(text.begin(), text.end(), bufstr_.begin());
-    lenstr_ = static_cast<int32_t>(text.size());
-    lenst2_ = 0;
-    curbuf_ = 0;
+    text_ = {
+        kPageCapacity, static_cast<int32_t>(text.size()), bufstr_.data(), 0, bufst2_.data(), 0};
   }
 
   // Applies the pair; returns what trnit wrote to standard output, with
@@ -31,8 +30,7 @@ class TrnitTest : public ::testing::Test {
     suite::CaptureOutputForTesting capture;
     exit_code_ = -1;
     try {
-      trnit(*store_, org, trn, kPageCapacity, lenstr_, bufstr_.data(), lenst2_, bufst2_.data(),
-            curbuf_, pfound_, pchang_);
+      trnit(*store_, org, trn, text_, pfound_, pchang_);
     } catch (const suite::ProgramExit& e) {
       exit_code_ = e.code;
     }
@@ -40,16 +38,13 @@ class TrnitTest : public ::testing::Test {
   }
 
   std::string current() const {
-    const auto& buf = curbuf_ == 0 ? bufstr_ : bufst2_;
-    return std::string(buf.begin(), buf.begin() + (curbuf_ == 0 ? lenstr_ : lenst2_));
+    return std::string(text_.current(), text_.current() + text_.current_len());
   }
 
   std::unique_ptr<TrnitStore> store_ = std::make_unique<TrnitStore>();
   std::vector<uint8_t> bufstr_ = std::vector<uint8_t>(kPageCapacity);
   std::vector<uint8_t> bufst2_ = std::vector<uint8_t>(kPageCapacity);
-  int32_t lenstr_ = 0;
-  int32_t lenst2_ = 0;
-  int32_t curbuf_ = 0;
+  engine::TextBuffers text_{kPageCapacity, 0, bufstr_.data(), 0, bufst2_.data(), 0};
   int32_t pfound_ = -1;
   int32_t pchang_ = -1;
   int32_t exit_code_ = -1;
@@ -73,22 +68,23 @@ TEST_F(TrnitTest, ReplacesOnlyLineFeedSrcOccurrences) {
 
 // Each call works on the buffer curbuf names: a pair that keeps the
 // length changes the text there, a longer replacement leaves the new text
-// in the other buffer, and curbuf always tells where the current text lies.
+// in the other buffer, and curbuf always tells where the current text lies
+// (current() reads it).
 TEST_F(TrnitTest, CurbufTellsWhereTheTextLies) {
   load("a\n SRC=\"img1.gif\"\n SRC=\"fig2.gif\"\n");
   apply("\\J SRC=\"img1.gif\"", "\\J SRC=\"img1.jpg\"");
-  EXPECT_EQ(curbuf_, 0);
+  EXPECT_EQ(text_.current(), bufstr_.data());
   EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig2.gif\"\n");
 
   apply("\\J SRC=\"fig2.gif\"", "\\J SRC=\"fig12.jpg\"");
-  EXPECT_EQ(curbuf_, 1);
+  EXPECT_EQ(text_.current(), bufst2_.data());
   EXPECT_EQ(pchang_, 1);
   EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig12.jpg\"\n");
 
   apply("\\J SRC=\"img9.gif\"", "\\J SRC=\"img9.jpg\"");
   EXPECT_EQ(pfound_, 0);
   EXPECT_EQ(pchang_, 0);
-  EXPECT_EQ(curbuf_, 1);
+  EXPECT_EQ(text_.current(), bufst2_.data());
   EXPECT_EQ(current(), "a\n SRC=\"img1.jpg\"\n SRC=\"fig12.jpg\"\n");
 }
 

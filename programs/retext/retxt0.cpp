@@ -8,6 +8,7 @@
 #include "common/first_use.h"
 #include "common/map_in.h"
 #include "common/output.h"
+#include "common/shown_text.h"
 #include "engine/apply_source.h"
 #include "engine/fatal.h"
 #include "engine/io.h"
@@ -87,13 +88,13 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   // again for ever: its rewind ends the run as a stop test would.
   if (ran.end == engine::SourceEnd::kRepeats) {
     suite::write_out("\a** Rewind stopped: every further pass would repeat this one in file " +
-                     std::string(sbname) + ", line " + std::to_string(ran.rewind_line) + ".\n");
+                     suite::shown_text(sbname) + ", line " + std::to_string(ran.rewind_line) +
+                     ".\n");
   }
 
   if (run.cmpair.totchg > 0) {
-    const bool first = text.curbuf == 0;
     engine::writfu(outname, static_cast<int32_t>(outname.size()), kOutChannel, RetextStore::bufsiz,
-                   first ? text.lenstr : text.lenst2, first ? text.bufstr : text.bufst2);
+                   text.current_len(), text.current());
   }
 
   if (mode == kSummary || mode == kReport) {

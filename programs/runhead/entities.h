@@ -47,7 +47,8 @@ using ShownMap = std::array<ShownPiece, console::kFieldWidth>;
 // Builds the prompt field "Title:" with the encoded title decoded from
 // column 8 on; a title that does not fit ends in "..." in columns 77 to
 // 79. Other entity references stay as they are; a Tab is shown as a
-// blank, other control bytes and DEL as "?". In a UTF-8 console
+// blank, other controls (common/shown_text.h: control bytes, DEL and the
+// C1 controls, alone or in their UTF-8 form) as one "?". In a UTF-8 console
 // (console/charset.h) numeric references ("&#233;", "&#xE9;") of
 // printable characters the field holds are decoded too, except those of
 // the blank and "&", and bytes 128 to 255 of the stored title are read as
@@ -69,8 +70,12 @@ void encode_reply(std::string_view reply, TitleField& title, int32_t& length);
 // as the bytes it stands for: a byte shown as "?" or a Tab shown as a
 // blank comes back as it was, and an entity as it was written. The "..."
 // of a shortened title puts the hidden tail back only where the reply
-// ends in it; anywhere else, or cut, it is three dots. Everything else is
-// encoded as by encode_reply.
+// ends in it; anywhere else, or cut, it is three dots. An "&" of the file
+// is kept only while it begins what it began there: while the reply
+// holds the reference a browser may read from it ("#" and digits, or
+// letters and digits, and a ";") whole as in the file, with nothing after
+// it that a browser would read as more of it. Everything else is encoded
+// as by encode_reply, so that a browser shows what the screen showed.
 void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& origin,
                          std::string_view stored, const ShownMap& map, TitleField& title,
                          int32_t& length);

@@ -51,6 +51,7 @@ class FolderTest : public ::testing::Test {
     e.jpgchg = 0;
     e.jpgsrc = SrcForm::kOwnLine;
     e.jpgtyp = ImageType::kGif;
+    e.jpglnk.length = 0;
     std::copy(saved.begin(), saved.end(), t.jpbstr.begin() + t.jpgend[i - 1]);
     t.jpgend[i] = t.jpgend[i - 1] + static_cast<int32_t>(saved.size());
     return e;

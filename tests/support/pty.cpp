@@ -124,6 +124,12 @@ PtyRun::PtyRun(const std::string& exe, const std::vector<std::string>& args,
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", options.locale.c_str(), 1);
+    if (options.faults_by_default) {
+      const char* const given = getenv("ASAN_OPTIONS");
+      std::string asan = given == nullptr ? "" : std::string(given) + ":";
+      asan += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+      setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    }
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);  // signals that dump core leave none
     if (options.job_control) run_as_job(exe, args, options.ignored);

@@ -33,6 +33,10 @@ struct PtyOptions {
   // the foreground, any other line is answered with "?\n". The shell ends
   // as the program ended.
   bool job_control = false;
+  // In a sanitizer build, the fault signals (SEGV, BUS, FPE, ILL, ABRT)
+  // go to the system's default action, as in any other build, instead of
+  // the sanitizer's report, which would end the program in their place.
+  bool faults_by_default = false;
 };
 
 class PtyRun {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Test support: copies of the documents of a current converter
-// (examples/converter) made ready for picswap --preview, with real jpeg
-// files made by the test: new jpegs for the first, third and fourth
-// figures and one of a number no image has, and a saved jpeg whose
+// (examples/converter), in each form it writes, made ready for picswap
+// --preview, with real jpeg files made by the test: new jpegs for three
+// images and one of a number no image has, and a saved jpeg whose
 // description matches no record.
 #pragma once
 
@@ -20,21 +20,42 @@ namespace testsupport {
 struct SampleDocument {
   std::string folder;          // under examples/converter
   std::string control_prefix;  // line 1 of picswap.ind
-  std::string stem;            // the images' names before their numbers
+  // The new jpegs in list order: three of the document's images, then one
+  // that no image has.
+  std::vector<std::string> jpegs;
+  std::string ending;  // the converter's image type
+  bool alt;            // the records give ALT texts (not so for linked images)
 };
 
 inline void PrintTo(const SampleDocument& s, std::ostream* os) { *os << s.folder; }
 
 inline const std::vector<SampleDocument>& sample_documents() {
+  const std::vector<std::string> img = {"img1.jpg", "img3.jpg", "img4.jpg", "img9.jpg"};
+  const std::vector<std::string> kites = {"img1.jpg", "img3.jpg", "img6.jpg", "img99.jpg"};
   static const std::vector<SampleDocument> samples = {
-      {"birds", "*", "img"}, {"garden", "_", "_img"}, {"birds-svg", "*", "img"}};
+      {"birds", "*", img, ".gif", true},
+      {"garden", "_", {"_img1.jpg", "_img3.jpg", "_img4.jpg", "_img9.jpg"}, ".gif", true},
+      {"birds-svg", "*", img, ".svg", true},
+      // A thumbnail's full image, which its page links to.
+      {"lighthouses-nodvipng",
+       "*",
+       {"img1.jpg", "Timg4.jpg", "img4.jpg", "img99.jpg"},
+       ".gif",
+       true},
+      {"kites-nodvipng-png",
+       "_",
+       {"_img1.jpg", "_img3.jpg", "_img6.jpg", "_img99.jpg"},
+       ".png",
+       true},
+      {"kites-external", "*", kites, ".gif", false},
+      {"kites-autoprefix",
+       "kites-",
+       {"kites-img1.jpg", "kites-img3.jpg", "kites-img6.jpg", "kites-fig1.jpg"},
+       ".gif",
+       true},
+      {"kites-longtitles", "*", {"img1.jpg", "img3.jpg", "img15.jpg", "img99.jpg"}, ".gif", true},
+  };
   return samples;
-}
-
-// The new jpegs' numbers, in list order; 9 has no image.
-inline const std::vector<int>& sample_jpeg_numbers() {
-  static const std::vector<int> numbers = {1, 3, 4, 9};
-  return numbers;
 }
 
 // Copies the sample into dir (an existing, empty folder) and adds the
@@ -52,9 +73,8 @@ inline void put_sample_document(const SampleDocument& s, const std::string& dir)
 
   std::string control = s.control_prefix + "\n/\n";
   const Rgb colours[] = {{200, 30, 30}, {30, 120, 200}, {40, 160, 60}, {120, 60, 160}};
-  for (size_t k = 0; k < sample_jpeg_numbers().size(); ++k) {
-    const int n = sample_jpeg_numbers()[k];
-    const std::string name = s.stem + std::to_string(n) + ".jpg";
+  for (size_t k = 0; k < s.jpegs.size(); ++k) {
+    const std::string& name = s.jpegs[k];
     write_file(dir + "/" + name,
                checker_jpeg(80 + 40 * static_cast<int>(k), 60, colours[k], {255, 255, 255}));
     control += name + "\n";

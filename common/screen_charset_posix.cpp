@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The console's character set on POSIX systems: the locale's codeset.
+// The screen's character set on POSIX systems: the locale's codeset.
 #include <langinfo.h>
 
 #include <clocale>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/charset.h"
+#include "common/screen_charset.h"
 
-namespace console {
+namespace suite {
 
 bool locale_speaks_utf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -28,4 +28,4 @@ bool locale_speaks_utf8() {
   return utf8;
 }
 
-}  // namespace console
+}  // namespace suite

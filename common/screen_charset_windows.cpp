@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The console's character set on Windows.
+// The screen's character set on Windows.
 #include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
 
-#include "console/charset.h"
+#include "common/screen_charset.h"
 
-namespace console {
+namespace suite {
 
 namespace {
 
@@ -25,8 +25,9 @@ bool locale_speaks_utf8() {
   const char* lc_all = std::getenv("LC_ALL");
   const char* lc_ctype = std::getenv("LC_CTYPE");
   const char* lang = std::getenv("LANG");
-  if (set(lc_all) || set(lc_ctype) || set(lang)) return locale_name_says_utf8(lc_all, lc_ctype, lang);
+  if (set(lc_all) || set(lc_ctype) || set(lang))
+    return locale_name_says_utf8(lc_all, lc_ctype, lang);
   return is_console(0) || is_console(1);
 }
 
-}  // namespace console
+}  // namespace suite
