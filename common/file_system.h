@@ -8,6 +8,7 @@
 // are those of Linux, no line end is translated.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace suite {
@@ -56,6 +57,10 @@ WriteThrough open_to_write_through(const std::string& name, bool follow_links);
 // Makes a new file of that name with the permissions a new file gets; a
 // name that exists already (a symbolic link included) fails.
 int open_new_file(const std::string& name);
+
+// A stream that writes on the open descriptor fd in binary, owning it;
+// on a failure nullptr, with fd closed.
+std::FILE* write_stream_of(int fd);
 
 // Makes a new file with a unique name beside name ("." and the name's
 // last part, then a few letters of its own), so that renaming it over

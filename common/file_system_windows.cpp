@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "common/file_system.h"
 #include "common/windows_text.h"
@@ -151,6 +152,12 @@ WriteThrough open_to_write_through(const std::string& name, bool follow_links) {
 int open_new_file(const std::string& name) {
   return ::_wopen(wide_text(name).c_str(),
                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+std::FILE* write_stream_of(int fd) {
+  std::FILE* file = ::_fdopen(fd, "wb");
+  if (file == nullptr) ::_close(fd);
+  return file;
 }
 
 int make_temporary_beside(const std::string& name, std::string& temp) {

@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "common/program_exit.h"
+#include "console/congnu.h"
+#include "console/lib0.h"
+#include "console/terminal.h"
 #include "programs/choose/choose_run.h"
 
 namespace {
@@ -31,5 +34,11 @@ constexpr std::string_view kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The run's dialogue: keys from standard input, through the console
+  // module this program is built with.
+  console::FdTerminal terminal(0);
+  console::KeyEditor keys(terminal);
+  console::Dialogue dialogue(keys);
+  const console::DialogueInUse in_use(dialogue);
   return suite::run_main({"choose", choose::kOutputFailed, kHelp}, choose::choose_run, argc, argv);
 }

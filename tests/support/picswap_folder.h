@@ -14,6 +14,7 @@
 #include "console/lib0.h"
 #include "programs/picswap/picswap.h"
 #include "tests/support/run.h"
+#include "tests/support/scripted_run.h"
 
 namespace picswap {
 
@@ -27,6 +28,9 @@ class FolderTest : public ::testing::Test {
     run().table.jpgend[0] = 0;
   }
   void TearDown() override { suite::channel_close_all(); }
+
+  // The dialogue of the run, over scripted keys.
+  console::ScriptedDialogue<console::KeyEditor> dialogue_;
 
   // The one run of the test program, in static storage as in picswap.
   static picswap::Run& run() {
