@@ -48,11 +48,16 @@ class PagesTest : public FolderTest {
     return FolderTest::add_jpeg(name, kNewList, sta);
   }
 
-  // Rewrites the pages of the list; returns the output.
+  // Rewrites the pages of the list into their .newh files, as a run
+  // does, and writes their script lines; returns the output.
   std::string rewrite(const std::string& page_list) {
     write("picswap.ind", page_list);
     engine::openru("picswap.ind", kControlChannel);
-    return output_of([] { rewrite_pages(run()); });
+    return output_of([] {
+      const PageChanges changes = rewrite_pages(run().table, page_store(run()), write_newh);
+      changes.count_into(run().table);
+      for (const std::string& page : changes.changed) scripts_page(page);
+    });
   }
 
   std::optional<Scripts> scripts_;

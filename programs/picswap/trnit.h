@@ -15,7 +15,7 @@ namespace picswap {
 
 // The compiled pair, the engine's memory and the engine's run state: the
 // same on every call of the run, as the driver requires. The pages phase
-// takes one for the whole run.
+// uses the one of its PageStore for all its pages.
 struct TrnitStore {
   uint8_t orgstr[kPairCapacity];
   uint8_t orgmod[kPairCapacity];
@@ -24,6 +24,13 @@ struct TrnitStore {
   engine::CompiledPair pair{kPairCapacity, 0, orgstr, orgmod, kPairCapacity, 0, trnstr};
   engine::Memory mem{kPairCapacity, -1, memstr};
   engine::RunState run;
+
+  // Makes the stores those of a new run of the engine, as a new
+  // TrnitStore's are, keeping what the engine has taken.
+  void new_run() {
+    mem.memmax = -1;
+    run.new_run();
+  }
 };
 
 // orgtxt and trntxt are the original and the substitution line, written in

@@ -32,7 +32,8 @@ class FolderTest : public ::testing::Test {
   // The dialogue of the run, over scripted keys.
   console::ScriptedDialogue<console::KeyEditor> dialogue_;
 
-  // The one run of the test program, in static storage as in picswap.
+  // The one Run of the test program, for all its tests; SetUp starts its
+  // table afresh.
   static picswap::Run& run() {
     static picswap::Run the_run;
     return the_run;
