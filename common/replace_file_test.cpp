@@ -15,6 +15,7 @@
 
 #include "common/file_system.h"
 #include "tests/support/name_swapper.h"
+#include "tests/support/needs.h"
 #include "tests/support/run.h"
 
 namespace suite {
@@ -71,7 +72,7 @@ TEST(ReplaceFileTest, NewNamesTakeTheUmaskLinksTheirTargetsMode) {
 // Only a process that may give a file away (root) can keep another
 // user's ownership; it does, and the set-user-ID bit goes with it.
 TEST(ReplaceFileTest, ReplacedFileKeepsItsOwnerAndGroupWhereThatMayBeSet) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files of another user";
+  SUITE_NEED(::geteuid() == 0, "root, to own files of another user (run the tests as root)");
   TempDir dir;
   write_file(dir.file("f"), "old\n");
   ASSERT_EQ(::chown(dir.file("f").c_str(), 4321, 8765), 0);

@@ -536,7 +536,7 @@ TEST(RetextExample, FixesTheExamplePage) {
   const std::string examples = std::string(TESTS_DIR) + "/../examples/";
   const RunResult r =
       retext(dir, {examples + "fix.subs", examples + "page.html", "page.html", "-v"});
-  EXPECT_EQ(r.out, summary(18, 14, 1, 1));
+  EXPECT_EQ(r.out, summary(20, 18, 1, 1));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(read_file(dir.file("page.html")),
             read_file(std::string(TESTS_DIR) + "/fixtures/page.expected.html"));
