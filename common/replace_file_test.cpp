@@ -15,7 +15,6 @@
 
 #include "common/file_system.h"
 #include "tests/support/name_swapper.h"
-#include "tests/support/needs.h"
 #include "tests/support/run.h"
 
 namespace suite {
@@ -72,7 +71,9 @@ TEST(ReplaceFileTest, NewNamesTakeTheUmaskLinksTheirTargetsMode) {
 // Only a process that may give a file away (root) can keep another
 // user's ownership; it does, and the set-user-ID bit goes with it.
 TEST(ReplaceFileTest, ReplacedFileKeepsItsOwnerAndGroupWhereThatMayBeSet) {
-  SUITE_NEED(::geteuid() == 0, "root, to own files of another user (run the tests as root)");
+  // No package gives root: for another user the test cannot run, and is
+  // listed by ctest among those that did not run.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files of another user";
   TempDir dir;
   write_file(dir.file("f"), "old\n");
   ASSERT_EQ(::chown(dir.file("f").c_str(), 4321, 8765), 0);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Test support: a test that needs what this machine lacks (a csh, strace
-// that may trace, root) cannot run. It fails, naming what it needs and how
+// that may trace) cannot run. It fails, naming what it needs and how
 // to get it, so that ctest's summary line tells of it; a build configured
 // with -DSUITE_SKIP_UNAVAILABLE=ON skips it instead, and ctest lists it
 // under "The following tests did not run".
