@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/help.h"
 #include "common/standard_descriptors.h"
 
 namespace suite {
@@ -16,6 +17,9 @@ int run_main(ProgramName program, int (*body)(int argc, char** argv), int argc, 
   // Nothing the program writes may land in a file it opened itself.
   if (!open_closed_standard_descriptors()) return 1;
   int code = 0;
+  if (answered_help_or_version(program.name, program.help, argc, argv)) {
+    return exit_code_after_output(program.name, code, program.output_failed_code);
+  }
   try {
     code = body(argc, argv);
   } catch (const ProgramExit& e) {

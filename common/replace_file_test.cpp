@@ -78,7 +78,9 @@ TEST(ReplaceFileTest, NewNamesTakeTheUmaskLinksTheirTargetsMode) {
 // Only a process that may give a file away (root) can keep another
 // user's ownership; it does, and the set-user-ID bit goes with it.
 TEST(ReplaceFileTest, ReplacedFileKeepsItsOwnerAndGroupWhereThatMayBeSet) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files of another user";
+  // No package gives root: for another user the test cannot run, and is
+  // listed by ctest among those that did not run.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files of another user";
   TempDir dir;
   write_file(dir.file("f"), "old\n");
   ASSERT_EQ(::chown(dir.file("f").c_str(), 4321, 8765), 0);

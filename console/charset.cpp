@@ -8,8 +8,8 @@
 
 namespace console {
 
-void write_field_text(std::string_view text) {
-  if (!utf8_console()) {
+void write_field_text(std::string_view text, bool utf8) {
+  if (!utf8) {
     suite::write_out(text);
     return;
   }
@@ -32,14 +32,14 @@ void write_field_text(std::string_view text) {
   }
 }
 
-void write_prompt_line(std::string_view line, int32_t first_field) {
+void write_prompt_line(std::string_view line, int32_t first_field, bool utf8) {
   const std::size_t cut = first_field > 1 ? static_cast<std::size_t>(first_field - 1) : 0;
-  if (!utf8_console() || cut >= line.size()) {
+  if (!utf8 || cut >= line.size()) {
     suite::write_out(line);
     return;
   }
   if (cut > 0) suite::write_out(line.substr(0, cut));
-  write_field_text(line.substr(cut));
+  write_field_text(line.substr(cut), true);
 }
 
 }  // namespace console

@@ -14,12 +14,13 @@
 
 namespace console {
 
-// Whether the console speaks UTF-8, and the UTF-8 reader, are the
-// suite's (common/screen_charset.h): every text shown on the screen is
-// judged by them (common/shown_text.h).
+// Whether the screen speaks UTF-8, and the UTF-8 reader, are the suite's
+// (common/screen_charset.h): every text shown on the screen is judged by
+// them (common/shown_text.h). A key input is built with the character set
+// it speaks, the screen's unless a test gives another, and its dialogue
+// writes its messages in the same.
 using suite::locale_name_says_utf8;
 using suite::locale_speaks_utf8;
-using suite::set_utf8_console_for_testing;
 using suite::utf8_console;
 using suite::Utf8Char;
 
@@ -31,11 +32,11 @@ inline bool holds_latin1(uint32_t code) { return code >= kFirstLatin1 && code <=
 
 // Writes field text to the terminal: in a UTF-8 console a byte 128 to 255
 // becomes its two-byte UTF-8 sequence; otherwise the bytes as they are.
-void write_field_text(std::string_view text);
+void write_field_text(std::string_view text, bool utf8);
 
 // Writes a line whose prompt text (before column first_field) is the
 // program's own, passed as it is, and whose columns from first_field on
 // are field text.
-void write_prompt_line(std::string_view line, int32_t first_field);
+void write_prompt_line(std::string_view line, int32_t first_field, bool utf8);
 
 }  // namespace console

@@ -99,25 +99,26 @@ TEST(Utf8Char, CharactersAndMalformedSequences) {
 
 class FieldTextTest : public ::testing::Test {
  protected:
-  void TearDown() override { set_utf8_console_for_testing(-1); }
+  void set_utf8_console(bool utf8) { utf8_ = utf8; }
   std::string written(std::string_view text) {
     suite::CaptureOutputForTesting capture;
-    write_field_text(text);
+    write_field_text(text, utf8_);
     return capture.text();
   }
   std::string prompt_line(std::string_view line, int32_t first_field) {
     suite::CaptureOutputForTesting capture;
-    write_prompt_line(line, first_field);
+    write_prompt_line(line, first_field, utf8_);
     return capture.text();
   }
+  bool utf8_ = false;
 };
 
 TEST_F(FieldTextTest, LatinOneGoesOutAsUtf8OnlyInAUtf8Console) {
   const std::string field = "Caf\xe9 \xa0\xff~";
-  set_utf8_console_for_testing(0);
+  set_utf8_console(false);
   EXPECT_EQ(written(field), field);
   EXPECT_EQ(prompt_line("\xe9:\xe9", 3), "\xe9:\xe9");
-  set_utf8_console_for_testing(1);
+  set_utf8_console(true);
   EXPECT_EQ(written(field), "Caf\xc3\xa9 \xc2\xa0\xc3\xbf~");
   // The prompt text before the field is the program's own and passes.
   EXPECT_EQ(prompt_line("\xc3\xa9: \xe9", 4), "\xc3\xa9: \xc3\xa9");

@@ -15,9 +15,6 @@
 
 namespace console {
 
-std::array<HistorySlot, kHistorySlots> buffer{};
-int32_t bufloc = 0;
-
 namespace {
 
 constexpr char kBel = 7;
@@ -28,19 +25,6 @@ const std::string kBackspaces(kFieldWidth, kBs);
 // A single key that came as a sequence of several bytes in a UTF-8
 // console: no class of inkey but "any key" takes it.
 constexpr char kSeveralBytes = '\0';
-
-// In a UTF-8 console: a byte that ended an unfinished sequence begins the
-// next key; -1 when there is none.
-int pending_byte = -1;
-
-// The bytes of the last key read as a UTF-8 sequence (none after a key of
-// one byte), so that a single key is echoed as it was typed.
-struct KeyBytes {
-  std::array<char, 4> bytes{};
-  int32_t count = 0;
-  std::string_view text() const { return std::string_view(bytes.data(), count); }
-};
-KeyBytes key_bytes;
 
 void write_blanks(int32_t n) {
   if (n > 0) suite::write_out(std::string_view(kBlanks).substr(0, n));
@@ -55,24 +39,22 @@ int32_t entry_length(const HistorySlot& slot) {
   return static_cast<int32_t>(std::find(slot.begin(), slot.end(), '\0') - slot.begin());
 }
 
-// The next slot of the ring (after the last comes slot 1), and the one
-// before (before slot 1 comes the last).
-int32_t next_slot(int32_t slot, int32_t nslots) { return slot % nslots + 1; }
-int32_t previous_slot(int32_t slot, int32_t nslots) { return slot == 1 ? nslots : slot - 1; }
+}  // namespace
 
-class Editor;
+void History::keep_reply(const PromptField& line, int32_t length) {
+  HistorySlot& slot = at(reply_);
+  std::copy_n(line.begin(), length, slot.begin());
+  slot[length] = '\0';
+}
 
-// The next key byte; end of input or a read error ends the program. After
-// a stop and continue the line is drawn again first.
-int read_key(Editor& editor);
-
-// The line being edited: columns p0 to kLastColumn of the line, with the cursor,
-// the end column and the default-shown flag. Every change is echoed.
+// The line being edited: columns p0 to kLastColumn of the line, with the
+// cursor, the end column and the default-shown flag. Every change is echoed.
 // Beside each column the editor keeps where its character came from: the
 // column it stood in as part of the default, or 0 once typed.
-class Editor {
+class KeyEditor::Editor {
  public:
-  Editor(PromptField& line, int32_t p0) : line_(line), p0_(p0), cursor_(p0), end_(p0 - 1) {
+  Editor(PromptField& line, int32_t p0, bool utf8)
+      : line_(line), p0_(p0), cursor_(p0), end_(p0 - 1), utf8_(utf8) {
     if (!all_blank(line, p0, kFieldWidth)) {
       const auto not_blank = [](char ch) { return ch != ' '; };
       end_ = std::max(p0, suite::last_column(line, p0, kLastColumn, not_blank));
@@ -231,7 +213,8 @@ class Editor {
 
   // The prompt before p0 as it is, the field's columns as field text.
   void write_columns(int32_t from, int32_t to) {
-    if (to >= from) write_prompt_line(std::string_view(&at(from), to - from + 1), p0_ - from + 1);
+    if (to >= from)
+      write_prompt_line(std::string_view(&at(from), to - from + 1), p0_ - from + 1, utf8_);
   }
 
   // Blanks out the text on the screen, cursor back at p0 (it is there).
@@ -244,46 +227,156 @@ class Editor {
   const int32_t p0_;
   int32_t cursor_;
   int32_t end_;
+  const bool utf8_;
   bool shown_ = false;
   ReplyOrigin from_{};
   ReplyOrigin stored_from_{};
 };
 
-int read_key(Editor& editor) {
-  if (pending_byte >= 0) {
-    const int byte = pending_byte;
-    pending_byte = -1;
+// A key as the bytes from the terminal make it: one byte, a character
+// of several bytes in a UTF-8 console (its Latin-1 byte, or -1 for a bad
+// key), or an escape sequence.
+struct KeyEditor::Keystroke {
+  enum class Kind { kByte, kChar, kEscape };
+  Kind kind = Kind::kByte;
+  int byte = 0;
+  EscapeKey escape = EscapeKey::kOther;
+};
+
+// What a key does to the question.
+enum class KeyEditor::Action {
+  kBreakOff,    // Ctrl-C, Esc Esc: the error exit
+  kNothing,     // no change, and no bad key
+  kOlder,       // Up: an older reply
+  kNewer,       // Down: a newer reply
+  kRight,       // Ctrl-F, Right
+  kLeft,        // Ctrl-B, Left
+  kToStart,     // Ctrl-A, Home
+  kToEnd,       // Ctrl-E, End
+  kDeleteHere,  // Delete
+  kDeleteLeft,  // Backspace, DEL
+  kStop,        // Ctrl-Z
+  kEnter,       // the reply is done
+  kInsert,      // a character into the reply
+  kTakeKey,     // a key question's key
+  kBad,         // a bad key: a bell
+};
+
+namespace {
+
+// The action of a key, in a reply or in a key question. A key question
+// takes every key that does not break it off, move the cursor or stop the
+// program, and has no history.
+template <class Keystroke, class Action>
+Action action_of(const Keystroke& key, bool single_key) {
+  using Kind = typename Keystroke::Kind;
+  if (key.kind == Kind::kEscape) {
+    switch (key.escape) {
+      case EscapeKey::kEscEsc:
+        return Action::kBreakOff;
+      case EscapeKey::kUp:
+        return single_key ? Action::kNothing : Action::kOlder;
+      case EscapeKey::kDown:
+        return single_key ? Action::kNothing : Action::kNewer;
+      case EscapeKey::kRight:
+        return Action::kRight;
+      case EscapeKey::kLeft:
+        return Action::kLeft;
+      case EscapeKey::kHome:
+        return Action::kToStart;
+      case EscapeKey::kEnd:
+        return Action::kToEnd;
+      case EscapeKey::kDeleteHere:
+        return single_key ? Action::kBad : Action::kDeleteHere;  // a key question edits nothing
+      case EscapeKey::kOther:
+        return Action::kBad;
+    }
+    return Action::kBad;
+  }
+  if (key.kind == Kind::kChar) return single_key ? Action::kTakeKey : Action::kInsert;
+  const int byte = key.byte;
+  if (byte == kCtrlC) return Action::kBreakOff;
+  if (byte == kCtrlZ) return Action::kStop;
+  if (single_key) return Action::kTakeKey;
+  switch (byte) {
+    case kCtrlA:
+      return Action::kToStart;
+    case kCtrlB:
+      return Action::kLeft;
+    case kCtrlE:
+      return Action::kToEnd;
+    case kCtrlF:
+      return Action::kRight;
+    case kBackspace:
+    case kDelete:
+      return Action::kDeleteLeft;
+    case kLineFeed:
+    case kReturn:
+      return Action::kEnter;
+    default:
+      break;
+  }
+  if (byte == kTab || (byte >= kFirstPrinting && byte <= kLastPrinting)) return Action::kInsert;
+  return Action::kBad;
+}
+
+}  // namespace
+
+// The next key byte; end of input or a read error ends the program. After
+// a stop and continue the line is drawn again first.
+int KeyEditor::read_key(Dialogue& dialogue, Editor& editor) {
+  if (pending_byte_ >= 0) {
+    const int byte = pending_byte_;
+    pending_byte_ = -1;
     return byte;
   }
   int byte;
-  while ((byte = terminal().read_byte()) == Terminal::kRedrawLine) editor.redraw();
-  if (byte < 0) fail("*** error reading keyboard");
+  while ((byte = terminal_.read_byte()) == Terminal::kRedrawLine) editor.redraw();
+  if (byte < 0) dialogue.fail("*** error reading keyboard");
   return byte;
 }
 
 // In a UTF-8 console, the rest of a key that begins with a byte 128 to
 // 255: the Latin-1 byte of the character it stands for, or -1 for one bad
 // key (malformed, a C1 control, or a character a field cannot hold). The
-// key's bytes are kept in key_bytes.
-int read_utf8_key(Editor& editor, int first) {
+// key's bytes are kept in key_bytes_.
+int KeyEditor::read_utf8_key(Dialogue& dialogue, Editor& editor, int first) {
   Utf8Char ch;
-  key_bytes.count = 0;
-  for (int byte = first;; byte = read_key(editor)) {
+  key_bytes_.count = 0;
+  for (int byte = first;; byte = read_key(dialogue, editor)) {
     const Utf8Char::Fed fed = ch.feed(static_cast<unsigned char>(byte));
     if (fed == Utf8Char::Fed::kBadBefore) {
-      pending_byte = byte;
+      pending_byte_ = byte;
       return -1;
     }
-    key_bytes.bytes[key_bytes.count++] = static_cast<char>(byte);
+    key_bytes_.bytes[key_bytes_.count++] = static_cast<char>(byte);
     if (fed == Utf8Char::Fed::kBad) return -1;
     if (fed == Utf8Char::Fed::kChar)
       return holds_latin1(ch.code()) ? static_cast<int>(ch.code()) : -1;
   }
 }
 
-}  // namespace
+// Decodes the next key: an escape sequence is one key, and so is a
+// character of several bytes in a UTF-8 console.
+KeyEditor::Keystroke KeyEditor::read_keystroke(Dialogue& dialogue, Editor& editor) {
+  const int byte = read_key(dialogue, editor);
+  if (byte == kEscape) {
+    EscapeSequence sequence;
+    int next = read_key(dialogue, editor);
+    while (!sequence.feed(static_cast<unsigned char>(next))) next = read_key(dialogue, editor);
+    // ESC before a character of several bytes takes the whole character.
+    if (sequence.key() == EscapeKey::kOther && next >= 0x80 && utf8_) {
+      read_utf8_key(dialogue, editor, next);
+    }
+    return {Keystroke::Kind::kEscape, byte, sequence.key()};
+  }
+  if (byte >= 0x80 && utf8_) {
+    return {Keystroke::Kind::kChar, read_utf8_key(dialogue, editor, byte), EscapeKey::kOther};
+  }
+  return {Keystroke::Kind::kByte, byte, EscapeKey::kOther};
+}
 
-void incon(PromptField& field, ReplyOrigin* origin) {
+void KeyEditor::incon(Dialogue& dialogue, PromptField& field, ReplyOrigin* origin) {
   const PromptField copy = field;
   const int32_t c = first_colon(field);
   bool blank_refused = !all_blank(field, c + 2, kFieldWidth);
@@ -293,137 +386,123 @@ void incon(PromptField& field, ReplyOrigin* origin) {
   }
   for (;;) {
     int32_t length = 0;
-    incone(kHistorySlots, buffer.data(), field, c + 2, length, origin);
+    edit_reply(dialogue, field, c + 2, length, origin);
     if (!blank_refused || !all_blank(field, 1, length)) break;
     field = copy;  // the question again, default shown
   }
   suite::write_out("\r\n");
 }
 
-void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start, int32_t& length,
-            ReplyOrigin* origin) {
-  const bool history = nslots >= 2;
-  if (history && bufloc == 0) {
-    for (int32_t i = 0; i < nslots; ++i) ring[i].fill('\0');
-    bufloc = nslots;
-  }
-  const int64_t pos = start < 0 ? -static_cast<int64_t>(start) : start;
-  if (start == 0 || pos > kLastColumn) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%10lld", static_cast<long long>(pos));
-    std::copy_n(number, 10, line.begin());
-    fail(std::string("*** INCONE: invalid pos:") + std::string(number, 10));
-  }
-  int32_t browse = 0;
-  if (history) {
-    bufloc = next_slot(bufloc, nslots);
-    browse = bufloc;
-  }
-  const int32_t p0 = static_cast<int32_t>(pos);
-  const bool single_key = start < 0;
-  Editor editor(line, p0);
+void KeyEditor::check_column(Dialogue& dialogue, PromptField& line, int64_t column) {
+  if (column >= 1 && column <= kLastColumn) return;
+  char number[16];
+  std::snprintf(number, sizeof number, "%10lld", static_cast<long long>(column));
+  std::copy_n(number, 10, line.begin());
+  dialogue.fail(std::string("*** INCONE: invalid pos:") + std::string(number, 10));
+}
+
+void KeyEditor::edit_reply(Dialogue& dialogue, PromptField& line, int64_t start, int32_t& length,
+                           ReplyOrigin* origin) {
+  check_column(dialogue, line, start);
+  history_.begin_reply();
+  ask(dialogue, line, static_cast<int32_t>(start), false, length, origin);
+}
+
+void KeyEditor::read_single_key(Dialogue& dialogue, PromptField& line, int64_t column) {
+  check_column(dialogue, line, column);
+  int32_t length = 0;
+  ask(dialogue, line, static_cast<int32_t>(column), true, length, nullptr);
+}
+
+void KeyEditor::ask(Dialogue& dialogue, PromptField& line, int32_t p0, bool single_key,
+                    int32_t& length, ReplyOrigin* origin) {
+  Editor editor(line, p0, utf8_);
   // Key mode is on before the prompt is drawn, so that a key typed as soon
   // as the prompt shows is not echoed by the terminal as well.
-  KeyModeGuard key_mode;
+  KeyModeGuard key_mode(terminal_);
   editor.display();
 
+  const int32_t reply = history_.reply_slot();  // the slot of this reply, in a reply
+  int32_t browse = reply;                       // the slot shown
   int32_t bad_keys = 0;
   for (;;) {
-    bool bad = false;
-    const int byte = read_key(editor);
-    if (byte == kCtrlC) errxit();
-    if (byte == kEscape) {
-      EscapeSequence sequence;
-      int next = read_key(editor);
-      while (!sequence.feed(static_cast<unsigned char>(next))) next = read_key(editor);
-      // ESC before a character of several bytes takes the whole character.
-      if (sequence.key() == EscapeKey::kOther && next >= 0x80 && utf8_console()) {
-        read_utf8_key(editor, next);
-      }
-      switch (sequence.key()) {
-        case EscapeKey::kEscEsc:
-          errxit();
-        case EscapeKey::kUp:  // an older reply
-          if (!history || single_key) break;
-          if (browse == bufloc) editor.store(ring[bufloc - 1]);
-          browse = previous_slot(browse, nslots);
-          if (browse != bufloc && entry_length(ring[browse - 1]) > 0) {
-            editor.show(ring[browse - 1]);
-          } else {
-            browse = next_slot(browse, nslots);
-          }
-          break;
-        case EscapeKey::kDown:  // a newer reply
-          if (!history || single_key || browse == bufloc) break;
-          browse = next_slot(browse, nslots);
-          if (browse == bufloc) {
-            editor.show_stored(ring[browse - 1]);
-          } else {
-            editor.show(ring[browse - 1]);
-          }
-          break;
-        case EscapeKey::kRight:
-          editor.right();
-          break;
-        case EscapeKey::kLeft:
-          editor.left();
-          break;
-        case EscapeKey::kHome:
-          editor.to_start();
-          break;
-        case EscapeKey::kEnd:
-          editor.to_end();
-          break;
-        case EscapeKey::kDeleteHere:
-          // A key question edits nothing.
-          if (single_key) {
-            bad = true;
-          } else {
-            editor.delete_here();
-          }
-          break;
-        case EscapeKey::kOther:
-          bad = true;
-          break;
-      }
-    } else if (byte == kCtrlZ && terminal().suspend()) {
+    const Keystroke key = read_keystroke(dialogue, editor);
+    Action action = action_of<Keystroke, Action>(key, single_key);
+    if (action == Action::kStop) {
       // Stopped and continued: the next read draws the line again.
-    } else if (single_key) {
-      key_bytes.count = 0;
-      line[0] = static_cast<char>(byte);
-      if (byte >= 0x80 && utf8_console()) {
-        read_utf8_key(editor, byte);
-        line[0] = kSeveralBytes;
+      if (terminal_.suspend()) {
+        action = Action::kNothing;
+      } else {
+        action = single_key ? Action::kTakeKey : Action::kBad;
       }
-      length = 1;
-      return;
-    } else if (byte == kCtrlA) {
-      editor.to_start();
-    } else if (byte == kCtrlB) {
-      editor.left();
-    } else if (byte == kCtrlE) {
-      editor.to_end();
-    } else if (byte == kCtrlF) {
-      editor.right();
-    } else if (byte == kBackspace || byte == kDelete) {
-      editor.delete_left();
-    } else if (byte == kLineFeed || byte == kReturn) {
-      length = editor.finish(origin);
-      if (length == 0) {
+    }
+    bool bad = false;
+    switch (action) {
+      case Action::kBreakOff:
+        dialogue.errxit();
+      case Action::kNothing:
+        break;
+      case Action::kOlder:
+        if (browse == reply) editor.store(history_.at(reply));
+        browse = History::older(browse);
+        if (browse != reply && entry_length(history_.at(browse)) > 0) {
+          editor.show(history_.at(browse));
+        } else {
+          browse = History::newer(browse);
+        }
+        break;
+      case Action::kNewer:
+        if (browse == reply) break;
+        browse = History::newer(browse);
+        if (browse == reply) {
+          editor.show_stored(history_.at(browse));
+        } else {
+          editor.show(history_.at(browse));
+        }
+        break;
+      case Action::kRight:
+        editor.right();
+        break;
+      case Action::kLeft:
+        editor.left();
+        break;
+      case Action::kToStart:
+        editor.to_start();
+        break;
+      case Action::kToEnd:
+        editor.to_end();
+        break;
+      case Action::kDeleteHere:
+        editor.delete_here();
+        break;
+      case Action::kDeleteLeft:
+        editor.delete_left();
+        break;
+      case Action::kStop:
+      case Action::kBad:
+        bad = true;
+        break;
+      case Action::kInsert:
+        bad = key.byte < 0 || !editor.insert(key.byte == kTab ? ' ' : static_cast<char>(key.byte));
+        break;
+      case Action::kEnter:
+        length = editor.finish(origin);
+        if (length == 0) {
+          length = 1;
+          history_.drop_reply();  // no slot for an empty reply
+        } else {
+          history_.keep_reply(line, length);
+        }
+        return;
+      case Action::kTakeKey:
+        if (key.kind == Keystroke::Kind::kByte) {
+          key_bytes_.count = 0;
+          line[0] = static_cast<char>(key.byte);
+        } else {
+          line[0] = kSeveralBytes;
+        }
         length = 1;
-        if (history) bufloc = previous_slot(bufloc, nslots);  // no slot for an empty reply
-      } else if (history) {
-        std::copy_n(line.begin(), length, ring[bufloc - 1].begin());
-        ring[bufloc - 1][length] = '\0';
-      }
-      return;
-    } else if (byte == kTab || (byte >= kFirstPrinting && byte <= kLastPrinting)) {
-      bad = !editor.insert(byte == kTab ? ' ' : static_cast<char>(byte));
-    } else if (byte >= 0x80 && utf8_console()) {
-      const int ch = read_utf8_key(editor, byte);
-      bad = ch < 0 || !editor.insert(static_cast<char>(ch));
-    } else {
-      bad = true;
+        return;
     }
     if (!bad) {
       bad_keys = 0;
@@ -433,12 +512,12 @@ void incone(int32_t nslots, HistorySlot* ring, PromptField& line, int32_t start,
   }
 }
 
-void inconk(KeyStep step, PromptField& field, char& key) {
+void KeyEditor::inconk(Dialogue& dialogue, KeyStep step, PromptField& field, char& key) {
   if (step == KeyStep::kAccepted) {
-    if (key == kSeveralBytes && key_bytes.count > 0) {
-      suite::write_out(key_bytes.text());
+    if (key == kSeveralBytes && key_bytes_.count > 0) {
+      suite::write_out(std::string_view(key_bytes_.bytes.data(), key_bytes_.count));
     } else {
-      write_field_text(std::string_view(&key, 1));
+      write_field_text(std::string_view(&key, 1), utf8_);
     }
     suite::write_out("\r\n");
     return;
@@ -446,16 +525,9 @@ void inconk(KeyStep step, PromptField& field, char& key) {
   const int32_t c = first_colon(field);
   const char d = c + 2 <= kFieldWidth ? field[c + 1] : ' ';
   if (step == KeyStep::kAgain) suite::write_out("\a\r");
-  int32_t length = 0;
-  incone(1, &field, field, -(c + 2), length);
+  read_single_key(dialogue, field, c + 2);
   key = field[0];
   if ((key == '\n' || key == '\r') && d != ' ') key = d;
-}
-
-void reset_history_for_testing() {
-  bufloc = 0;
-  pending_byte = -1;
-  key_bytes.count = 0;
 }
 
 }  // namespace console

@@ -17,6 +17,7 @@
 #include "console/congnu.h"
 #include "console/lib0.h"
 #include "console/terminal.h"
+#include "tests/support/scripted_run.h"
 
 namespace console {
 namespace {
@@ -375,10 +376,9 @@ struct Real {
 };
 
 template <class Call>
-Real run_real(const std::string& keys, Call call) {
+Real run_real(ScriptedTerminal& script, const std::string& keys, Call call) {
   Real real;
-  ScriptedTerminal script(keys);
-  set_terminal_for_testing(&script);
+  script.load(keys);
   {
     suite::CaptureOutputForTesting capture;
     try {
@@ -389,7 +389,6 @@ Real run_real(const std::string& keys, Call call) {
     }
     real.screen = capture.text();
   }
-  set_terminal_for_testing(nullptr);
   real.read = keys.size() - script.rest().size();
   return real;
 }
@@ -408,12 +407,13 @@ const std::vector<std::string> kPrompts = {
 };
 
 TEST(CongnuModel, LineEditorAgreesOnRandomScripts) {
-  libini(7);
-  errset(kExitCode);
+  ScriptedDialogue<KeyEditor> session;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
-    reset_history_for_testing();
+    session.reset(session.keys().utf8());  // no history yet
+    libini(7);
+    errset(kExitCode);
     Model model;
     std::uniform_int_distribution<int> length(0, 30);
     std::uniform_int_distribution<int> prompt(0, static_cast<int>(kPrompts.size()) - 1);
@@ -421,7 +421,8 @@ TEST(CongnuModel, LineEditorAgreesOnRandomScripts) {
       const std::string text = kPrompts[prompt(rng)];
       const std::string keys = random_keys(rng, length(rng)) + "\r";
       PromptField field = make_field(text);
-      const Real real = run_real(keys, [&] { incon(field); });
+      const Real real = run_real(session.script(), keys,
+                                 [&] { session.keys().incon(session.dialogue(), field, nullptr); });
 
       char col[81];
       std::memcpy(col + 1, make_field(text).data(), 80);
@@ -443,6 +444,7 @@ TEST(CongnuModel, LineEditorAgreesOnRandomScripts) {
 }
 
 TEST(CongnuModel, KeyQuestionAgreesOnRandomScripts) {
+  ScriptedDialogue<KeyEditor> session;
   libini(7);
   errset(kExitCode);
   const struct {
@@ -460,7 +462,7 @@ TEST(CongnuModel, KeyQuestionAgreesOnRandomScripts) {
     const std::string keys = random_keys(rng, 12);
     PromptField field = make_field(q.prompt);
     char key = 0;
-    const Real real = run_real(keys, [&] { inkey(q.klass, q.good, field, key); });
+    const Real real = run_real(session.script(), keys, [&] { inkey(q.klass, q.good, field, key); });
 
     char col[81];
     std::memcpy(col + 1, make_field(q.prompt).data(), 80);

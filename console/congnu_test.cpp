@@ -25,11 +25,20 @@ struct Outcome : ScriptedOutcome {
 
 class CongnuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_history_for_testing();
+  void SetUp() override { libini(7); }
+
+  // A new key editor in that character set, as at program start: no
+  // history and no key begun; the dialogue keeps its exit code.
+  void start_again(bool utf8) {
+    const int32_t code = session_.dialogue().lib_cm().lerrc;
+    session_.reset(utf8);
     libini(7);
+    errset(code);
   }
-  void TearDown() override { set_terminal_for_testing(nullptr); }
+  void start_again() { start_again(session_.keys().utf8()); }
+  void incon(PromptField& field) { session_.keys().incon(session_.dialogue(), field, nullptr); }
+  void idle(float seconds) { session_.dialogue().idle(seconds); }
+  ScriptedTerminal& script() { return session_.script(); }
 
   // Runs one question through incon with the given keys.
   Outcome ask(std::string_view prompt, std::string_view keys) {
@@ -39,10 +48,12 @@ class CongnuTest : public ::testing::Test {
 
   template <class Call>
   Outcome run(std::string_view keys, PromptField& field, Call call) {
-    Outcome outcome{run_scripted(keys, call), ""};
+    Outcome outcome{session_.run(keys, call), ""};
     outcome.reply = text_of(field);
     return outcome;
   }
+
+  ScriptedDialogue<KeyEditor> session_;
 };
 
 struct EditCase {
@@ -133,7 +144,7 @@ TEST_F(CongnuTest, EscapeSequencesAreOneKeyEach) {
   cases.push_back({"a lone ESC", "\x1b", "abc", true, true});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_history_for_testing();  // Up finds no reply before
+    start_again();  // Up finds no reply before
     const Outcome o = ask("Name: abc", "\x05\x02" + c.bytes + "!\r");
     EXPECT_FALSE(o.exit_code.has_value());
     EXPECT_EQ(o.reply, c.edited);
@@ -158,14 +169,13 @@ TEST_F(CongnuTest, CtrlZStopsWhereTheTerminalCan) {
   const std::string redraw = "\r" + drawn("Name: ab", 9);
   for (bool stoppable : {true, false}) {
     SCOPED_TRACE(stoppable);
-    ScriptedTerminal script(
+    ScriptedTerminal& script = this->script();
+    script.load(
         "ab\x1a"
         "c\r");
     script.set_stoppable(stoppable);
-    set_terminal_for_testing(&script);
     PromptField field = make_field("Name: ");
     const ScriptedOutcome o = run_captured([&] { incon(field); });
-    set_terminal_for_testing(nullptr);
     EXPECT_EQ(script.suspends(), 1);
     EXPECT_EQ(text_of(field), "abc");
     const std::string after = stoppable ? redraw : "\a";
@@ -173,14 +183,13 @@ TEST_F(CongnuTest, CtrlZStopsWhereTheTerminalCan) {
   }
   for (bool stoppable : {true, false}) {
     SCOPED_TRACE(stoppable);
-    ScriptedTerminal script("\x1ay");
+    ScriptedTerminal& script = this->script();
+    script.load("\x1ay");
     script.set_stoppable(stoppable);
-    set_terminal_for_testing(&script);
     PromptField field = make_field("Go on: n");
     char key = 0;
     const ScriptedOutcome o =
         run_captured([&] { inkey(KeyClass::kGoodLowered, "ynaq", field, key); });
-    set_terminal_for_testing(nullptr);
     EXPECT_EQ(key, 'y');
     const std::string redraw_key =
         stoppable ? "\r" + drawn("Go on: n", 8) : "\a\r" + drawn("Go on: n", 8);
@@ -363,7 +372,14 @@ TEST_F(CongnuTest, InvalidStartColumn) {
     SCOPED_TRACE(c.start);
     PromptField line = make_field("x");
     int32_t length = 0;
-    const Outcome o = run("", line, [&] { incone(1, &line, line, c.start, length); });
+    // A negative start asked for a single key in that column.
+    const Outcome o = run("", line, [&] {
+      if (c.start < 0) {
+        session_.keys().read_single_key(session_.dialogue(), line, -static_cast<int64_t>(c.start));
+      } else {
+        session_.keys().edit_reply(session_.dialogue(), line, c.start, length);
+      }
+    });
     EXPECT_EQ(o.screen, std::string("\a*** INCONE: invalid pos:") + c.number + "\n");
     EXPECT_EQ(o.reply, c.number);
     EXPECT_EQ(o.exit_code, 1);
@@ -373,8 +389,8 @@ TEST_F(CongnuTest, InvalidStartColumn) {
 TEST_F(CongnuTest, OutconAndIdle) {
   {
     suite::CaptureOutputForTesting capture;
-    outcon(LineEnd::kNone, Bell::kNone, "ab ");
-    outcon(LineEnd::kWrite, Bell::kRing, "cd");
+    outcon(LineEnd::kNone, Bell::kNone, "ab ", false);
+    outcon(LineEnd::kWrite, Bell::kRing, "cd", false);
     idle(0.0f);
     EXPECT_EQ(capture.text(), "ab \acd\n");
   }
@@ -395,11 +411,7 @@ class CongnuUtf8Test : public CongnuTest {
  protected:
   void SetUp() override {
     CongnuTest::SetUp();
-    set_utf8_console_for_testing(1);
-  }
-  void TearDown() override {
-    set_utf8_console_for_testing(-1);
-    CongnuTest::TearDown();
+    start_again(true);
   }
 };
 
@@ -491,7 +503,7 @@ TEST_F(CongnuUtf8Test, SingleKeyOfSeveralBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    set_utf8_console_for_testing(c.utf8 ? 1 : 0);
+    start_again(c.utf8);
     PromptField field = make_field(c.prompt);
     const int32_t p0 = first_colon(field) + 2;
     char key = 'x';

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/congnuw.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -18,8 +15,6 @@ namespace console {
 
 namespace {
 
-int input_fd = 0;
-
 enum class LineRead { kLine, kEnd, kError };
 
 // The line as it goes into the field, blank-filled; characters after
@@ -28,11 +23,11 @@ enum class LineRead { kLine, kEnd, kError };
 // control or a character past U+00FF anywhere in the line.
 class LineField {
  public:
-  explicit LineField(PromptField& field) : field_(field) { field_.fill(' '); }
+  LineField(PromptField& field, bool utf8) : field_(field), utf8_(utf8) { field_.fill(' '); }
 
   void add(unsigned char byte) {
     cr_last_ = false;
-    if (!utf8_console()) {
+    if (!utf8_) {
       put(byte);
       return;
     }
@@ -75,6 +70,7 @@ class LineField {
   }
 
   PromptField& field_;
+  const bool utf8_;
   int32_t used_ = 0;
   bool cr_last_ = false;  // the last byte read is a CR in the field
   Utf8Char char_;
@@ -84,22 +80,21 @@ class LineField {
 // Reads one line from the input into the field. A last line without a
 // line end still counts as a line. Bytes are read one at a time so that
 // nothing after the line end is taken from the input.
-LineRead read_line(PromptField& field, bool& unholdable) {
-  LineField line(field);
+LineRead read_line(Terminal& terminal, bool utf8, PromptField& field, bool& unholdable) {
+  LineField line(field, utf8);
   bool any = false;
   for (;;) {
-    unsigned char byte = 0;
-    const ssize_t n = ::read(input_fd, &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return LineRead::kError;
-    if (n == 0 || byte == '\n') {
+    const int byte = terminal.read_byte();
+    if (byte == Terminal::kRedrawLine) continue;  // the terminal draws the line itself
+    if (byte == Terminal::kReadError) return LineRead::kError;
+    if (byte < 0 || byte == '\n') {
       line.end();
       unholdable = line.unholdable();
-      if (n == 0 && !any) return LineRead::kEnd;
+      if (byte < 0 && !any) return LineRead::kEnd;
       return LineRead::kLine;
     }
     any = true;
-    line.add(byte);
+    line.add(static_cast<unsigned char>(byte));
   }
 }
 
@@ -122,9 +117,7 @@ bool is_none(const PromptField& field) {
 
 }  // namespace
 
-void set_line_input_fd_for_testing(int fd) { input_fd = fd < 0 ? 0 : fd; }
-
-void incon(PromptField& field, ReplyOrigin* origin) {
+void LineReader::incon(Dialogue& dialogue, PromptField& field, ReplyOrigin* origin) {
   const PromptField copy = field;
   const int32_t c = first_colon(copy);
   const bool clearable = c + 1 <= kFieldWidth && copy[c] == '?';
@@ -142,37 +135,37 @@ void incon(PromptField& field, ReplyOrigin* origin) {
     if (has_default) {
       // The colon after the bracket, in column e + 2, must leave room for
       // a reply.
-      if (e + 2 > kLastColon) fail("*** prompt too long");
+      if (e + 2 > kLastColon) dialogue.fail("*** prompt too long");
       // " [default]: " in columns c to e + 3 (from column 1 when there is
       // no colon at all).
       const std::string bracketed = " [" + std::string(shown_default) + "]: ";
       const int32_t skip = c == 0 ? 1 : 0;
       std::copy(bracketed.begin() + skip, bracketed.end(), field.begin() + (c - 1 + skip));
       k = e + 2;
-      if (clearable) out2("Enter \"none\" to clear the current value.");
+      if (clearable) dialogue.out2("Enter \"none\" to clear the current value.");
     }
     // The prompt text as it is, the default from its bracket on as field
     // text.
     write_prompt_line(std::string_view(field.data(), std::min(k + 1, kFieldWidth)),
-                      has_default ? c : k + 2);
+                      has_default ? c : k + 2, utf8_);
 
     bool unholdable = false;
-    const LineRead got = read_line(field, unholdable);
-    if (got == LineRead::kEnd) fail("*** INCON: lost keyboard!");
-    if (got == LineRead::kError) fail("*** INCON: error during read!");
+    const LineRead got = read_line(terminal_, utf8_, field, unholdable);
+    if (got == LineRead::kEnd) dialogue.fail("*** INCON: lost keyboard!");
+    if (got == LineRead::kError) dialogue.fail("*** INCON: error during read!");
 
     // The first Ctrl-C, BS or DEL byte decides: Ctrl-C ends the program,
     // an editing key that the terminal passed on unprocessed asks again.
     const auto control = std::find_if(field.begin(), field.end(), [](char ch) {
       return ch == kCtrlC || ch == kBackspace || ch == kDelete;
     });
-    if (control != field.end() && *control == kCtrlC) errxit();
+    if (control != field.end() && *control == kCtrlC) dialogue.errxit();
     if (control != field.end()) {
-      out("** Try deleting characters with Backspace, Delete, or Ctrl-H");
+      dialogue.out("** Try deleting characters with Backspace, Delete, or Ctrl-H");
     } else if (std::any_of(field.begin(), field.end(), is_control)) {
-      out("** Control characters such as Tab or Esc cannot be typed here");
+      dialogue.out("** Control characters such as Tab or Esc cannot be typed here");
     } else if (unholdable) {
-      out("** Only the characters of Latin-1 (ISO 8859-1) can be typed here");
+      dialogue.out("** Only the characters of Latin-1 (ISO 8859-1) can be typed here");
     } else {
       break;
     }
@@ -192,12 +185,12 @@ void incon(PromptField& field, ReplyOrigin* origin) {
   }
 }
 
-void inconk(KeyStep step, PromptField& field, char& key) {
+void LineReader::inconk(Dialogue& dialogue, KeyStep step, PromptField& field, char& key) {
   if (step == KeyStep::kAccepted) return;  // the terminal has echoed the reply already
   const int32_t c = first_colon(field);
   const char d = c + 2 <= kFieldWidth ? field[c + 1] : ' ';
   int32_t length = 0;
-  in2(field, length);
+  dialogue.in2(field, length);
   key = field[0];
   if (key == ' ' && d != ' ') key = d;
 }

@@ -1,16 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The line-mode console module: reads every reply as one whole line from
-// standard input and leaves echo and line editing to the terminal, for
-// consoles that cannot hand over single keys. It sets no terminal mode
-// and keeps no history; its operations are those of console/module.h.
+// The line-mode console module: LineReader reads every reply as one whole
+// line through the Terminal main gives it (standard input, FdTerminal)
+// and leaves echo and line editing to the terminal, for consoles that
+// cannot hand over single keys. It sets no terminal mode and keeps no
+// history; main builds the program's Dialogue over it (console/lib0.h).
 #pragma once
 
+#include "common/screen_charset.h"
 #include "console/module.h"
+#include "console/terminal.h"
 
 namespace console {
 
-// Makes incon read its lines from fd instead of standard input; -1 brings
-// back standard input. For tests only.
-void set_line_input_fd_for_testing(int fd);
+class LineReader : public KeyInput {
+ public:
+  explicit LineReader(Terminal& terminal, bool utf8 = suite::utf8_console())
+      : terminal_(terminal), utf8_(utf8) {}
+
+  void incon(Dialogue& dialogue, PromptField& field, ReplyOrigin* origin) override;
+  void inconk(Dialogue& dialogue, KeyStep step, PromptField& field, char& key) override;
+  bool utf8() const override { return utf8_; }
+
+ private:
+  Terminal& terminal_;
+  const bool utf8_;
+};
 
 }  // namespace console

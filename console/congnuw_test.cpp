@@ -12,6 +12,7 @@
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/lib0.h"
+#include "console/terminal.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/scripted_run.h"
 
@@ -39,10 +40,35 @@ struct ReplyCase {
   std::string reply;
 };
 
+// Standard input, as the descriptor a test gives it.
+class GivenInput : public Terminal {
+ public:
+  void use(int fd) { fd_.emplace(fd); }
+  int read_byte() override { return fd_->read_byte(); }
+
+ private:
+  std::optional<FdTerminal> fd_;
+};
+
 class CongnuwTest : public ::testing::Test {
  protected:
+  CongnuwTest() { set_utf8_console(suite::utf8_console()); }
   void SetUp() override { libini(7); }
-  void TearDown() override { set_line_input_fd_for_testing(-1); }
+
+  // The line reader in that character set; the dialogue keeps its exit
+  // code.
+  void set_utf8_console(bool utf8) {
+    const int32_t code = dialogue_ ? dialogue_->lib_cm().lerrc : 1;
+    in_use_.reset();
+    dialogue_.reset();
+    keys_.emplace(input_, utf8);
+    dialogue_.emplace(*keys_);
+    in_use_.emplace(*dialogue_);
+    libini(7);
+    errset(code);
+  }
+  void set_line_input_fd(int fd) { input_.use(fd); }
+  void incon(PromptField& field) { keys_->incon(*dialogue_, field, nullptr); }
 
   // Runs the call with the input bytes on a pipe and the screen captured.
   template <class Call>
@@ -51,7 +77,7 @@ class CongnuwTest : public ::testing::Test {
     EXPECT_EQ(::pipe(fds), 0);
     EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     ::close(fds[1]);
-    set_line_input_fd_for_testing(fds[0]);
+    set_line_input_fd(fds[0]);
     Outcome outcome{run_captured(call), "", ""};
     char buf[256];
     for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) outcome.unread.append(buf, n);
@@ -73,6 +99,11 @@ class CongnuwTest : public ::testing::Test {
     EXPECT_EQ(o.reply, c.reply);
     EXPECT_EQ(o.exit_code, std::nullopt);
   }
+
+  GivenInput input_;
+  std::optional<LineReader> keys_;
+  std::optional<Dialogue> dialogue_;
+  std::optional<DialogueInUse> in_use_;
 };
 
 TEST_F(CongnuwTest, RepliesAndDefaults) {
@@ -130,7 +161,7 @@ TEST_F(CongnuwTest, EndOfInputAndReadError) {
   const int dir = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(dir, 0);
   PromptField field = make_field("Name: ");
-  set_line_input_fd_for_testing(dir);
+  set_line_input_fd(dir);
   o = Outcome{run_captured([&] { incon(field); }), "", ""};
   ::close(dir);
   EXPECT_EQ(o.screen, "Name: " + bell_line("*** INCON: error during read!"));
@@ -219,7 +250,7 @@ TEST_F(CongnuwTest, KeysAreReadAsLines) {
 TEST_F(CongnuwTest, Utf8LinesAreLatinOneInTheField) {
   const std::string only_latin1 =
       bell_line("** Only the characters of Latin-1 (ISO 8859-1) can be typed here");
-  set_utf8_console_for_testing(1);
+  set_utf8_console(true);
   const ReplyCase cases[] = {
       {"letters typed", "Title: ", "Caf\xc3\xa9 Cr\xc3\xa8me\n", "Title: ", "Caf\xe9 Cr\xe8me"},
       {"the default shown as UTF-8", "Title: Caf\xe9", "\n", "Title [Caf\xc3\xa9]: ", "Caf\xe9"},
@@ -241,9 +272,8 @@ TEST_F(CongnuwTest, Utf8LinesAreLatinOneInTheField) {
   EXPECT_EQ(o.reply, std::string(80, '\xe9'));
 
   // In bytes mode the same bytes are the reply as they are.
-  set_utf8_console_for_testing(0);
+  set_utf8_console(false);
   check({"bytes mode", "Title: Caf\xe9", "\xe2\x82\xac\n", "Title [Caf\xe9]: ", "\xe2\x82\xac"});
-  set_utf8_console_for_testing(-1);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
+// The dialogue's routines over the key input it was built with. Only
+// DialogueInUse touches the dialogue in use, for code not handed one.
 #include "console/lib0.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "common/channels.h"
 #include "common/file_system.h"
 #include "common/last_column.h"
+#include "common/output.h"
 #include "common/pending_file.h"
 #include "common/program_exit.h"
 #include "console/field.h"
@@ -17,13 +19,28 @@
 
 namespace console {
 
-LibCm lib_cm = {kDefaultChannel, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 1};
-
 namespace {
+
+// The dialogue that DialogueInUse put in use; set and cleared by main's
+// DialogueInUse only.
+Dialogue* in_use = nullptr;
+
+}  // namespace
+
+DialogueInUse::DialogueInUse(Dialogue& dialogue) : before_(in_use) { in_use = &dialogue; }
+DialogueInUse::~DialogueInUse() { in_use = before_; }
+
+Dialogue& dialogue_in_use() {
+  if (in_use == nullptr) {
+    suite::write_out("\a*** PROGRAM ERROR: no dialogue in use!\n");
+    suite::program_exit(1);
+  }
+  return *in_use;
+}
 
 // True when the key passes the test of its class. An upper-case letter is
 // lowered in place under kGoodLowered. Ends the program on an unknown class.
-bool key_of_class(KeyClass klass, std::string_view good, char& key) {
+bool Dialogue::key_of_class(KeyClass klass, std::string_view good, char& key) {
   const unsigned char k = static_cast<unsigned char>(key);
   switch (klass) {
     case KeyClass::kAny:
@@ -41,6 +58,8 @@ bool key_of_class(KeyClass klass, std::string_view good, char& key) {
   fail("*** INKEY: Program error: invalid good!");
 }
 
+namespace {
+
 // The name as messages show it: its first kShownNameColumns columns
 // (blank-filled), cut before the first blank unless that is column 1 or
 // there is none.
@@ -54,13 +73,13 @@ std::string shown_name(std::string_view name) {
   return shown;
 }
 
-[[noreturn]] void fail_twice(std::string_view first, const std::string& shown,
-                             std::string_view second) {
+}  // namespace
+
+void Dialogue::fail_twice(std::string_view first, const std::string& shown,
+                          std::string_view second) {
   out(std::string(first) + shown);
   fail(second);
 }
-
-}  // namespace
 
 PromptField make_field(std::string_view text) {
   PromptField field;
@@ -69,36 +88,36 @@ PromptField make_field(std::string_view text) {
   return field;
 }
 
-void libini(int32_t channel) {
-  lib_cm.lerrc = 1;
-  lib_cm.lunit = channel > 0 ? channel : kDefaultChannel;
-  lib_cm.lstate = -1;
-  std::fill(std::begin(lib_cm.lwork), std::end(lib_cm.lwork), 0);
+void Dialogue::libini(int32_t channel) {
+  lib_cm_.lerrc = 1;
+  lib_cm_.lunit = channel > 0 ? channel : kDefaultChannel;
+  lib_cm_.lstate = -1;
+  std::fill(std::begin(lib_cm_.lwork), std::end(lib_cm_.lwork), 0);
   if (channel <= 0) fail("*** PROGRAM ERROR: invalid I/O unit!");
 }
 
-void errset(int32_t code) { lib_cm.lerrc = code; }
+void Dialogue::errset(int32_t code) { lib_cm_.lerrc = code; }
 
-void errxit() {
+void Dialogue::errxit() {
   // The run's channels are closed by their owner on the way out.
-  suite::program_exit(lib_cm.lerrc);
+  suite::program_exit(lib_cm_.lerrc);
 }
 
-void out2(std::string_view text) {
-  outcon(LineEnd::kWrite, text.starts_with('*') ? Bell::kRing : Bell::kNone, text);
+void Dialogue::out2(std::string_view text) {
+  outcon(LineEnd::kWrite, text.starts_with('*') ? Bell::kRing : Bell::kNone, text, keys_.utf8());
 }
 
-void fail(std::string_view text) {
+void Dialogue::fail(std::string_view text) {
   out2(text);
   errxit();
 }
 
-void out(std::string_view text) {
+void Dialogue::out(std::string_view text) {
   if (text.find('!') != std::string_view::npos) fail(text);
   out2(text);
 }
 
-void in(PromptField& field) {
+void Dialogue::in(PromptField& field) {
   const int32_t c = first_colon(field);
   if (c == 0) fail("*** IN: colon missing after prompt!");
   if (c > kLastColon) fail("*** IN: prompt too long!");
@@ -107,14 +126,14 @@ void in(PromptField& field) {
   }
   const bool had_default = !all_blank(field, c + 2, kFieldWidth);
   const bool blank_allowed = field[c] == '?';
-  incon(field);
+  keys_.incon(*this, field, nullptr);
   if (had_default && !blank_allowed && all_blank(field, 1, kFieldWidth)) {
     fail("*** IN: lost default!");
   }
 }
 
-void in2(PromptField& field, int32_t& length, ReplyOrigin* origin) {
-  incon(field, origin);
+void Dialogue::in2(PromptField& field, int32_t& length, ReplyOrigin* origin) {
+  keys_.incon(*this, field, origin);
   auto printing = [](char ch) { return static_cast<unsigned char>(ch) > ' '; };
   length = std::max(1, suite::last_column(field, 1, kFieldWidth, printing));
   if (length <= 1) return;
@@ -130,7 +149,7 @@ void in2(PromptField& field, int32_t& length, ReplyOrigin* origin) {
   }
 }
 
-void inkey(KeyClass klass, std::string_view good, PromptField& field, char& key) {
+void Dialogue::inkey(KeyClass klass, std::string_view good, PromptField& field, char& key) {
   const PromptField copy = field;
   const int32_t c = first_colon(field);
   if (c == 0 || c > kLastColon) out("*** INKEY: Program error: invalid prompt");
@@ -138,12 +157,12 @@ void inkey(KeyClass klass, std::string_view good, PromptField& field, char& key)
   if (marker_bad || !all_blank(field, c + 3, kFieldWidth)) {
     out("*** INKEY: Program error: invalid prompt");
   }
-  inconk(KeyStep::kFirst, field, key);
+  keys_.inconk(*this, KeyStep::kFirst, field, key);
   while (!key_of_class(klass, good, key)) {
     field = copy;
-    inconk(KeyStep::kAgain, field, key);
+    keys_.inconk(*this, KeyStep::kAgain, field, key);
   }
-  inconk(KeyStep::kAccepted, field, key);
+  keys_.inconk(*this, KeyStep::kAccepted, field, key);
 }
 
 namespace {
@@ -156,9 +175,11 @@ std::string_view trimmed(std::string_view name) {
   return name;
 }
 
+}  // namespace
+
 // Deletes an old file or symbolic link of that name; returns true when
 // the name is a device or FIFO, which is written through, never deleted.
-bool delete_old(const std::string& path, const std::string& shown) {
+bool Dialogue::delete_old(const std::string& path, const std::string& shown) {
   // A byte 0 cannot stand in a file name: the question cannot be asked.
   // The name itself is looked at, not what a symbolic link points to.
   if (path.find('\0') != std::string::npos) {
@@ -179,9 +200,7 @@ bool delete_old(const std::string& path, const std::string& shown) {
   return special;
 }
 
-}  // namespace
-
-void opennw(suite::Channels& channels, int32_t channel, std::string_view name) {
+void Dialogue::opennw(suite::Channels& channels, int32_t channel, std::string_view name) {
   name = trimmed(name);
   const std::string shown = shown_name(name);
   const std::string path(name);
@@ -197,8 +216,8 @@ void opennw(suite::Channels& channels, int32_t channel, std::string_view name) {
   }
 }
 
-void opennw_pending(suite::Channels& channels, int32_t channel, std::string_view name,
-                    suite::PendingFile& pending) {
+void Dialogue::opennw_pending(suite::Channels& channels, int32_t channel, std::string_view name,
+                              suite::PendingFile& pending) {
   name = trimmed(name);
   const std::string shown = shown_name(name);
   const std::string path(name);

@@ -23,12 +23,13 @@ using Outcome = ScriptedOutcome;
 class Lib0Test : public ::testing::Test {
  protected:
   void SetUp() override { libini(7); }
-  void TearDown() override { set_terminal_for_testing(nullptr); }
 
   template <class Call>
   Outcome run(std::string_view keys, Call call) {
-    return run_scripted(keys, call);
+    return session_.run(keys, call);
   }
+
+  ScriptedDialogue<KeyEditor> session_;
 };
 
 TEST_F(Lib0Test, MessageLines) {
@@ -73,16 +74,16 @@ TEST_F(Lib0Test, ErrorExitCode) {
 TEST_F(Lib0Test, Libini) {
   errset(4);
   libini(10);
-  EXPECT_EQ(lib_cm.lunit, 10);
-  EXPECT_EQ(lib_cm.lstate, -1);
-  EXPECT_EQ(lib_cm.lerrc, 1);
-  for (int32_t w : lib_cm.lwork) EXPECT_EQ(w, 0);
+  EXPECT_EQ(session_.dialogue().lib_cm().lunit, 10);
+  EXPECT_EQ(session_.dialogue().lib_cm().lstate, -1);
+  EXPECT_EQ(session_.dialogue().lib_cm().lerrc, 1);
+  for (int32_t w : session_.dialogue().lib_cm().lwork) EXPECT_EQ(w, 0);
 
   errset(4);
   const Outcome o = run("", [] { libini(0); });
   EXPECT_EQ(o.screen, "\a*** PROGRAM ERROR: invalid I/O unit!\n");
   EXPECT_EQ(o.exit_code, 1);
-  EXPECT_EQ(lib_cm.lunit, 7);
+  EXPECT_EQ(session_.dialogue().lib_cm().lunit, 7);
 }
 
 TEST_F(Lib0Test, InRefusesBadPrompts) {

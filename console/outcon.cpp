@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The two console module operations that both modules share unchanged:
-// message output and the busy wait (declared in console/module.h).
+// Message output, which both console modules share unchanged (declared in
+// console/module.h), and the dialogue's busy wait.
 
 #include <ctime>
 #include <string>
@@ -19,15 +19,15 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / CLOCKS_PER_SEC; 
 
 }  // namespace
 
-void outcon(LineEnd noeol, Bell bell, std::string_view text) {
+void outcon(LineEnd noeol, Bell bell, std::string_view text, bool utf8) {
   std::string bytes;
   if (bell == Bell::kRing) bytes += '\a';
-  bytes += suite::shown_text(text);
+  bytes += suite::shown_text(text, utf8);
   if (noeol == LineEnd::kWrite) bytes += '\n';
   suite::write_out(bytes);
 }
 
-void idle(float seconds) {
+void Dialogue::idle(float seconds) {
   if (seconds < 0) fail("*** IDLE: invalid time");
   const float start = cpu_seconds();
   for (;;) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Where the console module reads its keys: one byte at a time from
-// standard input, or from a script in tests. On a real terminal, key mode
+// Where a console module reads its keys: one byte at a time from the
+// Terminal its main gave it (standard input, FdTerminal), or from a
+// script in tests (tests/support/scripted_terminal.h). On a real terminal, key mode
 // hands over each key at once without echo while keys are read, and the
 // original settings come back on every way out: on return, on a program
 // exit, on every signal that ends the program, and while the program is
@@ -10,18 +11,17 @@
 // for the target.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 namespace console {
 
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  // The next byte (0 to 255), -1 at end of input or on a read error, or
-  // kRedrawLine when the program was stopped and continued meanwhile:
-  // the screen may have changed, so the line is to be drawn again.
+  // The next byte (0 to 255), -1 at end of input, kReadError on a read
+  // error, or kRedrawLine when the program was stopped and continued
+  // meanwhile: the screen may have changed, so the line is to be drawn
+  // again.
   static constexpr int kRedrawLine = -2;
+  static constexpr int kReadError = -3;
   virtual int read_byte() = 0;
   // Entered before keys are read and left after; nesting is counted.
   virtual void enter_key_mode() {}
@@ -32,12 +32,6 @@ class Terminal {
   // it was not stopped.
   virtual bool suspend() { return false; }
 };
-
-// The terminal in use: standard input unless a test replaced it.
-Terminal& terminal();
-
-// Makes t the terminal in use; nullptr brings back standard input.
-void set_terminal_for_testing(Terminal* t);
 
 // Standard input (or another descriptor). When it is a terminal, key mode
 // clears canonical input, echo, signal keys and input translations, and
@@ -87,44 +81,17 @@ class FdTerminal : public Terminal {
   bool raw_ = false;
 };
 
-// Feeds the given bytes, then end of input. Records whether key mode was
-// entered and left in pairs. With redraw_at, kRedrawLine comes once
-// before the byte at that offset, as after a stop and continue. A
-// stoppable script takes suspend as a stop and continue: kRedrawLine
-// comes next.
-class ScriptedTerminal : public Terminal {
- public:
-  explicit ScriptedTerminal(std::string_view bytes, std::size_t redraw_at = std::string::npos)
-      : bytes_(bytes), redraw_at_(redraw_at) {}
-  int read_byte() override;
-  void enter_key_mode() override { ++depth_; }
-  void leave_key_mode() override { --depth_; }
-  bool suspend() override;
-  void set_stoppable(bool stoppable) { stoppable_ = stoppable; }
-  int suspends() const { return suspends_; }
-  int key_mode_depth() const { return depth_; }
-  // Bytes not yet read.
-  std::string_view rest() const { return std::string_view(bytes_).substr(pos_); }
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-  std::size_t redraw_at_;
-  bool redrawn_ = false;
-  bool stoppable_ = false;
-  bool redraw_next_ = false;
-  int suspends_ = 0;
-  int depth_ = 0;
-};
-
 // Key mode for the life of the object, so that it is left on return and
 // when a program exit unwinds through the key read.
 class KeyModeGuard {
  public:
-  KeyModeGuard() { terminal().enter_key_mode(); }
-  ~KeyModeGuard() { terminal().leave_key_mode(); }
+  explicit KeyModeGuard(Terminal& terminal) : terminal_(terminal) { terminal_.enter_key_mode(); }
+  ~KeyModeGuard() { terminal_.leave_key_mode(); }
   KeyModeGuard(const KeyModeGuard&) = delete;
   KeyModeGuard& operator=(const KeyModeGuard&) = delete;
+
+ private:
+  Terminal& terminal_;
 };
 
 }  // namespace console

@@ -123,7 +123,7 @@ int FdTerminal::read_byte() {
     const ssize_t n = ::read(fd_, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
-    return -1;
+    return n == 0 ? -1 : kReadError;
   }
 }
 

@@ -14,6 +14,8 @@
 #include "common/output.h"
 #include "console/congnu.h"
 #include "tests/support/openpty.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace console {
 namespace {
@@ -26,7 +28,6 @@ class PtyTest : public ::testing::Test {
     ASSERT_EQ(tcgetattr(slave_, &original_), 0);
   }
   void TearDown() override {
-    set_terminal_for_testing(nullptr);
     close(master_);
     close(slave_);
   }
@@ -73,9 +74,8 @@ TEST_F(PtyTest, KeyModeHandsOverEachKeyAndRestores) {
 
 TEST_F(PtyTest, ProgramExitUnwindingRestores) {
   FdTerminal term(slave_);
-  set_terminal_for_testing(&term);
   try {
-    KeyModeGuard guard;
+    KeyModeGuard guard(term);
     ASSERT_EQ(now().c_lflag & ICANON, 0u);
     throw std::runtime_error("exit from deep inside");
   } catch (const std::runtime_error&) {
@@ -168,13 +168,13 @@ TEST(ScriptedTerminalTest, RedrawAfterContinueShowsTheLineAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedTerminal script("ab\x02\r", 3);  // continued after "ab", Ctrl-B
-    set_terminal_for_testing(&script);
+    ScriptedDialogue<KeyEditor> session;
+    ScriptedTerminal& script = session.script();
+    script.load("ab\x02\r", 3);  // continued after "ab", Ctrl-B
     PromptField line = make_field(c.field);
     int32_t length = 0;
     suite::CaptureOutputForTesting capture;
-    incone(1, &line, line, 7, length);
-    set_terminal_for_testing(nullptr);
+    session.keys().edit_reply(session.dialogue(), line, 7, length);
     std::string drawn = "Name: ab";
     drawn.resize(79, ' ');
     const std::string before = capture.text().substr(0, capture.text().find('\r'));

@@ -201,11 +201,12 @@ int FdTerminal::read_byte() {
       return byte;
     }
     if (raw_ && raw_handle != nullptr) {
-      if (!read_console()) return -1;
+      if (!read_console()) return kReadError;
       continue;
     }
     unsigned char byte = 0;
-    return ::_read(fd_, &byte, 1) == 1 ? byte : -1;
+    const int n = ::_read(fd_, &byte, 1);
+    return n == 1 ? byte : n == 0 ? -1 : kReadError;
   }
 }
 
@@ -213,8 +214,8 @@ void FdTerminal::enter_key_mode() {
   if (depth_++ > 0) return;
   const HANDLE handle = console_input(fd_);
   if (handle == nullptr || !::GetConsoleMode(handle, &saved_mode)) return;
-  const DWORD mode =
-      saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+  const DWORD mode = saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                      ENABLE_PROCESSED_INPUT);
   raw_handle = handle;
   key_mode_ending.emplace(restore_and_end);
   // Virtual-terminal input where the console has it; else the mode alone.

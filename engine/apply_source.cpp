@@ -8,7 +8,10 @@ SourceRun apply_source(RunState& run, const Source& source, int32_t verbos, Comp
                        const std::function<bool()>& after_pair) {
   if (run.init) dopair_start(run, text, mem);
   const bool watched = static_cast<bool>(source.reopen);
-  if (watched) run.pass_watch.start(run.cmpair, text, mem);
+  if (watched) {
+    run.pass_watch.forget_passes();
+    run.pass_watch.start(run.cmpair, text, mem);
+  }
   SourceRun ended{SourceEnd::kEnd, 0};
   for (;;) {
     const int32_t result =
@@ -24,7 +27,8 @@ SourceRun apply_source(RunState& run, const Source& source, int32_t verbos, Comp
       ended.end = SourceEnd::kRewind;
       return ended;
     }
-    if (run.pass_watch.unchanged(run.cmpair, text, mem)) {
+    if (run.pass_watch.unchanged(run.cmpair, text, mem) ||
+        run.pass_watch.seen_before(run.cmpair, text, mem)) {
       ended.end = SourceEnd::kRepeats;
       return ended;
     }

@@ -27,8 +27,9 @@ struct Source {
 enum class SourceEnd : uint8_t {
   kEnd,      // the source is exhausted, or a stop test found no change
   kRewind,   // a rewind of a source that has no reopen
-  kRepeats,  // a rewind ended a pass that left the state as it found it:
-             // every further pass would repeat it, for ever
+  kRepeats,  // a rewind ended a pass that left the state as this pass or
+             // an earlier one found it: every further pass would repeat
+             // passes run already, for ever
   kStopped,  // the caller ended it, after a pair or at a rewind
 };
 
@@ -42,8 +43,8 @@ struct SourceRun {
 // a command, after_pair (if given) is asked whether to go on. pfound and
 // pchang are dopair's, of the last pair applied. With a reopen, each pass
 // over the source is watched (engine/pass_watch.h): its rewind ends the
-// loop with kRepeats when the pass changed nothing of what decides the
-// next one.
+// loop with kRepeats when the next pass would begin with the state that
+// this pass or an earlier one of the loop began with.
 SourceRun apply_source(RunState& run, const Source& source, int32_t verbos, CompiledPair& pair,
                        Memory& mem, TextBuffers& text, int32_t& pfound, int32_t& pchang,
                        const std::function<bool()>& after_pair = {});

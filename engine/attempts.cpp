@@ -8,7 +8,11 @@
 // stretch is tested byte by byte until that has cost kStretchBudget tests
 // per byte of the text and of the stretch; from then on it is followed
 // through the text once for all starts at a time, a word of 64 of its bytes
-// per text byte (Shift-And).
+// per text byte (Shift-And). Before either, a long stretch that holds a
+// literal of at least 64 bytes (its needle) asks the needle's Two-Way
+// search whether the needle lies where the attempt needs it; the attempts
+// together pay O(n + m) for that over a text of n bytes and a needle of m,
+// and a needle that the text lacks fails every attempt at once.
 #include "engine/attempts.h"
 
 #include <algorithm>
@@ -52,7 +56,13 @@ void Attempts::begin(const CompiledOriginal& original, const SearchPlan& plan) {
   for (int32_t e = 0; e < original.nelements; ++e) {
     if (original.elements[e].op == Op::kRepeat) memo_[e] = {-1, -1, -1, -1};
   }
-  for (int32_t s = 0; s < original.nstretches; ++s) streams_[s] = {0, false, 0, 0, 0};
+  for (int32_t s = 0; s < original.nstretches; ++s) {
+    streams_[s] = {0, false, 0, 0, 0};
+    const Stretch& st = original.stretches[s];
+    if (st.needle < 0) continue;
+    const Element& el = original.elements[st.needle];
+    needles_[s].prepare(&original.literals[el.literal], el.length);
+  }
 }
 
 // A literal, or a class, which the end of the text may satisfy without a
@@ -123,6 +133,17 @@ void Attempts::stretch_start(const Stretch& st, Stream& sm, int32_t from) {
   Stream& sm = streams_[s];
   if (len - pos < st.need) return -1;
   if (pos + st.rare < len && !st.rare_set.has(text[pos + st.rare])) return -1;
+  // The needle first: the attempts ask for it at rising places, where its
+  // search reads each byte of the text a bounded number of times for all
+  // of them together; a place before the end of an occurrence that
+  // succeeded is never asked for again, so what it read there holds.
+  if (st.needle >= 0) {
+    const int32_t at = needles_[s].find(text, len, pos + st.needle_at);
+    if (at != pos + st.needle_at) {
+      needle_next_ = at;
+      return -1;
+    }
+  }
   // Bytes of the stretch inside the text; past them the end of the text
   // stands in for the rest.
   const int32_t inside = std::min(st.width, len - pos);
@@ -200,8 +221,19 @@ bool Attempts::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& en
       }
       visited_[nvisited++] = e;
     } else if (el.op == Op::kStretch) {
+      const int32_t at = pos;
+      needle_next_ = -2;
       pos = stretch_at(el.stretch, text, len, pos);
       if (pos < 0) {
+        // Every later start whose needle place would come before the
+        // needle's next place fails alike: one-byte elements alone before
+        // the stretch put it at the same offset from each start.
+        if (needle_next_ != -2 && o.stretches[el.stretch].fixed_offset) {
+          resume =
+              needle_next_ < 0
+                  ? len + 1
+                  : std::max(resume, needle_next_ - (at - i) - o.stretches[el.stretch].needle_at);
+        }
         fits = false;
         break;
       }

@@ -12,6 +12,7 @@
 
 #include "engine/compiled_original.h"
 #include "engine/search_plan.h"
+#include "engine/two_way.h"
 
 namespace engine {
 
@@ -82,6 +83,13 @@ class Attempts {
   bool remembers_ = false;
   int64_t walked_ = 0;
   std::array<Stream, CompiledOriginal::kMaxStretches> streams_;
+  // Per long stretch with a needle: its search, asked first where the
+  // needle must lie, so that a stretch whose needle the text lacks costs
+  // each attempt one lookup.
+  std::array<TwoWay, CompiledOriginal::kMaxStretches> needles_;
+  // When stretch_at failed for want of its needle: the needle's next
+  // place (-1: none); else -2.
+  int32_t needle_next_ = -2;
   // Per long stretch: its stream table (bit k of row c: byte c fits its
   // k-th byte), then the state of the starts followed (bit k: the first
   // k + 1 bytes fit), built when the stretch first streams.

@@ -30,6 +30,8 @@ class ByteClass {
     for (int w = 0; w < 4; ++w) bits_[w] &= ~other.bits_[w];
   }
   bool operator==(const ByteClass& other) const { return bits_ == other.bits_; }
+  // Members w * 64 to w * 64 + 63, one bit each.
+  uint64_t word(int w) const { return bits_[w]; }
   int count() const {
     int n = 0;
     for (uint64_t word : bits_) n += std::popcount(word);

@@ -136,9 +136,11 @@ void CompiledOriginal::compile(const CompiledPair& pair) {
 void CompiledOriginal::find_stretches() {
   nstretches = 0;
   stretch_words = 0;
+  bool repeated = false;  // a repetition came before e
   for (int32_t e = 0; e < nelements;) {
     const Op op = elements[e].op;
     if (op != Op::kLiteral && op != Op::kClass) {
+      repeated = repeated || op == Op::kRepeat;
       ++e;
       continue;
     }
@@ -161,7 +163,8 @@ void CompiledOriginal::find_stretches() {
       const int32_t words = (width + 63) / 64;
       elements[e].stretch = nstretches;
       Stretch& st = stretches[nstretches++];
-      st = {e, last, width, need, words, stretch_words * kStreamRows, 0, ByteClass{}};
+      st = {e, last,        width, need, words,    stretch_words * kStreamRows,
+            0, ByteClass{}, -1,    0,    !repeated};
       stretch_words += words;
       // Its byte that the fewest text bytes fit, the last of those: an
       // attempt looks at that one first.
@@ -178,6 +181,11 @@ void CompiledOriginal::find_stretches() {
           } else {
             st.rare_set = classes[el.set];
           }
+        }
+        if (el.op == Op::kLiteral && el.length >= kLongStretch &&
+            (st.needle < 0 || el.length > elements[st.needle].length)) {
+          st.needle = f;
+          st.needle_at = k;
         }
         k += el.op == Op::kLiteral ? el.length : 1;
       }

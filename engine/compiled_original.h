@@ -60,6 +60,14 @@ struct CompiledOriginal {
     int32_t table;  // the first word of its stream table (Attempts)
     int32_t rare;   // the byte of it whose set has the fewest members
     ByteClass rare_set;
+    // Its needle: its longest literal of at least kLongStretch bytes, the
+    // element and the offset of its first byte in the stretch; -1 when no
+    // literal is that long.
+    int32_t needle;
+    int32_t needle_at;
+    // No repetition comes before it: it lies at the same offset from every
+    // start whose elements before it lie inside the text.
+    bool fixed_offset;
   };
 
   // Compiles pair.orgstr/orgmod positions 1..orgmax (at most

@@ -57,6 +57,7 @@ void copy_bytes(const uint8_t* from, int32_t first, int32_t n, uint8_t* to, int3
 void initialise(RunState& run, const TextBuffers& text, Memory& mem) {
   Cmpair& cmpair = run.cmpair;
   run.init = false;
+  run.text_index.forget();
   if (text.bufsiz > kMaxBufsiz) {
     fatal("Program error: buffer size exceeds 123456788/2-2 limit");
   }
@@ -229,14 +230,17 @@ bool change_case(uint8_t* text, int32_t b, int32_t e, bool to_capitals) {
   return changed;
 }
 
-// Acts on the occurrence located by a selecting pair.
+// Acts on the occurrence located by a selecting pair. A selection
+// forgets the index of the text; a case change adds the byte pairs it
+// makes.
 void act_on_occurrence(Cmpair& cmpair, uint8_t letter, Memory& mem, TextBuffers& text,
-                       int32_t& pchang) {
+                       TextIndex& index, int32_t& pchang) {
   const int32_t b = cmpair.found.fndbeg;
   const int32_t e = cmpair.found.fndend;
   BufferView v = view(text);
   switch (letter) {
     case 's':
+      index.forget();
       select(cmpair, text, b, e);
       break;
     case 'c':
@@ -246,7 +250,10 @@ void act_on_occurrence(Cmpair& cmpair, uint8_t letter, Memory& mem, TextBuffers&
       break;
     case '^':
     case 'v':
-      if (change_case(v.cur, b, e, letter == '^')) pchang = 1;
+      if (change_case(v.cur, b, e, letter == '^')) {
+        pchang = 1;
+        index.add_written(v.cur, b - 1, e, e < v.curlen, e < v.curlen ? v.cur[e] : 0);
+      }
       break;
     default:  // 'f' only counts
       break;
@@ -269,7 +276,11 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
   getsub(run, sbchan, sbname, pair);
   if (pair.orgmax == 0) return kSourceEnd;
   if (pair.orgmax < 0) {
-    if (pair.orgmod[0] != 'm') return original_command(cmpair, pair, text);
+    if (pair.orgmod[0] != 'm') {
+      // A deselection puts back text that the index does not hold.
+      if (pair.orgmod[0] == 'd') run.text_index.forget();
+      return original_command(cmpair, pair, text);
+    }
     memory_as_original(pair, mem);
   }
 
@@ -295,7 +306,8 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
     // The new text is in the other buffer only when dosubs wrote it there;
     // otherwise the text is still, or again, in the current one.
     int32_t newlen = 0;
-    switch (dosubs(run.matcher, pair, newsiz, v.curlen, v.cur, newlen, v.other, found, pchang)) {
+    switch (dosubs(run.matcher, pair, newsiz, v.curlen, v.cur, newlen, v.other, found, pchang,
+                   &run.text_index)) {
       case Applied::kNewText:
         v.otherlen = newlen;
         text.flip();
@@ -320,7 +332,7 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
     cmpair.totunc += found.nfound - pchang;
   }
   if (verbos != 0) report(pair, found, selecting, pchang);
-  if (selecting) act_on_occurrence(cmpair, pair.trnstr[0], mem, text, pchang);
+  if (selecting) act_on_occurrence(cmpair, pair.trnstr[0], mem, text, run.text_index, pchang);
   return kPairDone;
 }
 

@@ -19,6 +19,12 @@
 // to be matched is as it was. Where the two lengths are equal, only the
 // replaced bytes are written.
 //
+// Once pairs have found nothing a few times in a row, the run keeps an
+// index of the byte pairs the text holds (engine/text_index.h): a pair
+// whose original needs two adjacent bytes that never stand side by side
+// in the text is not searched, and ends as the search that finds nothing
+// would. Each replacement adds the byte pairs it writes to the index.
+//
 // The limit newsiz is kept as a byte-by-byte copy would keep it: each
 // unmatched byte counts, and so does the provisional copy of the byte at a
 // start position that then matches. An occurrence replaced by nothing can
@@ -31,6 +37,7 @@
 #include "engine/fatal.h"
 #include "engine/language.h"
 #include "engine/matcher.h"
+#include "engine/text_index.h"
 
 namespace engine {
 namespace {
@@ -66,6 +73,7 @@ class NewText {
   void replace_last(int c) { newstr_[length_ - 1] = static_cast<uint8_t>(c); }
   void start_writing() { writing_ = true; }
   int32_t length() const { return length_; }
+  const uint8_t* bytes() const { return newstr_; }
 
  private:
   int32_t newsiz_;
@@ -117,8 +125,9 @@ struct Mapping {
 
 // Appends the mapped occurrence oldstr[i..end); true if it counts as
 // changed.
-bool map_occurrence(const CompiledPair& pair, Mapping& mapping, const uint8_t* oldstr, int32_t i,
-                    int32_t end, NewText& out) {
+[[gnu::always_inline]] inline bool map_occurrence(const CompiledPair& pair, Mapping& mapping,
+                                                  const uint8_t* oldstr, int32_t i, int32_t end,
+                                                  NewText& out) {
   const int32_t n = -pair.trnmax;  // letter and arguments
   bool changed = false;
   for (int32_t p = i; p < end; ++p) {
@@ -176,27 +185,20 @@ bool never_longer(const CompiledPair& pair, Kind kind, const Matcher& matcher) {
   }
 }
 
-}  // namespace
-
-MatcherTables::MatcherTables() = default;
-MatcherTables::~MatcherTables() = default;
-
-Matcher& MatcherTables::get() {
-  Matcher* m = store_.get();
-  if (m == nullptr) fatal_memory(sizeof(Matcher));
-  return *m;
-}
-
-Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
-               uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
-               int32_t& pchang) {
+// The scan of dosubs. With kIndexed, index is known for the old text: it
+// may rule the pair out, and it follows the replacements. Without, the
+// scan pays nothing for it.
+template <bool kIndexed>
+Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
+              uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
+              int32_t& pchang, TextIndex* index) {
   const Kind kind = kind_of(pair);
   Mapping mapping;
   if (kind == Kind::kMapping) mapping.init(pair);
   // The tables hold the longest original the programs compile.
   if (pair.orgmax > Matcher::kMaxPositions) fatal_dosubs();
   Matcher& matcher = tables.get();
-  matcher.compile(pair, oldstr, oldlen);
+  matcher.compile_original(pair);
   found.nfound = 0;
   pchang = 0;
   // Where an attempt can end the program, every start is tried in order,
@@ -208,9 +210,13 @@ Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, 
   const bool in_place =
       kind != Kind::kLocating && !every && oldlen <= newsiz && never_longer(pair, kind, matcher);
   NewText out(newsiz, in_place ? oldstr : newstr);
+  // A pair that the index rules out finds nothing as its search would,
+  // and ends the same way; an attempt that can end the program is made.
+  const bool ruled_out = kIndexed && !every && !index->may_match(matcher.original());
+  if (!ruled_out) matcher.plan(oldstr, oldlen);
   // Unmatched bytes from index pending on are not yet in the new text.
   int32_t pending = 0;
-  for (int32_t i = 0; i <= oldlen;) {
+  for (int32_t i = ruled_out ? oldlen + 1 : 0; i <= oldlen;) {
     const int32_t start = every ? i : matcher.next_candidate(oldstr, oldlen, i);
     if (every) out.reserve(int64_t{start} - pending + (start < oldlen ? 1 : 0));
     int32_t end;
@@ -230,10 +236,17 @@ Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, 
     } else {
       out.start_writing();
       out.copy(oldstr + pending, start - pending);
+      [[maybe_unused]] const int32_t from = out.length();
       if (kind == Kind::kOrdinary) {
         changed = substitute(pair, oldstr, start, end, out);
       } else {
         changed = map_occurrence(pair, mapping, oldstr, start, end, out);
+      }
+      // The byte after the occurrence is still in the old text: the new
+      // one is written over it only from the next occurrence on.
+      if constexpr (kIndexed) {
+        index->add_written(out.bytes(), from, out.length(), end < oldlen,
+                           end < oldlen ? oldstr[end] : 0);
       }
     }
     if (changed) ++pchang;
@@ -256,6 +269,37 @@ Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, 
   if (found.nfound == 0) return Applied::kUnchanged;
   newlen = out.length();
   return in_place ? Applied::kInPlace : Applied::kNewText;
+}
+
+}  // namespace
+
+MatcherTables::MatcherTables() = default;
+MatcherTables::~MatcherTables() = default;
+
+Matcher& MatcherTables::get() {
+  Matcher* m = store_.get();
+  if (m == nullptr) fatal_memory(sizeof(Matcher));
+  return *m;
+}
+
+Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
+               uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
+               int32_t& pchang, TextIndex* index) {
+  const Applied applied =
+      index != nullptr && index->prepare(oldstr, oldlen)
+          ? apply<true>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang, index)
+          : apply<false>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang,
+                         index);
+  if (index != nullptr) {
+    if (found.nfound == 0) {
+      index->found_nothing();
+    } else {
+      index->found_something();
+    }
+    if (applied == Applied::kNewText) index->moved(newstr, newlen);
+    if (applied == Applied::kInPlace) index->moved(oldstr, newlen);
+  }
+  return applied;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Matcher;
+class TextIndex;
 
 // The matcher's tables, the largest store of the programs: taken on the
 // first pair that needs them and kept for the rest of the run, as part of
@@ -47,8 +48,10 @@ enum class Applied : uint8_t {
 // leaves oldstr, newstr and newlen untouched (kUnchanged). The limit is
 // enforced as if every unmatched byte had been copied, so a text longer
 // than newsiz fails either way. The original is compiled into tables.
+// With an index (engine/text_index.h), a pair that it rules out finds
+// nothing without a search, and the index follows the new text.
 Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
                uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
-               int32_t& pchang);
+               int32_t& pchang, TextIndex* index = nullptr);
 
 }  // namespace engine

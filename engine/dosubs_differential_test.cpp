@@ -26,6 +26,7 @@
 #include "engine/intio.h"
 #include "engine/matcher.h"
 #include "engine/run_state.h"
+#include "engine/text_index.h"
 #include "tests/reference/dosubs_reference.h"
 #include "tests/support/pair_store.h"
 #include "tests/support/vector_widths.h"
@@ -97,6 +98,7 @@ Outcome run(Call call, const std::string& text, int32_t newsiz) {
 // agree; a mismatch is reported with everything needed to repeat it.
 struct Tally {
   int cases = 0, found = 0, in_place = 0, out_of_storage = 0, program_errors = 0, failures = 0;
+  int ruled_out = 0;  // found nothing without a search: the index ruled the pair out
 };
 
 // What the reference makes of the pair.
@@ -125,12 +127,22 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
              int32_t newsiz, const std::string& label, Tally& tally) {
   const int32_t oldlen = static_cast<int32_t>(text.size());
   const Outcome ref = reference_outcome(ref_pair, text, newsiz);
+  // The index of the old text: the call may rule the pair out by it, and
+  // must keep it for the new text.
+  static TextIndex index;
   const Outcome fast = run(
       [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
-        return dosubs(shared_tables(), pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang);
+        index.build(oldstr, oldlen);
+        return dosubs(shared_tables(), pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang,
+                      &index);
       },
       text, newsiz);
   ++tally.cases;
+  const Matcher& matcher = shared_tables().get();
+  if (!fast.fatal && fast.found.nfound == 0 && !matcher.has_error() &&
+      !index.may_match(matcher.original())) {
+    ++tally.ruled_out;
+  }
   const bool locating =
       pair.trnmax < 0 &&
       std::string_view("cfsv^").find(static_cast<char>(pair.trnstr[0])) != std::string_view::npos;
@@ -159,6 +171,11 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
     why = "new text";
   } else if (fast.applied == Applied::kInPlace ? !fast.other_kept : !fast.old_kept) {
     why = "the buffer that does not hold the new text was written";
+  }
+  if (why.empty() && !fast.fatal && fast.applied != Applied::kUnchanged) {
+    TextIndex fresh;
+    fresh.build(reinterpret_cast<const uint8_t*>(fast.newtext.data()), fast.newlen);
+    if (!index.covers(fresh)) why = "the index lacks a byte pair of the new text";
   }
   if (!ref.fatal && ref.found.nfound > 0) ++tally.found;
   if (!fast.fatal && fast.applied == Applied::kInPlace) ++tally.in_place;
@@ -393,6 +410,7 @@ TEST(DosubsDifferentialTest, EverySmallPairAgreesWithTheReference) {
   EXPECT_GT(pairs, 9000);
   EXPECT_GT(tally.found, tally.cases / 5);
   EXPECT_GT(tally.out_of_storage, 1000);
+  EXPECT_GT(tally.ruled_out, tally.cases / 20);
 }
 
 TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
@@ -419,6 +437,7 @@ TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
     EXPECT_GT(tally.found, tally.cases / 10);
     EXPECT_GT(tally.in_place, tally.found / 10);
     EXPECT_GT(tally.out_of_storage, 100);
+    EXPECT_GT(tally.ruled_out, tally.cases / 20);
   });
 }
 
@@ -566,6 +585,60 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
     EXPECT_GT(tally.found, tally.cases / 5);
     EXPECT_GT(long_stretches, 200);
     EXPECT_GT(tally.out_of_storage, 50);
+  });
+}
+
+// Long literals (a stretch's needle, searched by Two-Way): periodic ones
+// of a short piece, with now and then one byte changed, behind one-byte
+// elements or repetitions and before more of them, on texts of the same
+// pieces with near misses, occurrences side by side, overlapping, and at
+// the text's ends. Replacements shorter and longer than the occurrence
+// write over the old text or into the other buffer.
+TEST(DosubsDifferentialTest, LongLiteralsAgreeWithTheReference) {
+  at_every_width([&] {
+    static constexpr std::array<std::string_view, 6> kPieces = {"a",     "ab",  "aab",
+                                                                "abaab", "abc", "ba"};
+    static constexpr std::array<std::string_view, 7> kAround = {
+        "b", R"()", R"(\~a)", R"(\?a)", R"(\?\~c)", R"(\])", R"(\-B)"};
+    static constexpr std::array<std::string_view, 4> kSubstitutions = {"", "Z", R"()",
+                                                                       "ZZZZZZZZZZZZZZZZ"};
+    Generator gen(3511);
+    Tally tally;
+    PairStore store;
+    reference::Pair ref_pair;
+    for (int n = 0; n < 1500 && tally.failures < 5; ++n) {
+      const std::string piece(kPieces[static_cast<size_t>(gen.below(kPieces.size()))]);
+      std::string needle;
+      while (static_cast<int>(needle.size()) < 64 + gen.below(120)) needle += piece;
+      if (gen.chance(30))
+        needle[static_cast<size_t>(gen.below(static_cast<int>(needle.size())))] = 'c';
+      std::string original;
+      for (int k = gen.below(3); k > 0; --k)
+        original += kAround[static_cast<size_t>(gen.below(kAround.size()))];
+      original += needle;
+      for (int k = gen.below(3); k > 0; --k)
+        original += kAround[static_cast<size_t>(gen.below(kAround.size()))];
+      const std::string substitution(
+          kSubstitutions[static_cast<size_t>(gen.below(kSubstitutions.size()))]);
+      if (!take_written(store, ref_pair, original, substitution, tally)) continue;
+      // The needle whole or cut, side by side, between other pieces.
+      std::string text;
+      const int len = gen.chance(10) ? gen.below(70) : 100 + gen.below(900);
+      while (static_cast<int>(text.size()) < len) {
+        const int r = gen.below(10);
+        if (r < 4) {
+          text += needle;
+        } else if (r < 7) {
+          text += needle.substr(static_cast<size_t>(gen.below(static_cast<int>(needle.size()))));
+        } else {
+          text += gen.chance(50) ? piece : std::string(1, gen.pick("abc<"));
+        }
+      }
+      if (gen.chance(50)) text.resize(static_cast<size_t>(len));
+      compare(store.pair, ref_pair, text, gen.newsiz(text), original + " / " + substitution, tally);
+    }
+    EXPECT_GT(tally.found, tally.cases / 4);
+    EXPECT_GT(tally.in_place, tally.cases / 10);
   });
 }
 

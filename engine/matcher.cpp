@@ -35,7 +35,10 @@
 // - A long stretch is tested byte by byte until that has cost
 //   Attempts::kStretchBudget * (n + its width) tests; from then on it is
 //   followed through the text once for all starts at a time, a word of 64
-//   of its bytes per text byte (Shift-And).
+//   of its bytes per text byte (Shift-And). A long stretch's needle is
+//   looked up first by its Two-Way search, O(n + m) for all attempts
+//   together; where the text lacks it, the attempt fails at once and says
+//   where the needle's next place puts the next start worth trying.
 // And when an attempt stops a streak where an earlier one stopped it, the rest
 // goes as it went then, so it takes that outcome at once. What the memos
 // cannot share is an original with many repetitions that every attempt
@@ -77,8 +80,7 @@
 
 namespace engine {
 
-void Matcher::compile(const CompiledPair& pair, const uint8_t* text, int32_t len) {
-  original_.compile(pair);
+void Matcher::plan(const uint8_t* text, int32_t len) {
   if (!original_.has_error) sample_.take(text, len);
   plan_ = plan_search(original_, sample_);
   attempts_.begin(original_, plan_);

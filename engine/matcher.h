@@ -15,6 +15,8 @@
 //   error code.
 // - one-byte element: a literal or a class; a stretch is a row of them
 //   between repetitions, a long stretch one of at least 64 bytes.
+// - needle: the longest literal of a long stretch, when it has one of at
+//   least 64 bytes, looked up by the Two-Way search (engine/two_way.h).
 // - streak: the bytes of the text a repetition takes.
 // - run: not a word of the matcher's; the engine's run is RunState's
 //   (engine/run_state.h).
@@ -25,6 +27,8 @@
 //   offset is the confirming one, or the searched one when there is none.
 // - simulated: found by the simulation (the start and end it found).
 // - 64-byte scan: the start scan of 64-byte blocks (SearchPlan::Scan64).
+// - cached step: the simulation's step taken from its cache of sets
+//   (engine/state_cache.h).
 // - vector step: the simulation's step of two or four words of states at
 //   a time.
 #pragma once
@@ -47,10 +51,20 @@ class Matcher {
   // Compiles pair.orgstr/orgmod positions 1..orgmax (at most kMaxPositions)
   // and plans the search of start positions in text[0..len-1], whose bytes
   // it samples to tell the rare from the common.
-  void compile(const CompiledPair& pair, const uint8_t* text, int32_t len);
+  void compile(const CompiledPair& pair, const uint8_t* text, int32_t len) {
+    compile_original(pair);
+    plan(text, len);
+  }
+  // The two halves of compile, for a caller that may not search: the
+  // original alone (min_length, has_error and original answer from it),
+  // then the plan of the search.
+  void compile_original(const CompiledPair& pair) { original_.compile(pair); }
+  void plan(const uint8_t* text, int32_t len);
 
   // The fewest bytes an occurrence can take.
   int32_t min_length() const { return original_.min_length(); }
+  // The original as compiled.
+  const CompiledOriginal& original() const { return original_; }
 
   // True when an attempt can reach a code the compiler never produces;
   // such an attempt writes the codes and ends with "Program error in

@@ -31,6 +31,7 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/pass_watch.h"
+#include "engine/text_index.h"
 
 namespace engine {
 
@@ -46,6 +47,7 @@ struct RunState {
   Ciobuf ciobuf{0, 0, {}};     // the internal text buffer, empty
   MatcherTables matcher;       // taken by the first pair that is matched
   PassWatch pass_watch;        // the state as the pass under way began
+  TextIndex text_index;        // the byte pairs of the current text, once built
 
   // Makes this the state of a new run that keeps the stores the last one
   // took: the matcher's tables and the watch's room, which hold nothing
@@ -56,7 +58,12 @@ struct RunState {
     init = true;
     getsub_state = {};
     inibuf(ciobuf);
+    text_index.forget();
   }
+
+  // A caller that writes the text itself between two calls of a run says
+  // so here: what the engine knew of the text is forgotten.
+  void text_written() { text_index.forget(); }
 };
 
 }  // namespace engine

@@ -42,6 +42,16 @@
 // search jumps to the next place where an attempt may begin; a carry that
 // runs past the live words jumps over words that are all passing states.
 //
+// The sets met are kept, with what each byte made of them, in a cache of
+// fixed size (engine/state_cache.h), as a lazy DFA keeps them: a set and a
+// byte met before give the next set at the cost of a lookup, whatever the
+// set's words. A step the cache does not know costs a step over the words
+// as above, a hash over them and their copy: O(S / 64) still. When the
+// cache fills it is emptied, or, when it served fewer steps than it took,
+// left aside for as many steps as it lasted (each byte then takes the plain
+// step) and then emptied: the bound stands, and a text that meets the same
+// sets again gets them from the cache.
+//
 //   original "a\?b\?cd", text "xabbd": at 1 a thread enters and takes "a";
 //   at 2 and 3 it stays at "\?b"; at 4 "d" passes "\?b" and "\?c", the
 //   thread takes "d" and accepts at 5. Walking back from 5: "d" at 4 leads
@@ -67,6 +77,10 @@ void Simulation::begin(int32_t n) {
   std::fill(live_.begin(), live_.begin() + words_ + 1, uint64_t{0});
   top_ = -1;
   step_words_ = vector_step_words();
+  caching_ = cache_.begin();
+  stale_ = false;
+  cur_ = caching_ ? StateCache::kEmpty : StateCache::kNone;
+  hits_ = misses_ = plain_left_ = cached_steps_ = fills_ = 0;
 }
 
 void Simulation::add_byte(const ByteClass& set, bool eot) {
@@ -120,8 +134,62 @@ void Simulation::finish() {
 }
 
 void Simulation::clear_live() {
-  std::fill(live_.begin(), live_.begin() + std::max(top_ + 1, 0), uint64_t{0});
+  const int32_t top = stale_ ? std::max(top_, live_top_) : top_;
+  std::fill(live_.begin(), live_.begin() + std::max(top + 1, 0), uint64_t{0});
   top_ = -1;
+  stale_ = false;
+  cur_ = caching_ && plain_left_ == 0 ? StateCache::kEmpty : StateCache::kNone;
+}
+
+bool Simulation::cached_step(int row) {
+  if (cur_ != StateCache::kNone) {
+    const int32_t to = cache_.next(cur_, row);
+    if (to != StateCache::kNone) {
+      if (!stale_) live_top_ = top_;
+      stale_ = true;
+      cur_ = to >> 1;
+      top_ = cache_.size(cur_) - 1;
+      ++hits_;
+      ++cached_steps_;
+      return (to & 1) != 0;
+    }
+    if (stale_) {
+      // Back from the cache to live_: the set cur_, and zeros above it.
+      const int32_t n = cache_.size(cur_);
+      std::copy_n(cache_.words(cur_), n, live_.begin());
+      std::fill(live_.begin() + n, live_.begin() + std::max(live_top_ + 1, n), uint64_t{0});
+      top_ = n - 1;
+      stale_ = false;
+    }
+  }
+  const bool accepted = step(row);
+  if (!caching_) return accepted;
+  if (plain_left_ > 0) {
+    if (--plain_left_ == 0) cache_.clear();
+    return accepted;
+  }
+  ++misses_;
+  int32_t to = cache_.find_or_add(live_.data(), top_ + 1);
+  if (to == StateCache::kNone) {
+    cur_ = StateCache::kNone;
+    cache_filled();
+    if (plain_left_ > 0) return accepted;
+    to = cache_.find_or_add(live_.data(), top_ + 1);
+  } else if (cur_ != StateCache::kNone) {
+    cache_.set_next(cur_, row, to, accepted);
+  }
+  cur_ = to;
+  return accepted;
+}
+
+void Simulation::cache_filled() {
+  ++fills_;
+  if (hits_ >= misses_) {
+    cache_.clear();
+  } else {
+    plain_left_ = hits_ + misses_;
+  }
+  hits_ = misses_ = 0;
 }
 
 bool Simulation::step(int row) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/byte_class.h"
+#include "engine/state_cache.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ class Simulation {
   int32_t first_end(const uint8_t* text, int32_t len, int32_t from, Skip skip) {
     for (int32_t p = from;; ++p) {
       if (top_ < 0) p = skip(p);  // no attempt under way
-      const bool accepted = step(p < len ? text[p] : kEndRow);
+      const bool accepted = cached_step(p < len ? text[p] : kEndRow);
       if (accepted || p == len) {
         clear_live();
         return accepted ? p : -1;
@@ -50,6 +51,10 @@ class Simulation {
   // The least start in [from, end] whose attempt succeeds and ends at end,
   // -1 when none does.
   int32_t leftmost_start(const uint8_t* text, int32_t len, int32_t from, int32_t end);
+
+  // Steps taken from the cache, and times it filled, since begin.
+  int64_t cached_steps_for_testing() const { return cached_steps_; }
+  int64_t cache_fills_for_testing() const { return fills_; }
 
  private:
   // Below this many words of live threads a step goes a word at a time:
@@ -71,6 +76,12 @@ class Simulation {
   // the byte of row stops pass on; then each thread takes the byte, or
   // ends. True when a thread has passed to the accepting state.
   bool step(int row);
+  // The same step through the cache of sets: from it when the set and the
+  // byte are known, else by step, noting what it gave.
+  bool cached_step(int row);
+  // The cache is full: emptied at once when it has served more steps
+  // than it has cost, else left aside for as many steps as it lasted.
+  void cache_filled();
   void clear_live();
 
   int32_t n_ = 0;      // states; state n_ accepts
@@ -97,8 +108,24 @@ class Simulation {
   // Per row: the first word of forward_'s passed states that is all
   // passed, words_ when none is.
   std::array<int32_t, kRows> first_whole_;
-  // The live threads' states.
+  // The live threads' states. While stale_, the live states are the
+  // cache's set cur_ (top_ its highest word), and live_ holds an earlier
+  // set, nonzero up to word live_top_ at most.
   std::array<uint64_t, kMaxWords + 1> live_;
+  bool stale_ = false;
+  int32_t live_top_ = -1;
+  // The cache of sets, when its storage could be had; cur_ the live set's
+  // number in it (StateCache::kNone: not in it).
+  StateCache cache_;
+  bool caching_ = false;
+  int32_t cur_ = StateCache::kNone;
+  // Since the cache was last emptied: steps from it and steps taken by
+  // step; while plain_left_ > 0, steps bypass it.
+  int64_t hits_ = 0;
+  int64_t misses_ = 0;
+  int64_t plain_left_ = 0;
+  int64_t cached_steps_ = 0;
+  int64_t fills_ = 0;
 };
 
 }  // namespace engine

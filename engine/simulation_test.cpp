@@ -181,6 +181,46 @@ TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
   EXPECT_GT(found, 20);
 }
 
+// The cache of sets: "a\?b" 3000 times then "c" on rows of "a" makes a new
+// set at each of the first 6000 places, more than the cache holds, so it
+// fills and steps go by the plain step for a while; past them the set
+// stays the same and steps come from the cache. At every step width, the
+// ends and starts are the walks'.
+TEST(SimulationTest, TheCacheOfSetsFillsAndGivesWhatTheStepGives) {
+  static Simulation sim;
+  std::vector<State> states;
+  for (int k = 0; k < 3000; ++k) {
+    states.push_back({false, set_of("a"), false});
+    states.push_back({true, set_of("b"), false});
+  }
+  states.push_back({false, set_of("c"), false});
+  std::string text(20000, 'a');
+  text[15000] = 'c';
+  text[15001] = 'b';
+  text[19990] = 'c';
+  const auto len = static_cast<int32_t>(text.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::vector<int32_t> ends(static_cast<size_t>(len) + 1);
+  for (int32_t q = 0; q <= len; ++q) ends[static_cast<size_t>(q)] = walk(states, text, q);
+  for (int width : kStepWidths) {
+    set_vector_width_for_testing(width);
+    load(sim, states);
+    for (int32_t from : {0, 9000, 12500, 15001, 17000}) {
+      int32_t start = from;
+      while (start <= len && ends[static_cast<size_t>(start)] < 0) ++start;
+      const int32_t end = start > len ? -1 : ends[static_cast<size_t>(start)];
+      const std::string label = "from " + std::to_string(from) + " width " + std::to_string(width);
+      ASSERT_EQ(sim.first_end(bytes, len, from, [](int32_t p) { return p; }), end) << label;
+      if (end >= 0) {
+        ASSERT_EQ(sim.leftmost_start(bytes, len, from, end), start) << label;
+      }
+    }
+    EXPECT_GT(sim.cache_fills_for_testing(), 0) << width;
+    EXPECT_GT(sim.cached_steps_for_testing(), 10000) << width;
+  }
+  set_vector_width_for_testing(64);
+}
+
 // Thousands of repetitions that a byte passes: one thread crosses them in
 // one step, and the walk back crosses them too.
 TEST(SimulationTest, CrossesLongRowsOfRepetitions) {

@@ -22,6 +22,7 @@
 #include "console/terminal.h"
 #include "programs/choose/choose_run.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace {
 
@@ -31,10 +32,11 @@ char lowered(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - '
 
 void run_once(const std::vector<std::string>& args, std::string_view key_bytes, bool utf8) {
   fuzz::Argv argv("choose", args);
-  console::set_utf8_console_for_testing(utf8 ? 1 : 0);
-  console::reset_history_for_testing();
-  console::ScriptedTerminal keys(key_bytes);
-  console::set_terminal_for_testing(&keys);
+  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::ScriptedTerminal keys(key_bytes);
+  console::KeyEditor editor(keys, utf8);
+  console::Dialogue dialogue(editor);
+  const console::DialogueInUse in_use(dialogue);
   std::string screen;
   bool ended = false;
   int code = 0;
@@ -48,7 +50,6 @@ void run_once(const std::vector<std::string>& args, std::string_view key_bytes, 
     }
     screen = capture.text();
   }
-  console::set_terminal_for_testing(nullptr);
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
 
   // What the program saw as the key set: the first argument cut at a

@@ -140,7 +140,7 @@ struct Run {
   engine::TextBuffers text{};
   int32_t verbos = 0;
   int max_reopens = 0;
-  bool repeating = false;  // the pass under way must repeat the one before
+  bool repeating = false;  // the passes under way must repeat earlier ones
 
   // The driving loop over the source, checking the state after each pair.
   engine::SourceRun apply(
@@ -159,9 +159,11 @@ struct Run {
 };
 
 // Pairs until the end, the reopen limit, or an error exit. "\r" starts
-// the source again through reopen(). A pass that the watch finds to end
-// as it began is run once more, as retext would not: it must reach its
-// rewind again and end as it began again.
+// the source again through reopen(). When the watch finds that the next
+// pass would begin as this one or an earlier one began, the passes are
+// run on, as retext would not: from that state they must come back to it
+// within as many passes as the run made, and the watch must end them
+// there.
 void apply_all(Run& run, int32_t channel, std::string_view name,
                const std::function<bool()>& reopen) {
   int reopens = 0;
@@ -169,11 +171,17 @@ void apply_all(Run& run, int32_t channel, std::string_view name,
       run.apply(channel, name, [&] { return ++reopens <= run.max_reopens && reopen(); });
   if (ran.end != engine::SourceEnd::kRepeats || !reopen()) return;
   run.repeating = true;
-  const engine::SourceRun again = run.apply(channel, name, [] {
-    broken("a pass found to repeat ended otherwise");
-    return false;
+  engine::PassWatch began;
+  began.start(run.state.cmpair, run.text, run.mem);
+  int again_reopens = 0;
+  const engine::SourceRun again = run.apply(channel, name, [&] {
+    if (++again_reopens > reopens) broken("a round found to repeat did not come back");
+    return reopen();
   });
   if (again.end != engine::SourceEnd::kRepeats) broken("a pass found to repeat ended the run");
+  if (!began.unchanged(run.state.cmpair, run.text, run.mem)) {
+    broken("a round found to repeat ended elsewhere");
+  }
 }
 
 // One pair per setbuf: the source's lines taken two by two as original

@@ -25,9 +25,11 @@
 #include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "console/congnu.h"
 #include "console/lib0.h"
 #include "programs/picswap/images.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace {
 
@@ -119,6 +121,12 @@ void check_table() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InScratch in_scratch(scratch);
   testsupport::write_file("images.pl", std::string_view(reinterpret_cast<const char*>(data), size));
+  // No question is asked: the dialogue only writes messages and ends the
+  // run.
+  testsupport::ScriptedTerminal keys;
+  console::KeyEditor editor(keys);
+  console::Dialogue dialogue(editor);
+  const console::DialogueInUse in_use(dialogue);
   console::libini(picswap::kConsoleChannel);
   run.imgpfx = '*';
   fill_table();

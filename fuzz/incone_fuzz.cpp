@@ -32,6 +32,7 @@
 #include "console/terminal.h"
 #include "fuzz/questions.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace {
 
@@ -173,12 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::take_prompt(options, rest, raw_prompt)) return 0;
 
   const bool utf8 = (options & 0x40) != 0;
-  console::set_utf8_console_for_testing(utf8 ? 1 : 0);
-  console::reset_history_for_testing();
-  console::libini(7);
-  console::ScriptedTerminal script(rest);
-  console::set_terminal_for_testing(&script);
+  testsupport::ScriptedTerminal script(rest);
   {
+    console::KeyEditor editor(script, utf8);
+    console::Dialogue dialogue(editor);
+    const console::DialogueInUse in_use(dialogue);
+    console::libini(7);
     suite::CaptureOutputForTesting capture;
     Screen screen(utf8);
     try {
@@ -193,7 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The end of the keys, or an error exit of the dialogue.
     }
   }
-  console::set_terminal_for_testing(nullptr);
   if (script.key_mode_depth() != 0) fuzz::broken("key mode not left");
   return 0;
 }

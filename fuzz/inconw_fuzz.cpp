@@ -88,10 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::write_file("lines", rest);
   const int fd = ::open("lines", O_RDONLY);
   if (fd < 0) std::abort();
-  console::set_line_input_fd_for_testing(fd);
-  console::set_utf8_console_for_testing((options & 0x40) != 0 ? 1 : 0);
-  console::libini(7);
   {
+    console::FdTerminal lines(fd);
+    console::LineReader reader(lines, (options & 0x40) != 0);
+    console::Dialogue dialogue(reader);
+    const console::DialogueInUse in_use(dialogue);
+    console::libini(7);
     suite::CaptureOutputForTesting capture;
     try {
       // Every question reads at least one line, so the lines run out.
@@ -103,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The end of the lines, or an error exit of the dialogue.
     }
   }
-  console::set_line_input_fd_for_testing(-1);
   ::close(fd);
   return 0;
 }

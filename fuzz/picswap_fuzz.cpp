@@ -36,6 +36,7 @@
 #include "programs/picswap/picswap.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace {
 
@@ -127,13 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (::mkdir("savjpegs", 0755) != 0) std::abort();
   testsupport::write_file("savjpegs/img9.jpd", part[4]);
 
-  console::reset_history_for_testing();
-  console::ScriptedTerminal keys(part[1]);
-  console::set_terminal_for_testing(&keys);
+  testsupport::ScriptedTerminal keys(part[1]);
   const bool utf8 = size % 2 == 1;
   suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   int code = 0;
   {
+    console::KeyEditor editor(keys, utf8);
+    console::Dialogue dialogue(editor);
+    const console::DialogueInUse in_use(dialogue);
     suite::CaptureOutputForTesting capture;
     char name[] = "picswap";
     char* argv[] = {name, nullptr};
@@ -147,7 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::broken("a control reached the screen");
     }
   }
-  console::set_terminal_for_testing(nullptr);
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
   if (code == 0) {
     check_complete_scripts();

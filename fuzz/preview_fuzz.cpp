@@ -28,10 +28,13 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
+#include "console/congnu.h"
+#include "console/lib0.h"
 #include "programs/picswap/image_size.h"
 #include "programs/picswap/preview.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace {
 
@@ -101,6 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   int code = 0;
   {
+    // The preview asks nothing: no key is read.
+    testsupport::ScriptedTerminal keys;
+    console::KeyEditor editor(keys, utf8);
+    console::Dialogue dialogue(editor);
+    const console::DialogueInUse in_use(dialogue);
     suite::CaptureOutputForTesting capture;
     char name[] = "picswap";
     char option[] = "--preview";

@@ -45,9 +45,11 @@
 #include <fcntl.h>
 
 #include "console/congnuw.h"
+#include "console/terminal.h"
 #else
 #include "console/congnu.h"
 #include "console/terminal.h"
+#include "tests/support/scripted_terminal.h"
 #endif
 
 namespace {
@@ -131,14 +133,16 @@ int run_with_keys(std::string_view keys) {
   testsupport::write_file(".keys", keys);
   const int fd = ::open(".keys", O_RDONLY);
   if (fd < 0) std::abort();
-  console::set_line_input_fd_for_testing(fd);
+  console::FdTerminal terminal(fd);
+  console::LineReader reader(terminal);
 #else
-  console::reset_history_for_testing();
-  console::ScriptedTerminal terminal(keys);
-  console::set_terminal_for_testing(&terminal);
+  testsupport::ScriptedTerminal terminal(keys);
+  console::KeyEditor reader(terminal);
 #endif
   int code = 0;
   {
+    console::Dialogue dialogue(reader);
+    const console::DialogueInUse in_use(dialogue);
     suite::CaptureOutputForTesting capture;
     try {
       code = runhead::runhead_run(1, argv);
@@ -151,10 +155,8 @@ int run_with_keys(std::string_view keys) {
     }
   }
 #ifdef RUNHEAD_FUZZ_LINE_MODE
-  console::set_line_input_fd_for_testing(-1);
   ::close(fd);
 #else
-  console::set_terminal_for_testing(nullptr);
   if (terminal.key_mode_depth() != 0) fuzz::broken("key mode left on");
 #endif
   return code;
@@ -167,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool no_file = (data[0] & 1) != 0;
   const bool utf8 = (data[0] & 2) != 0;
   const Kind kind = static_cast<Kind>((data[0] >> 2) & 3);
-  console::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   const auto part = fuzz::parts(data + 1, size - 1, 2);
   fuzz::InScratch in_scratch(scratch);
   if (!no_file) make_title_file(kind, part[0]);

@@ -27,6 +27,7 @@
 
 #include "tests/support/key_screen.h"
 #include "tests/support/name_swapper.h"
+#include "tests/support/needs.h"
 #include "tests/support/pty.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
@@ -471,8 +472,9 @@ TEST(HostileLimits, MemoryLimitGivesAMessage) {
   }
 }
 
-// A rewind whose pass ends as it began would be read again for ever: the
-// run ends there with a warning, as a stop test would end it.
+// A rewind whose pass ends as it began, or as an earlier pass began,
+// would be read again for ever: the run ends there with a warning, as a
+// stop test would end it.
 TEST(HostileInput, EndlessRewindEnds) {
   struct Case {
     const char* what;
@@ -483,6 +485,9 @@ TEST(HostileInput, EndlessRewindEnds) {
   const Case cases[] = {
       {"a rewind alone", "\\r\n", "", "1"},
       {"pairs that undo each other", "a\nx\nx\na\n\\r\n", kInput, "5"},
+      {"a and b swapped every pass", "a\nc\nb\na\nc\nb\n\\r\n", kInput, "7"},
+      {"a text that grows for 15 passes, then shrinks", "b\nbb\n\\x\nbbbbbbbbbbbbbbbb\nb\n\\r\n",
+       kInput, "6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -747,7 +752,7 @@ bool strace_may_trace() {
 }
 
 TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
-  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
   const std::string& strace = kStrace;
   TempDir dir;
   retext_fixture(dir);
@@ -772,7 +777,7 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
 // is injected by strace, where there is one that may trace, at the first
 // call of its kind on img2.jpg, found by a run that only traces.
 TEST(HostileFiles, PreviewTellsAnImageThatCannotBeRead) {
-  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
   const std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
   auto record = [](const std::string& key, const std::string& gif) {
     return "$key = q/" + key + "/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|" + gif +
@@ -843,7 +848,7 @@ TEST(HostileFiles, PreviewTellsAnImageThatCannotBeRead) {
 // both have them: the run ends by it with both scripts in place, never
 // with one alone. strace sends it at the first rename.
 TEST(HostileScripts, ASignalAtTheFirstRenameLeavesBothScriptsOrNeither) {
-  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
   TempDir dir;
   picswap_fixture(dir, "*\n/\n\n\n");
   const RunResult r =
@@ -862,7 +867,7 @@ TEST(HostileScripts, ASignalAtTheFirstRenameLeavesBothScriptsOrNeither) {
 // name before it is replaced), the run stops with its message for that
 // file, and the old file keeps its content and its mode.
 TEST(HostileFiles, AFailedLookAtTheOldFileStopsTheRunAndKeepsItsMode) {
-  if (!strace_may_trace()) GTEST_SKIP() << "no strace that may trace here";
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
   struct Case {
     const char* what;
     const char* exe;

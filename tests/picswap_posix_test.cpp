@@ -16,6 +16,7 @@
 
 #include "tests/support/csh.h"
 #include "tests/support/message_lines.h"
+#include "tests/support/needs.h"
 #include "tests/support/picswap_runs.h"
 #include "tests/support/run.h"
 
@@ -28,12 +29,12 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 
 // The worked example after its picswap run, and its csh script run in a
-// copy of the folder; skipped where no csh is installed.
+// copy of the folder; it needs a csh.
 class CshScript : public ::testing::Test {
  protected:
   void SetUp() override {
     csh_ = testsupport::find_csh();
-    if (csh_.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+    SUITE_NEED(!csh_.empty(), "a csh (the tcsh package) to run the move script");
     make_example(run_);
     ASSERT_EQ(run_.run("yn").exit_code, 0);
   }
@@ -154,7 +155,7 @@ class ConverterDocument : public ::testing::TestWithParam<Sample> {
  protected:
   void SetUp() override {
     csh_ = testsupport::find_csh();
-    if (csh_.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+    SUITE_NEED(!csh_.empty(), "a csh (the tcsh package) to run the move script");
   }
   std::string name(int number, const std::string &ending) const {
     return GetParam().stem + std::to_string(number) + ending;
@@ -413,7 +414,7 @@ class ConverterForm : public ::testing::TestWithParam<FormSample> {
  protected:
   void SetUp() override {
     csh_ = testsupport::find_csh();
-    if (csh_.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+    SUITE_NEED(!csh_.empty(), "a csh (the tcsh package) to run the move script");
   }
   std::string csh_;
 };
@@ -459,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, ConverterForm, ::testing::ValuesIn(kFormSample
 // is shown there; none is deleted.
 TEST(ConverterFormAgain, SavedThumbnailsAndFullImagesComeBackUnderTheirNewNumbers) {
   const std::string csh = testsupport::find_csh();
-  if (csh.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+  SUITE_NEED(!csh.empty(), "a csh (the tcsh package) to run the move script");
   const FormSample &s = kFormSamples[0];
   Folder first;
   put_first_run(first, s);
@@ -511,7 +512,7 @@ TEST(ConverterFormAgain, SavedThumbnailsAndFullImagesComeBackUnderTheirNewNumber
 // with a warning and every other image is swapped.
 TEST(ConverterFormRecords, ThumbnailScaleRecordsAreSkipped) {
   const std::string csh = testsupport::find_csh();
-  if (csh.empty()) GTEST_SKIP() << "no csh or tcsh installed";
+  SUITE_NEED(!csh.empty(), "a csh (the tcsh package) to run the move script");
   Folder f;
   put_sample(f, "lighthouses-nodvipng");
   const std::string records = kConverted + "records/lighthouses-dvipng-thumbnail-";

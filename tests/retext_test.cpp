@@ -273,10 +273,10 @@ TEST(RetextRun, StopAtTopAndReopenAtEndRepeatUntilAPassChangesNothing) {
   EXPECT_EQ(read_file(dir.file("out.txt")), "b\nb\n");
 }
 
-// A pass from the top that ends with the text and state it began with
-// would be read again for ever: the run ends at its rewind, as at a stop
-// test, with a warning that names the rewind's line. Runs whose passes
-// differ go on as before.
+// A pass from the top that ends with the text and state it or an earlier
+// pass began with would be read again for ever: the run ends at its
+// rewind, as at a stop test, with a warning that names the rewind's line.
+// Runs whose passes differ go on as before.
 TEST(RetextRun, ARewindThatWouldRepeatThePassEndsTheRun) {
   const std::string warning =
       "\a** Rewind stopped: every further pass would repeat this one in file fix.subs, line ";
@@ -297,6 +297,11 @@ TEST(RetextRun, ARewindThatWouldRepeatThePassEndsTheRun) {
        "Bnna"},
       {"a level more every pass", "n\\a\n\\s1\n\\r\n", fatal_line("Too many selection levels"),
        "<none>"},
+      {"a and c swapped: back after two passes", "a\nc\nb\na\nc\nb\n\\r\n",
+       warning + "7.\n" + summary(12, 12, 0, 0), "banana"},
+      {"a, b and n rotated: back after three", "a\nx\nn\na\nb\nn\nx\nb\n\\r\n",
+       warning + "9.\n" + summary(24, 24, 0, 0), "banana"},
+      {"passes that differ, then a stop test", "\\x\nnan\nn\n\\r\n", summary(1, 1, 1, 0), "bana"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -531,7 +536,7 @@ TEST(RetextExample, FixesTheExamplePage) {
   const std::string examples = std::string(TESTS_DIR) + "/../examples/";
   const RunResult r =
       retext(dir, {examples + "fix.subs", examples + "page.html", "page.html", "-v"});
-  EXPECT_EQ(r.out, summary(18, 14, 1, 1));
+  EXPECT_EQ(r.out, summary(20, 18, 1, 1));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(read_file(dir.file("page.html")),
             read_file(std::string(TESTS_DIR) + "/fixtures/page.expected.html"));

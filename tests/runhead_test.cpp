@@ -330,6 +330,26 @@ TEST(Runhead, EditsKeepWhatTheyDoNotTouch) {
   });
 }
 
+// A kept "&" keeps its byte only while it begins what it began in the
+// file: typing inside its reference, or after it where a browser would
+// read on, encodes the joined text as a typed reply is encoded, so that a
+// browser shows what the screen showed.
+TEST(Runhead, EditsThatJoinAReferenceAreEncodedAsTyped) {
+  const std::string kLeft = "\x02";
+  run_round_trips({
+      {"typed inside a kept reference", "&nbsp;\n", kEnd + kLeft + " 0>b\n", "&amp;nbsp 0&gt;b;\n"},
+      {"a kept & and typed letters", "A & B\n",
+       kHome + kRight + kRight + kRight + kDeleteKey + "lt\n", "A &amp;ltB\n"},
+      {"a kept & and a typed reference", "A & B\n",
+       kHome + kRight + kRight + kRight + kDeleteKey + "lt;\n", "A &lt;B\n"},
+      {"a letter typed after a reference without ;", "&amp x\n",
+       kHome + std::string(4, '\x06') + kDeleteKey + "\n", "&amp;ampx\n"},
+      {"a digit typed after a numeric reference", "&#6 x\n",
+       kHome + std::string(3, '\x06') + kDeleteKey + "0\n", "&amp;#60x\n"},
+      {"references left whole stay", "&amp x &nbsp;\n", kEnd + "!\n", "&amp x &nbsp;!\n"},
+  });
+}
+
 // Every key a terminal sends as an escape sequence, pressed on the title
 // "abc" with the cursor on the "c", then "!" and Enter: Home, End and
 // Delete edit, the arrows move, every other sequence is one bad key that

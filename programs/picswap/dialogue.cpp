@@ -5,7 +5,6 @@
 
 #include "console/keys.h"
 #include "console/lib0.h"
-#include "programs/picswap/scripts.h"
 
 namespace picswap {
 namespace {
@@ -39,11 +38,7 @@ void ask_jpeg(Run& run, JpegEntry& jpeg) {
   if (run.askmod == 'a') answer = 'y';
   if (run.askmod == 'q') answer = 'n';
 
-  if (answer == 'y') {
-    jpeg.jpgsta = kNoGifYet;
-  } else {
-    scripts_declined(run.channels, jpeg);
-  }
+  if (answer == 'y') jpeg.jpgsta = kNoGifYet;
 }
 
 }  // namespace picswap

@@ -93,8 +93,6 @@ struct Record {
   }
 };
 
-Record rec;
-
 // An image name split like a jpeg name: prefix length and number, with
 // the record's form and the image's type.
 struct GifName {
@@ -113,7 +111,7 @@ struct GifName {
 // Ends the run with the message head, the first characters of the record
 // as it stands (control bytes shown as "?") and "...!": as many of them as
 // keep the whole message within the screen's last column.
-[[noreturn]] void fail_with_excerpt(std::string_view head) {
+[[noreturn]] void fail_with_excerpt(const Record& rec, std::string_view head) {
   constexpr std::string_view kExcerptEnd = "...!";
   const size_t limit = static_cast<size_t>(console::kLastColumn) - head.size() - kExcerptEnd.size();
   const std::string_view excerpt = rec.text().substr(0, limit);
@@ -137,17 +135,17 @@ bool same_prefix(std::string_view a, std::string_view b) {
 }
 
 // Checks the record's key and value markers and removes them.
-void reduce_markers() {
+void reduce_markers(Record& rec) {
   if (rec.reclen < kShortestRecord) {
-    fail_with_excerpt("*** picswap: corrupt record in images.pl: ");
+    fail_with_excerpt(rec, "*** picswap: corrupt record in images.pl: ");
   }
   if (!rec.text().starts_with(kKeyMark)) {
-    fail_with_excerpt("*** picswap: unrecognized record in images.pl: ");
+    fail_with_excerpt(rec, "*** picswap: unrecognized record in images.pl: ");
   }
   const std::string value_line = '\n' + std::string(kValueMark);
   const size_t value = rec.text().find(value_line, kFirstValueLineFeed - 1);
   if (value == std::string_view::npos) {
-    fail_with_excerpt("*** picswap: bad record in images.pl: ");
+    fail_with_excerpt(rec, "*** picswap: bad record in images.pl: ");
   }
   rec.remove(0, kKeyMark.size());
   rec.remove(value - kKeyMark.size() + 1, kValueMark.size());
@@ -198,7 +196,7 @@ struct NamePlace {
   size_t name_at;
 };
 
-NamePlace find_name() {
+NamePlace find_name(const Record& rec) {
   const std::string_view text = rec.text();
   const std::string src_line = '\n' + std::string(kSrcMark);
   if (const size_t at = text.find(src_line); at != std::string_view::npos) {
@@ -214,7 +212,7 @@ NamePlace find_name() {
     name_at = href + kHref.size();
   }
   if (href == std::string_view::npos) {
-    fail_with_excerpt("*** picswap: missing SRC in images.pl: ");
+    fail_with_excerpt(rec, "*** picswap: missing SRC in images.pl: ");
   }
   // The link's tag: the last "<A" before HREF with no ">" between.
   const size_t tag = text.rfind("<A", href);
@@ -227,8 +225,8 @@ NamePlace find_name() {
 // SRC, in the current form the blank before it, and for a linked image
 // the anchor through HREF; each through the closing quote. False, after a
 // warning that names the record's key, when the record names no image.
-bool take_gif_name(GifName& gif) {
-  const NamePlace place = find_name();
+bool take_gif_name(Record& rec, GifName& gif) {
+  const NamePlace place = find_name(rec);
   const size_t quote = rec.text().find('"', place.name_at);
   const size_t length = quote == std::string_view::npos ? 0 : quote - place.name_at;
   if (names_no_image(rec.text().substr(place.name_at, length))) {
@@ -240,15 +238,15 @@ bool take_gif_name(GifName& gif) {
     return false;
   }
   if (length < kShortestGifName) {
-    fail_with_excerpt("*** picswap: missing image in images.pl: ");
+    fail_with_excerpt(rec, "*** picswap: missing image in images.pl: ");
   }
   if (length > kLongestGifName) {
-    fail_with_excerpt("*** picswap: image name too long in images.pl: ");
+    fail_with_excerpt(rec, "*** picswap: image name too long in images.pl: ");
   }
   const std::string_view name = rec.text().substr(place.name_at, length);
   gif = GifName{};
   if (!image_type(name, gif.type)) {
-    fail_with_excerpt("*** picswap: image name corrupt in images.pl: ");
+    fail_with_excerpt(rec, "*** picswap: image name corrupt in images.pl: ");
   }
   std::copy(name.begin(), name.end(), gif.gifnam);
   gif.giflen = static_cast<int32_t>(length);
@@ -283,7 +281,9 @@ void split_gif_name(GifName& gif) {
 
 // Where a thumbnail's anchor begins: `<A NAME="figure` or
 // `<A ID="figure`, whichever comes first, in either form.
-size_t find_anchor() { return std::min(rec.text().find(kAnchor), rec.text().find(kIdAnchor)); }
+size_t find_anchor(const Record& rec) {
+  return std::min(rec.text().find(kAnchor), rec.text().find(kIdAnchor));
+}
 
 // What an anchor with no "<IMG" after it loses: its first four
 // characters, "<A N" or "<A I".
@@ -294,9 +294,9 @@ constexpr size_t kAnchorOpening = 4;
 // stays as it is, so that the same record always gives the same
 // description. The anchor's link to the full image, through the HREF
 // value's closing quote, goes to `link`.
-void reduce_thumbnail(LinkText& link) {
+void reduce_thumbnail(Record& rec, LinkText& link) {
   link.length = 0;
-  const size_t anchor = find_anchor();
+  const size_t anchor = find_anchor(rec);
   if (anchor == std::string_view::npos) {
     console::out("*** picswap: unrecognized thumbnail entry in images.pl");
     return;
@@ -341,7 +341,7 @@ void take_gif(JpegEntry& jpeg, const GifName& gif) {
 // Gives the gif to the first jpeg of the table that stands for it: a new
 // jpeg of the same prefix and number (an accepted one gets the description
 // file), or a saved jpeg of the same prefix and description.
-void match_gif(Run& run, const GifName& gif, const KeepDescription& keep) {
+void match_gif(Run& run, const Record& rec, const GifName& gif, const KeepDescription& keep) {
   JpegTable& table = run.table;
   for (int32_t i = 1; i <= table.count; ++i) {
     JpegEntry& jpeg = table.entry[i];
@@ -349,13 +349,7 @@ void match_gif(Run& run, const GifName& gif, const KeepDescription& keep) {
     if (jpeg.jpglst == kNewList) {
       if (jpeg.jpgnum != gif.gifnum) continue;
       if (jpeg.jpgsta == kNoGifYet) {
-        if (keep) {
-          keep(i, rec.text());
-        } else {
-          const std::string jpd = description_name(jpeg.name());
-          engine::writfu(run.channels, jpd, static_cast<int32_t>(jpd.size()), kDescChannel,
-                         kRecordCapacity, rec.reclen, rec.record);
-        }
+        keep(i, jpeg, rec.text());
         take_gif(jpeg, gif);
       }
       return;
@@ -366,16 +360,16 @@ void match_gif(Run& run, const GifName& gif, const KeepDescription& keep) {
   }
 }
 
-void handle_record(Run& run, const KeepDescription& keep) {
-  reduce_markers();
+void handle_record(Run& run, Record& rec, const KeepDescription& keep) {
+  reduce_markers(rec);
   GifName gif;
-  if (!take_gif_name(gif)) return;
+  if (!take_gif_name(rec, gif)) return;
   split_gif_name(gif);
   LinkText thumbnail_link{};
   for (;;) {
     const size_t thumb = gif.prefix().find(kThumbnail);
-    if (thumb != std::string_view::npos) reduce_thumbnail(thumbnail_link);
-    match_gif(run, gif, keep);
+    if (thumb != std::string_view::npos) reduce_thumbnail(rec, thumbnail_link);
+    match_gif(run, rec, gif, keep);
     if (thumb == std::string_view::npos) return;
     // The thumbnail's record is matched once more under the name of the
     // image it shows, which its anchor links to.
@@ -390,9 +384,32 @@ void handle_record(Run& run, const KeepDescription& keep) {
 
 }  // namespace
 
+void write_description_file(suite::Channels& channels, const JpegEntry& jpeg,
+                            std::string_view description) {
+  const std::string jpd = description_name(jpeg.name());
+  engine::writfu(channels, jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
+                 static_cast<int32_t>(description.size()),
+                 reinterpret_cast<const uint8_t*>(description.data()));
+}
+
+bool any_matched(const JpegTable& table) {
+  for (int32_t i = 1; i <= table.count; ++i) {
+    if (table.entry[i].jpgsta > 0) return true;
+  }
+  return false;
+}
+
+void read_image_list(Run& run) {
+  read_image_list(run,
+                  [&run](int32_t /*entry*/, const JpegEntry& jpeg, std::string_view description) {
+                    write_description_file(run.channels, jpeg, description);
+                  });
+}
+
 void read_image_list(Run& run, const KeepDescription& keep) {
   engine::openru(run.channels, run.imgpfx.list_name(), kFileChannel);
   bool header = true;  // the first record is the header, never checked
+  Record rec;          // the record in hand, reduced in place
   rec.reclen = 0;
   for (;;) {
     uint8_t byte = 0;
@@ -408,7 +425,7 @@ void read_image_list(Run& run, const KeepDescription& keep) {
       }
       if (rec.reclen == 0) continue;
       if (rec.record[rec.reclen - 1] == '\n') {
-        if (!header) handle_record(run, keep);
+        if (!header) handle_record(run, rec, keep);
         header = false;
         rec.reclen = 0;
         continue;

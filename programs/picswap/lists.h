@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The jpeg lists of picswap.ind, read right after its two header lines:
-// the new list (each jpeg asked about at once) and the saved list (each
-// with its saved description), every name checked before it is used.
+// The jpeg lists of picswap.ind, the run's first phase, read right after
+// its two header lines: the new list (each jpeg asked about at once) and
+// the saved list (each with its saved description), every name checked
+// before it is used. What the phase hands on is the Run's table: one entry
+// per name in list order, each new jpeg's answer as its jpgsta, and the
+// saved descriptions in jpbstr. It writes nothing: the declined jpegs'
+// script lines are written from the table (scripts.h).
 #pragma once
 
 #include <string_view>

@@ -8,6 +8,7 @@
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
+#include "tests/support/scripted_run.h"
 
 namespace picswap {
 namespace {
@@ -72,6 +73,7 @@ TEST(SafeName, NamesWindowsKeepsForDevicesAreRefused) {
 }
 
 TEST(SafeName, AnUnsafeNameEndsTheRunNamingIt) {
+  const console::ScriptedDialogue<console::KeyEditor> dialogue;
   console::libini(10);
   suite::CaptureOutputForTesting capture;
   check_safe_name("img1.jpg");

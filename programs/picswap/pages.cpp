@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/first_use.h"
 #include "common/shown_text.h"
 #include "console/lib0.h"
 #include "engine/fatal.h"
@@ -27,20 +26,11 @@
 #include "programs/picswap/encint.h"
 #include "programs/picswap/img_sources.h"
 #include "programs/picswap/names.h"
-#include "programs/picswap/scripts.h"
-#include "programs/picswap/trnit.h"
 
 namespace picswap {
 namespace {
 
 constexpr std::string_view kPageEnding = ".html";
-
-struct PageStore {
-  uint8_t bufstr[kPageCapacity];
-  uint8_t bufst2[kPageCapacity];
-};
-
-PageStore store;
 
 // A page-list line (up to 255 columns) names the page through its first
 // ".html"; a line without one, or with one at its start, names none (empty
@@ -60,50 +50,10 @@ std::string src_line(const JpegEntry& jpeg, std::string_view ending) {
          std::string(ending) + "\"";
 }
 
-// Images that matched jpegs replace, sorted by name: those of records with
-// SRC among the IMG tag's attributes, and those that the pages link to. Of
-// two jpegs that replace the same image the one earlier in the table comes
-// first and takes it, as its pair would.
-struct TagImage {
-  std::string name;  // at most 15 characters
-  int32_t entry;
-};
-
-struct TagImages {
-  std::array<TagImage, kMaxJpegs> image;
-  int32_t count = 0;
-
-  // The matched entries that `takes` chooses.
-  template <class Takes>
-  void fill(const JpegTable& table, Takes takes) {
-    count = 0;
-    for (int32_t i = 1; i <= table.count; ++i) {
-      const JpegEntry& jpeg = table.entry[i];
-      if (jpeg.jpgsta > 0 && takes(jpeg)) image[count++] = {replaced_image(jpeg), i};
-    }
-    std::stable_sort(image.begin(), image.begin() + count,
-                     [](const TagImage& a, const TagImage& b) { return a.name < b.name; });
-  }
-
-  // The first image of that name, or end().
-  const TagImage* lower_bound(std::string_view name) const {
-    return std::lower_bound(image.data(), end(), name,
-                            [](const TagImage& a, std::string_view n) { return a.name < n; });
-  }
-  const TagImage* end() const { return image.data() + count; }
-
-  // The table entry that replaces the image of that name, or 0.
-  int32_t find(std::string_view name) const {
-    const TagImage* it = lower_bound(name);
-    return it != end() && it->name == name ? it->entry : 0;
-  }
-};
-
-TagImages tag_images;
-
 // Swaps the images that the IMG tags of the text show and returns the
 // replacements made.
-int32_t swap_tag_images(JpegTable& table, uint8_t* text, int32_t length) {
+int32_t swap_tag_images(PageStore& store, uint8_t* text, int32_t length) {
+  const TagImages& tag_images = store.tag_images;
   if (tag_images.count == 0) return 0;
   const std::string_view page(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
   ImgSources sources(page);
@@ -114,15 +64,11 @@ int32_t swap_tag_images(JpegTable& table, uint8_t* text, int32_t length) {
     const int32_t i = tag_images.find(page.substr(at, size));
     if (i == 0) continue;
     std::memcpy(text + at + size - 4, ".jpg", 4);
-    ++table.entry[i].jpgchg;
+    ++store.changes[i];
     ++changes;
   }
   return changes;
 }
-
-// The images whose links the pages hold, as the records give them: a
-// thumbnail's link to its full image, an external image's link.
-TagImages link_images;
 
 constexpr std::string_view kHref = "HREF=\"";
 
@@ -131,7 +77,8 @@ constexpr std::string_view kHref = "HREF=\"";
 // replacements made. The same name in another link or in running text
 // stays. One pass over the text for `HREF="`, each value looked up by
 // name: O(n log k) for a text of n bytes and k links.
-int32_t swap_links(JpegTable& table, uint8_t* text, int32_t length) {
+int32_t swap_links(const JpegTable& table, PageStore& store, uint8_t* text, int32_t length) {
+  const TagImages& link_images = store.link_images;
   if (link_images.count == 0) return 0;
   const std::string_view page(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
   int32_t changes = 0;
@@ -142,12 +89,11 @@ int32_t swap_links(JpegTable& table, uint8_t* text, int32_t length) {
     const std::string_view name = page.substr(value, close - value);
     for (const TagImage* it = link_images.lower_bound(name);
          it != link_images.end() && it->name == name; ++it) {
-      JpegEntry& jpeg = table.entry[it->entry];
-      const std::string_view link = jpeg.jpglnk.view();
+      const std::string_view link = table.entry[it->entry].jpglnk.view();
       if (close + 1 < link.size() || page.substr(close + 1 - link.size(), link.size()) != link)
         continue;
       std::memcpy(text + close - 4, ".jpg", 4);
-      ++jpeg.jpgchg;
+      ++store.changes[it->entry];
       ++changes;
       break;
     }
@@ -155,36 +101,79 @@ int32_t swap_links(JpegTable& table, uint8_t* text, int32_t length) {
   return changes;
 }
 
-// Applies every matched jpeg's change to the page and returns the
-// replacements made.
-int32_t swap_images(TrnitStore& trnit_store, JpegTable& table, engine::TextBuffers& text) {
+// Applies every matched jpeg's change to the page, counts each entry's
+// replacements in store.changes and returns them all.
+int32_t swap_images(const JpegTable& table, PageStore& store, engine::TextBuffers& text) {
+  std::fill(store.changes.begin(), store.changes.begin() + table.count + 1, 0);
+  // The page was read, and the last one's tags changed, outside the engine.
+  store.trnit.run.text_written();
   int32_t changes = 0;
   for (int32_t i = 1; i <= table.count; ++i) {
-    JpegEntry& jpeg = table.entry[i];
+    const JpegEntry& jpeg = table.entry[i];
     if (jpeg.jpgsta <= 0 || jpeg.jpgsrc != SrcForm::kOwnLine) continue;
     int32_t pfound = 0;
     int32_t pchang = 0;
-    trnit(trnit_store, src_line(jpeg, image_ending(jpeg.jpgtyp)), src_line(jpeg, ".jpg"), text,
+    trnit(store.trnit, src_line(jpeg, image_ending(jpeg.jpgtyp)), src_line(jpeg, ".jpg"), text,
           pfound, pchang);
-    jpeg.jpgchg += pchang;
+    store.changes[i] += pchang;
     changes += pchang;
   }
-  changes += swap_tag_images(table, text.current(), text.current_len());
-  return changes + swap_links(table, text.current(), text.current_len());
+  changes += swap_tag_images(store, text.current(), text.current_len());
+  return changes + swap_links(table, store, text.current(), text.current_len());
 }
+
+bool attribute_form(const JpegEntry& jpeg) { return jpeg.jpgsrc == SrcForm::kAttribute; }
+
+bool has_link(const JpegEntry& jpeg) { return jpeg.jpglnk.length > 0; }
 
 }  // namespace
 
-int32_t rewrite_pages(Run& run, const PageSeen& seen) {
-  tag_images.fill(run.table, [](const JpegEntry& j) { return j.jpgsrc == SrcForm::kAttribute; });
-  link_images.fill(run.table, [](const JpegEntry& j) { return j.jpglnk.length > 0; });
-  // The engine's run state and trnit's stores serve all pages together.
-  suite::FirstUse<TrnitStore> trnit_stores;
-  TrnitStore* trnit_store = trnit_stores.get(run.channels);
-  if (trnit_store == nullptr) engine::fatal_memory(sizeof(TrnitStore));
-  int32_t pages = 0;
+void TagImages::fill(const JpegTable& table, bool (*takes)(const JpegEntry& jpeg)) {
+  count = 0;
+  for (int32_t i = 1; i <= table.count; ++i) {
+    const JpegEntry& jpeg = table.entry[i];
+    if (jpeg.jpgsta > 0 && takes(jpeg)) image[count++] = {replaced_image(jpeg), i};
+  }
+  std::stable_sort(image.begin(), image.begin() + count,
+                   [](const TagImage& a, const TagImage& b) { return a.name < b.name; });
+}
+
+const TagImage* TagImages::lower_bound(std::string_view name) const {
+  return std::lower_bound(image.data(), end(), name,
+                          [](const TagImage& a, std::string_view n) { return a.name < n; });
+}
+
+int32_t TagImages::find(std::string_view name) const {
+  const TagImage* it = lower_bound(name);
+  return it != end() && it->name == name ? it->entry : 0;
+}
+
+PageStore& page_store(Run& run) {
+  PageStore* store = run.pages.get(run.channels);
+  if (store == nullptr) engine::fatal_memory(sizeof(PageStore));
+  return *store;
+}
+
+void PageChanges::count_into(JpegTable& table) const {
+  for (const Hit& hit : hits) table.entry[hit.entry].jpgchg += hit.changes;
+}
+
+void write_newh(suite::Channels& channels, std::string_view page, std::string_view text) {
+  const std::string newh = newh_name(page);
+  engine::writfu(channels, newh, static_cast<int32_t>(newh.size()), kFileChannel, kPageCapacity,
+                 static_cast<int32_t>(text.size()), reinterpret_cast<const uint8_t*>(text.data()));
+}
+
+PageChanges rewrite_pages(suite::Channels& channels, const JpegTable& table, PageStore& store,
+                          const ChangedPage& changed) {
+  store.tag_images.fill(table, attribute_form);
+  store.link_images.fill(table, has_link);
+  // The engine's run state and trnit's stores serve all pages together:
+  // the phase is one run of the engine.
+  store.trnit.new_run();
+  PageChanges done;
   char field[kLongLine];
-  while (read_control_line(run.channels, kLongLine, field)) {
+  while (read_control_line(channels, kLongLine, field)) {
     const std::string_view line(field, kLongLine);
     if (blank_field(line)) break;
     const std::string_view page = page_name(line);
@@ -194,28 +183,21 @@ int32_t rewrite_pages(Run& run, const PageSeen& seen) {
       continue;
     }
     check_safe_name(page);
-    ++pages;
+    ++done.named;
 
     engine::TextBuffers text{kPageCapacity, 0, store.bufstr, 0, store.bufst2, 0};
-    engine::readfu(run.channels, page, kFileChannel, kPageCapacity, text.lenstr, text.bufstr);
-    if (seen) {
-      std::array<int32_t, kMaxJpegs + 1> before;
-      for (int32_t i = 1; i <= run.table.count; ++i) before[i] = run.table.entry[i].jpgchg;
-      swap_images(*trnit_store, run.table, text);
-      for (int32_t i = 1; i <= run.table.count; ++i) {
-        const int32_t changes = run.table.entry[i].jpgchg - before[i];
-        if (changes > 0) seen(page, i, changes);
-      }
-      continue;
-    }
-    if (swap_images(*trnit_store, run.table, text) == 0) continue;
+    engine::readfu(channels, page, kFileChannel, kPageCapacity, text.lenstr, text.bufstr);
+    if (swap_images(table, store, text) == 0) continue;
 
-    const std::string newh = newh_name(page);
-    engine::writfu(run.channels, newh, static_cast<int32_t>(newh.size()), kFileChannel,
-                   kPageCapacity, text.current_len(), text.current());
-    scripts_page(run.channels, page);
+    const auto index = static_cast<int32_t>(done.changed.size());
+    done.changed.emplace_back(page);
+    for (int32_t i = 1; i <= table.count; ++i) {
+      if (store.changes[i] > 0) done.hits.push_back({index, i, store.changes[i]});
+    }
+    changed(page, {reinterpret_cast<const char*>(text.current()),
+                   static_cast<size_t>(text.current_len())});
   }
-  return pages;
+  return done;
 }
 
 }  // namespace picswap

@@ -48,11 +48,19 @@ class PagesTest : public FolderTest {
     return FolderTest::add_jpeg(name, kNewList, sta);
   }
 
-  // Rewrites the pages of the list; returns the output.
+  // Rewrites the pages of the list into their .newh files, as a run
+  // does, and writes their script lines; returns the output.
   std::string rewrite(const std::string& page_list) {
     write("picswap.ind", page_list);
     engine::openru(run().channels, "picswap.ind", kControlChannel);
-    return output_of([] { rewrite_pages(run()); });
+    return output_of([] {
+      const PageChanges changes = rewrite_pages(run().channels, run().table, page_store(run()),
+                                                [](std::string_view page, std::string_view text) {
+                                                  write_newh(run().channels, page, text);
+                                                });
+      changes.count_into(run().table);
+      for (const std::string& page : changes.changed) scripts_page(run().channels, page);
+    });
   }
 
   std::optional<Scripts> scripts_;
@@ -259,6 +267,20 @@ TEST_F(PagesTest, PagesThatEndTheRun) {
     // The page before it was done in full.
     EXPECT_EQ(file("node1.newh"), "\n SRC=\"img2.jpg\"\n") << c.list;
   }
+}
+
+// Each page is new text to the engine, though it lies where the last one
+// did and may be as long: on a page that shows none of many jpegs' gifs,
+// the engine has learnt which byte pairs that page holds, and the next
+// page must be searched afresh.
+TEST_F(PagesTest, EachPageIsSearchedAfresh) {
+  for (int32_t n = 10; n < 22; ++n) add_jpeg("img" + std::to_string(n) + ".jpg", n);
+  const std::string node2 = "\n SRC=\"img21.gif\"\n";
+  write("node1.html", std::string(node2.size(), 'x'));
+  write("node2.html", node2);
+  EXPECT_EQ(rewrite("node1.html\nnode2.html"), "");
+  EXPECT_FALSE(exists("node1.newh"));
+  EXPECT_EQ(file("node2.newh"), "\n SRC=\"img21.jpg\"\n");
 }
 
 }  // namespace

@@ -1,9 +1,25 @@
 // SPDX-License-Identifier: MIT
 // picswap's run: the jpeg table built from picswap.ind, the values that
 // every phase of the run shares and the run's file channels, which every
-// phase that reads or writes a file is handed with it. One Run lives for
-// the whole program; nothing in it grows but the names its channels
-// record.
+// phase that reads or writes a file is handed with it. A run, and a
+// preview as well, takes one Run from the heap when it starts (with_run)
+// and hands it down to its phases, each of which hands the next what it
+// decided:
+//
+//   read the lists and decide (lists.h, dialogue.h): the table's entries,
+//     each new jpeg accepted (jpgsta 0) or declined (jpgsta -1), and the
+//     saved descriptions;
+//   match the image list (images.h): jpgsta of every matched jpeg becomes
+//     its image's number, with the record's form, image type and link;
+//   rewrite the pages (pages.h): reads the table and changes nothing in
+//     it; hands on PageChanges, the pages that changed and the jpegs that
+//     changed them, whose counts the run then enters as jpgchg;
+//   the scripts (scripts.h): one emitter writes every script line from
+//     those decisions.
+//
+// Nothing in a Run grows but the names its channels record; its large
+// stores are taken when first used. Every channel still open is closed
+// when the Run goes, on every way out.
 //
 // Table entries are numbered from 1, as the description ends are: entry i's
 // saved description is jpbstr[jpgend[i - 1] .. jpgend[i] - 1].
@@ -15,6 +31,7 @@
 #include <string_view>
 
 #include "common/channels.h"
+#include "common/first_use.h"
 
 namespace picswap {
 
@@ -110,13 +127,33 @@ struct JpegTable {
   std::array<uint8_t, kDescCapacity> jpbstr;   // saved descriptions back to back
 };
 
+// The pages phase's stores (pages.h): the two page buffers, trnit's
+// stores and the tables it looks images up in.
+struct PageStore;
+
 struct Run {
   ListPrefix imgpfx;  // '*': images.pl, '_': _images.pl, or a document's name
   char dirdel;        // '/' or '\\', for the paths of saved description files
   char askmod;        // '?' ask, 'a' accept the rest, 'q' decline the rest
   JpegTable table;
-  suite::Channels channels;  // picswap.ind, the lists, pages, descriptions, scripts
+  // picswap.ind, the lists, pages, descriptions and scripts; before the
+  // stores below, which are built over it.
+  suite::Channels channels;
+  // Taken when the first page is read (page_store in pages.h), so that a
+  // run that reads no page never takes it.
+  suite::FirstUse<PageStore> pages;
+
+  // Both where PageStore is known.
+  Run();
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 };
+
+// Takes the one Run of a run or a preview from the heap, hands it to
+// `mode` and gives it back when the mode ends, by its return or by an
+// error; too little memory for it ends the run with the engine's message.
+int with_run(int (*mode)(Run& run));
 
 // The whole run in the current folder; the arguments are not looked at.
 // Returns 0; every error ends it through suite::ProgramExit.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,28 +77,29 @@ bool tell_unreadable(const Preview& preview) {
   return !told.empty();
 }
 
-}  // namespace
-
-int preview_run() {
-  const auto run = std::make_unique<Run>();
-  open_control(*run);
-  read_jpeg_lists(*run, 'a');
-  const JpegTable& t = run->table;
+// The preview's phases: those of a run with every new jpeg accepted,
+// whose descriptions and changed pages stay in memory.
+int preview_phases(Run& run) {
+  open_control(run);
+  read_jpeg_lists(run, 'a');
+  const JpegTable& t = run.table;
 
   std::vector<std::string> descriptions(static_cast<size_t>(t.count) + 1);
-  read_image_list(*run, [&descriptions](int32_t entry, std::string_view description) {
-    descriptions[static_cast<size_t>(entry)] = description;
-  });
+  read_image_list(
+      run, [&descriptions](int32_t entry, const JpegEntry& /*jpeg*/, std::string_view description) {
+        descriptions[static_cast<size_t>(entry)] = description;
+      });
 
   // The pages that show each entry's image, each named once, in list order.
   std::vector<std::vector<std::string>> pages(static_cast<size_t>(t.count) + 1);
-  bool matched = false;
-  for (int32_t i = 1; i <= t.count; ++i) matched = matched || t.entry[i].jpgsta > 0;
-  if (matched) {
-    rewrite_pages(*run, [&pages](std::string_view page, int32_t entry, int32_t /*changes*/) {
-      std::vector<std::string>& shown = pages[static_cast<size_t>(entry)];
-      if (std::find(shown.begin(), shown.end(), page) == shown.end()) shown.emplace_back(page);
-    });
+  if (any_matched(t)) {
+    const PageChanges changes = rewrite_pages(run.channels, t, page_store(run),
+                                              [](std::string_view /*page*/, std::string_view) {});
+    for (const PageChanges::Hit& hit : changes.hits) {
+      std::vector<std::string>& shown = pages[static_cast<size_t>(hit.entry)];
+      const std::string& page = changes.changed[static_cast<size_t>(hit.page)];
+      if (std::find(shown.begin(), shown.end(), page) == shown.end()) shown.push_back(page);
+    }
   }
 
   Preview preview;
@@ -119,11 +119,15 @@ int preview_run() {
   if (page.size() > static_cast<size_t>(INT32_MAX)) {
     console::fail("*** picswap: preview page too large!");
   }
-  engine::writfu(run->channels, kPreviewFile, static_cast<int32_t>(kPreviewFile.size()),
+  engine::writfu(run.channels, kPreviewFile, static_cast<int32_t>(kPreviewFile.size()),
                  kFileChannel, static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
                  reinterpret_cast<const uint8_t*>(page.data()));
   return tell_unreadable(preview) ? kUnreadableImage : 0;
 }
+
+}  // namespace
+
+int preview_run() { return with_run(preview_phases); }
 
 int picswap_command(int argc, char** argv) {
   if (argc <= 1) return picswap_run(argc, argv);

@@ -2,7 +2,9 @@
 // picswap --preview: reads picswap.ind, the saved descriptions, the image
 // list and the pages as a run does, with every new jpeg taken as accepted
 // and nothing asked, and writes one file, picswap-preview.html (see
-// preview_page.h). It writes no script, description file or page, and
+// preview_page.h). It runs the run's phases on a Run of its own, taken as
+// a run takes one (with_run), keeps the descriptions and what the pages
+// phase hands on in memory, and never makes the scripts' emitter. It writes no script, description file or page, and
 // stops, with the run's message, on whatever would stop a run in which
 // every new jpeg was accepted, but for a new jpeg that no image matches:
 // the page says that one.

@@ -34,10 +34,33 @@ TEST_F(PreviewPosixTest, FifoOfAJpegNameIsNotFound) {
   EXPECT_EQ(page.find("<img src=\"img1.jpg\""), std::string::npos);
 }
 
-// Where permissions hold (not for root): the page and the screen say why,
-// and the exit code tells a page written with such an image.
+// For the life of the object, a test run by root acts as the user
+// nobody, for whom permissions hold (root reads every file); the test's
+// folder is opened to that user. For any other user it changes nothing.
+class AsAUserWhomPermissionsBind {
+ public:
+  explicit AsAUserWhomPermissionsBind(const std::string& folder) {
+    if (::geteuid() != 0) return;
+    EXPECT_EQ(::chmod(folder.c_str(), 0777), 0);
+    dropped_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+    EXPECT_TRUE(dropped_) << "could not act as the user nobody";
+  }
+  ~AsAUserWhomPermissionsBind() {
+    if (!dropped_) return;
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+  }
+  AsAUserWhomPermissionsBind(const AsAUserWhomPermissionsBind&) = delete;
+  AsAUserWhomPermissionsBind& operator=(const AsAUserWhomPermissionsBind&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool dropped_ = false;
+};
+
+// The page and the screen say why, and the exit code tells a page
+// written with such an image.
 TEST_F(PreviewPosixTest, JpegThatMayNotBeReadCannotBeRead) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   write("picswap.ind", "*\n/\nimg1.jpg\n\n\nnode1.html\n");
   write(
       "images.pl",
@@ -48,7 +71,11 @@ TEST_F(PreviewPosixTest, JpegThatMayNotBeReadCannotBeRead) {
   write("img1.jpg", "GIF89a\x01");
   ASSERT_EQ(::chmod(path("img1.jpg").c_str(), 0), 0);
   int code = -1;
-  const std::string screen = output_of([&code] { code = preview_run(); });
+  std::string screen;
+  {
+    const AsAUserWhomPermissionsBind user(path(""));
+    screen = output_of([&code] { code = preview_run(); });
+  }
   EXPECT_EQ(code, kUnreadableImage);
   EXPECT_EQ(screen, "picswap: img1.jpg cannot be read: Permission denied\n");
   const std::string page = file("picswap-preview.html");

@@ -83,6 +83,21 @@ void scripts_saved(suite::Channels& channels, const JpegEntry& jpeg) {
   }
 }
 
+void Scripts::declined(const JpegTable& table) {
+  for (int32_t i = 1; i <= table.count; ++i) {
+    const JpegEntry& jpeg = table.entry[i];
+    if (jpeg.jpglst == kNewList && jpeg.jpgsta == kDeclined) scripts_declined(channels_, jpeg);
+  }
+}
+
+void Scripts::finish(const JpegTable& table, const std::vector<std::string>& changed_pages) {
+  for (const std::string& page : changed_pages) scripts_page(channels_, page);
+  for (int32_t i = 1; i <= table.count; ++i) {
+    if (table.entry[i].jpglst == kSavedList) scripts_saved(channels_, table.entry[i]);
+  }
+  end();
+}
+
 void Scripts::end() {
   // "savjpegs\*" names the folder's entries, which a folder always has
   // ("." and ".."): the test holds as long as the folder survives. (It

@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The two move scripts, picswap2.bat (channel 8) and picswap2 (channel 9)
-// of the run's channels,
-// written line for line in step: every event writes its batch lines first,
-// then the same number of csh lines. Every csh line ends with a line
-// feed; every batch line ends with kBatchLineEnd.
+// The two move scripts, picswap2.bat (channel 8 of the run's channels)
+// and picswap2 (channel 9), written line for line in step: every event
+// writes its batch lines first, then the same number of csh lines. Every
+// csh line ends with a line feed; every batch line ends with
+// kBatchLineEnd.
+//
+// Scripts is the one emitter of the run: no phase writes a script line.
+// It writes every line from the decisions the phases handed on, in the
+// order of the events: the first lines when it is made; the delete lines
+// of every declined jpeg, in list order, once the questions are over
+// (declined); and at the end (finish) the move lines of every changed
+// page in list order, then the lines of every saved jpeg in list order,
+// then the last lines.
 // A failed write ends the run with
 // "*** picswap: Unable to write to file?! Check disk!".
 //
@@ -13,7 +21,9 @@
 // could delete or move anything.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/channels.h"
 #include "common/pending_file.h"
@@ -36,6 +46,12 @@ class Scripts {
   // temporary names on the run's channels, which outlive the scripts, and
   // writes their first lines.
   explicit Scripts(suite::Channels& channels);
+  // The delete lines of every declined new jpeg of the table, in table
+  // order.
+  void declined(const JpegTable& table);
+  // The move lines of every changed page, in list order, the lines of
+  // every saved jpeg of the table, in table order, then end().
+  void finish(const JpegTable& table, const std::vector<std::string>& changed_pages);
   // The six last lines of each script; then both are put in place.
   void end();
 
@@ -44,6 +60,8 @@ class Scripts {
   suite::PendingFile batch_;
   suite::PendingFile csh_;
 };
+
+// The lines of one event, which Scripts writes in their order.
 
 // The delete lines of a new jpeg the user declined.
 void scripts_declined(suite::Channels& channels, const JpegEntry& jpeg);

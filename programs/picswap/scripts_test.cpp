@@ -127,6 +127,70 @@ TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
             "end:\n");
 }
 
+// The emitter writes from a run's table: the declined new jpegs' lines
+// (never an accepted or a saved jpeg's), then at the end the changed
+// pages' lines in their order and every saved jpeg's lines in table
+// order, moved when its image was shown, deleted otherwise.
+TEST_F(ScriptsTest, LinesOfATableInTheOrderOfTheEvents) {
+  add_jpeg("img1.jpg", kNewList, kDeclined);
+  add_jpeg("img2.jpg", kNewList, 2).jpgchg = 3;  // accepted and shown
+  add_jpeg("img4.jpg", kNewList, kDeclined);
+  add_jpeg("img3.jpg", kSavedList, 7, "/s/").jpgchg = 1;
+  add_jpeg("fig1.jpg", kSavedList, kNoGifYet, "/f/");
+  Scripts scripts(run().channels);
+  scripts.declined(run().table);
+  scripts.finish(run().table, {"node2.html", "node1.html"});
+  EXPECT_EQ(file("picswap2"),
+            "#!/bin/csh -f\n"
+            "rm img1.jpg\n"
+            "if (-f img1.jpg) goto perr\n"
+            "rm img4.jpg\n"
+            "if (-f img4.jpg) goto perr\n"
+            "mv node2.newh node2.html\n"
+            "if (-f node2.newh) goto perr\n"
+            "mv node1.newh node1.html\n"
+            "if (-f node1.newh) goto perr\n"
+            "mv savjpegs/img3.jpg ./img7.jpg\n"
+            "if !(-f img7.jpg) goto perr\n"
+            "mv savjpegs/img3.jpd ./img7.jpd\n"
+            "if !(-f img7.jpd) goto perr\n"
+            "rm savjpegs/fig1.jpg\n"
+            "if (-f savjpegs/fig1.jpg) goto perr\n"
+            "rm savjpegs/fig1.jpd\n"
+            "if (-f savjpegs/fig1.jpd) goto perr\n"
+            "rm -r savjpegs\n"
+            "if (-d savjpegs) goto perr\n"
+            "goto end\n"
+            "perr:\n"
+            "echo '*** picswap2: an unexplained error occurred.  Check disk and file attributes.'\n"
+            "end:\n");
+  EXPECT_EQ(file("picswap2.bat"),
+            batch_text("@echo off\n"
+                       "del img1.jpg\n"
+                       "if exist img1.jpg goto perr\n"
+                       "del img4.jpg\n"
+                       "if exist img4.jpg goto perr\n"
+                       "move /y node2.newh node2.html\n"
+                       "if exist node2.newh goto perr\n"
+                       "move /y node1.newh node1.html\n"
+                       "if exist node1.newh goto perr\n"
+                       "move savjpegs\\img3.jpg .\\img7.jpg\n"
+                       "if not exist img7.jpg goto perr\n"
+                       "move savjpegs\\img3.jpd .\\img7.jpd\n"
+                       "if not exist img7.jpd goto perr\n"
+                       "del savjpegs\\fig1.jpg\n"
+                       "if exist savjpegs\\fig1.jpg goto perr\n"
+                       "del savjpegs\\fig1.jpd\n"
+                       "if exist savjpegs\\fig1.jpd goto perr\n"
+                       "call C:\\kvxsup\\var\\deldir.bat savjpegs\n"
+                       "if exist savjpegs\\* goto perr\n"
+                       "goto end\n"
+                       ":perr\n"
+                       "echo *** picswap2: an unexplained error occurred.  Check disk and file "
+                       "attributes.\n"
+                       ":end\n"));
+}
+
 // The old scripts go when the run starts; the new ones stay under
 // temporary names until the end puts them in place, and a run that ends
 // on the way leaves neither a script nor a temporary file.

@@ -16,7 +16,7 @@ namespace picswap {
 
 // The compiled pair, the engine's memory and the engine's run state: the
 // same on every call of the run, as the driver requires. The pages phase
-// takes one for the whole run.
+// uses the one of its PageStore for all its pages.
 struct TrnitStore {
   explicit TrnitStore(suite::Channels& channels) : run(channels) {}
 
@@ -27,6 +27,13 @@ struct TrnitStore {
   engine::CompiledPair pair{kPairCapacity, 0, orgstr, orgmod, kPairCapacity, 0, trnstr};
   engine::Memory mem{kPairCapacity, -1, memstr};
   engine::RunState run;  // over the run's channels, though it reads none
+
+  // Makes the stores those of a new run of the engine, as a new
+  // TrnitStore's are, keeping what the engine has taken.
+  void new_run() {
+    mem.memmax = -1;
+    run.new_run();
+  }
 };
 
 // orgtxt and trntxt are the original and the substitution line, written in

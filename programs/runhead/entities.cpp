@@ -216,6 +216,97 @@ void encode_reply(std::string_view reply, TitleField& title, int32_t& length) {
   for (std::size_t i = 0; i < reply.size(); ++i) encode_char(reply, i, utf8, title, length);
 }
 
+namespace {
+
+// The columns a piece of the shown title takes.
+std::size_t width_of(const ShownPiece& piece) {
+  return static_cast<std::size_t>(piece.last - piece.first + 1);
+}
+
+// The piece of the shown title that the reply holds whole from position
+// i on (the user neither deleted nor retyped any of its columns), or
+// nullptr.
+const ShownPiece* whole_piece(std::string_view reply, const console::ReplyOrigin& origin,
+                              const ShownMap& map, std::size_t i) {
+  const int32_t col = i < origin.size() ? origin[i] : 0;
+  if (col < 1 || col > console::kFieldWidth) return nullptr;
+  const ShownPiece& piece = map[col - 1];
+  const std::size_t width = width_of(piece);
+  bool whole = piece.last > 0 && col == piece.first && i + width <= reply.size();
+  for (std::size_t k = 1; whole && k < width; ++k) {
+    whole = origin[i + k] == col + static_cast<int32_t>(k);
+  }
+  // The "..." stands for the hidden tail only where the reply ends.
+  if (piece.tail && i + width != reply.size()) whole = false;
+  return whole ? &piece : nullptr;
+}
+
+bool ascii_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool ascii_hex(char ch) {
+  return ascii_digit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+bool ascii_alnum(char ch) {
+  return ascii_digit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+// Where the character reference that a browser may read from the "&" at
+// position at of text ends: after "#" and the decimal digits, "#x" and
+// the hexadecimal digits, or else the letters and digits that follow it,
+// and a ";" right after them.
+std::size_t reference_end(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  bool (*part)(char) = ascii_alnum;
+  if (end < text.size() && text[end] == '#') {
+    part = ascii_digit;
+    ++end;
+    if (end < text.size() && (text[end] == 'x' || text[end] == 'X')) {
+      part = ascii_hex;
+      ++end;
+    }
+  }
+  while (end < text.size() && part(text[end])) ++end;
+  if (end < text.size() && text[end] == ';') ++end;
+  return end;
+}
+
+// The first byte that the encoding of the reply's character at position
+// i stores: "&" for each of the five and, in a UTF-8 console, for a
+// character past ASCII; the character itself otherwise.
+char first_encoded_byte(std::string_view reply, std::size_t i, bool utf8) {
+  const char ch = reply[i];
+  if (code_of(ch) >= 0 || (utf8 && static_cast<unsigned char>(ch) >= 0x80)) return '&';
+  return ch;
+}
+
+// True when the "&" of the stored title kept whole at position i of the
+// reply still begins what it began in the file: the reply holds the rest
+// of its reference, as far as a browser may read it, in kept pieces that
+// follow one another as in the file, and nothing after them that a
+// browser would read as more of it.
+bool ampersand_means_the_same(std::string_view reply, const console::ReplyOrigin& origin,
+                              std::string_view stored, const ShownMap& map, std::size_t i,
+                              bool utf8) {
+  const ShownPiece* amp = whole_piece(reply, origin, map, i);
+  const auto from = static_cast<std::size_t>(amp->from);
+  const std::size_t end = reference_end(stored, from);
+  std::size_t at = from;
+  std::size_t k = i;
+  while (at < end) {
+    const ShownPiece* piece = whole_piece(reply, origin, map, k);
+    if (piece == nullptr || static_cast<std::size_t>(piece->from) != at) return false;
+    at = static_cast<std::size_t>(piece->to);
+    k += width_of(*piece);
+  }
+  // Kept text that runs on past the reference runs on as in the file.
+  if (at > end || k == reply.size()) return true;
+  const ShownPiece* next = whole_piece(reply, origin, map, k);
+  std::string joined(stored.substr(from, end - from));
+  joined += next != nullptr ? stored[next->from] : first_encoded_byte(reply, k, utf8);
+  return reference_end(joined, 0) == end - from;
+}
+
+}  // namespace
+
 void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& origin,
                          std::string_view stored, const ShownMap& map, TitleField& title,
                          int32_t& length) {
@@ -223,22 +314,19 @@ void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& ori
   length = 0;
   std::size_t i = 0;
   while (i < reply.size()) {
-    const int32_t col = i < origin.size() ? origin[i] : 0;
-    if (col >= 1 && col <= console::kFieldWidth) {
-      const ShownPiece& piece = map[col - 1];
-      const auto width = static_cast<std::size_t>(piece.last - piece.first + 1);
-      bool whole = piece.last > 0 && col == piece.first && i + width <= reply.size();
-      for (std::size_t k = 1; whole && k < width; ++k) {
-        whole = origin[i + k] == col + static_cast<int32_t>(k);
-      }
-      // The "..." stands for the hidden tail only where the reply ends.
-      if (piece.tail && i + width != reply.size()) whole = false;
-      if (whole) {
-        append(stored.substr(piece.from, piece.to - piece.from), "*** Encoded title is too long!",
-               title, length);
-        i += width;
-        continue;
-      }
+    const ShownPiece* piece = whole_piece(reply, origin, map, i);
+    // A kept "&" of the file keeps its byte only while it begins what it
+    // began there; otherwise it is encoded as a typed one, by what the
+    // reply around it holds.
+    if (piece != nullptr && piece->to - piece->from == 1 && stored[piece->from] == '&' &&
+        !ampersand_means_the_same(reply, origin, stored, map, i, utf8)) {
+      piece = nullptr;
+    }
+    if (piece != nullptr) {
+      append(stored.substr(piece->from, piece->to - piece->from), "*** Encoded title is too long!",
+             title, length);
+      i += width_of(*piece);
+      continue;
     }
     encode_char(reply, i, utf8, title, length);
     ++i;

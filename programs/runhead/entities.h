@@ -70,8 +70,12 @@ void encode_reply(std::string_view reply, TitleField& title, int32_t& length);
 // as the bytes it stands for: a byte shown as "?" or a Tab shown as a
 // blank comes back as it was, and an entity as it was written. The "..."
 // of a shortened title puts the hidden tail back only where the reply
-// ends in it; anywhere else, or cut, it is three dots. Everything else is
-// encoded as by encode_reply.
+// ends in it; anywhere else, or cut, it is three dots. An "&" of the file
+// is kept only while it begins what it began there: while the reply
+// holds the reference a browser may read from it ("#" and digits, or
+// letters and digits, and a ";") whole as in the file, with nothing after
+// it that a browser would read as more of it. Everything else is encoded
+// as by encode_reply, so that a browser shows what the screen showed.
 void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& origin,
                          std::string_view stored, const ShownMap& map, TitleField& title,
                          int32_t& length);

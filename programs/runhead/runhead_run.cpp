@@ -106,4 +106,20 @@ int runhead_run(int, char**) {
   }
 }
 
+std::string help_text(std::string_view program, std::string_view reply) {
+  std::string text = "Usage: ";
+  text.append(program).append(
+      "\n"
+      "Asks for the running title of the document in the current folder, with\n"
+      "the title stored in kvxtitle.rht as the default, and stores the reply\n"
+      "there HTML-encoded (Tom & Jerry as Tom &amp; Jerry). Enter on the default\n"
+      "leaves the file untouched; ? alone shows help.\n");
+  text.append(reply).append(
+      "Exit status: 0 the title stored or left as it was; 1 an error message,\n"
+      "the question broken off or the end of input.\n"
+      "See man ");
+  text.append(program).append(".\n");
+  return text;
+}
+
 }  // namespace runhead

@@ -4,10 +4,17 @@
 // linked beside it decides how the reply is read.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace runhead {
 
 // Exit code 0 when the title was stored or left as it was; errors end the
 // run through suite::ProgramExit. The arguments are not looked at.
 int runhead_run(int argc, char** argv);
+
+// What --help writes for the program of that name (runhead or runheadw):
+// the same for both but for the paragraph on how the reply is typed.
+std::string help_text(std::string_view program, std::string_view reply);
 
 }  // namespace runhead

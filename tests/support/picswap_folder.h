@@ -14,6 +14,7 @@
 #include "console/lib0.h"
 #include "programs/picswap/picswap.h"
 #include "tests/support/run.h"
+#include "tests/support/scripted_run.h"
 
 namespace picswap {
 
@@ -28,7 +29,11 @@ class FolderTest : public ::testing::Test {
   }
   void TearDown() override { run().channels.close_all(); }
 
-  // The one run of the test program, in static storage as in picswap.
+  // The dialogue of the run, over scripted keys.
+  console::ScriptedDialogue<console::KeyEditor> dialogue_;
+
+  // The one Run of the test program, for all its tests; SetUp starts its
+  // table afresh.
   static picswap::Run& run() {
     static picswap::Run the_run;
     return the_run;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Test support for the console library: runs a call with scripted keys on
-// the terminal and the screen captured, and catches the program exit; the
-// screen's first line and a prompt field's text as the tests compare them.
+// Test support for the console library: a dialogue over a console
+// module's key input on a scripted terminal, in use for its life; runs a
+// call with scripted keys and the screen captured, and catches the
+// program exit; the screen's first line and a prompt field's text as the
+// tests compare them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +14,18 @@
 
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/screen_charset.h"
+#include "console/congnu.h"
+#include "console/congnuw.h"
 #include "console/lib0.h"
-#include "console/terminal.h"
 #include "tests/support/key_screen.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace console {
 
 using testsupport::bs;
 using testsupport::drawn;
+using testsupport::ScriptedTerminal;
 
 // The text of a prompt field, its trailing blanks cut.
 inline std::string text_of(const PromptField& field) {
@@ -48,14 +54,53 @@ ScriptedOutcome run_captured(Call call) {
 
 // Every key must be read, and key mode must be left on every way out.
 template <class Call>
-ScriptedOutcome run_scripted(std::string_view keys, Call call) {
-  ScriptedTerminal script(keys);
-  set_terminal_for_testing(&script);
+ScriptedOutcome run_scripted(ScriptedTerminal& script, std::string_view keys, Call call) {
+  script.load(keys);
   ScriptedOutcome outcome = run_captured(call);
-  set_terminal_for_testing(nullptr);
   EXPECT_EQ(script.rest(), "") << "keys left unread";
   EXPECT_EQ(script.key_mode_depth(), 0) << "key mode not left";
   return outcome;
 }
+
+// A dialogue over the key input Keys (congnu's KeyEditor, congnuw's
+// LineReader) reading from a scripted terminal, in use while it lives.
+template <class Keys = KeyEditor>
+class ScriptedDialogue {
+ public:
+  explicit ScriptedDialogue(bool utf8 = suite::utf8_console()) { reset(utf8); }
+  ~ScriptedDialogue() { clear(); }
+  ScriptedDialogue(const ScriptedDialogue&) = delete;
+  ScriptedDialogue& operator=(const ScriptedDialogue&) = delete;
+
+  // A new key input in that character set and a new dialogue, as at
+  // program start: no history, no key begun, lib_cm as libini leaves it.
+  void reset(bool utf8) {
+    clear();
+    keys_.emplace(script_, utf8);
+    dialogue_.emplace(*keys_);
+    in_use_.emplace(*dialogue_);
+  }
+
+  ScriptedTerminal& script() { return script_; }
+  Keys& keys() { return *keys_; }
+  Dialogue& dialogue() { return *dialogue_; }
+
+  template <class Call>
+  ScriptedOutcome run(std::string_view keys, Call call) {
+    return run_scripted(script_, keys, call);
+  }
+
+ private:
+  void clear() {
+    in_use_.reset();
+    dialogue_.reset();
+    keys_.reset();
+  }
+
+  ScriptedTerminal script_;
+  std::optional<Keys> keys_;
+  std::optional<Dialogue> dialogue_;
+  std::optional<DialogueInUse> in_use_;
+};
 
 }  // namespace console
