@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "common/channels.h"
 #include "common/first_use.h"
@@ -22,9 +23,9 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kOutChannel = 3;
 
-template <typename T, std::size_t Alignment>
-T& take(suite::FirstUse<T, Alignment>& first_use) {
-  T* store = first_use.get();
+template <typename T, std::size_t Alignment, typename... Args>
+T& take(suite::FirstUse<T, Alignment>& first_use, Args&&... args) {
+  T* store = first_use.get(std::forward<Args>(args)...);
   if (store == nullptr) engine::fatal_memory(sizeof(T));
   return *store;
 }
@@ -49,20 +50,23 @@ std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t
 
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
             int32_t mode, int32_t max_rewinds) {
-  // The stores and the engine's state, taken at the start of the run.
+  // The run's file channels, the stores and the engine's state, taken at
+  // the start of the run; the channels outlive the rest and close what
+  // is still open on every way out.
+  suite::Channels channels;
   TextStoreFirstUse text_stores;
   suite::FirstUse<RetextStore> stores;
   suite::FirstUse<engine::RunState> run_state;
   TextStore& texts = take(text_stores);
   RetextStore& store = take(stores);
-  engine::RunState& run = take(run_state);
+  engine::RunState& run = take(run_state, channels);
   engine::inibuf(run.ciobuf);
   suite::map_in(&texts, text_stores.bytes());
 
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
-  engine::readfu(inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
+  engine::readfu(channels, inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
 
-  engine::openru(sbname, kSubsChannel);
+  engine::openru(channels, sbname, kSubsChannel);
 
   engine::CompiledPair pair{RetextStore::orgsiz, 0, store.orgstr, store.orgmod,
                             RetextStore::trnsiz, 0, store.trnstr};
@@ -74,10 +78,10 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   int32_t rewinds = 0;
   auto reopen = [&] {
     if (max_rewinds > 0 && ++rewinds >= max_rewinds) return false;
-    if (!suite::channel_close(kSubsChannel)) {
+    if (!channels.close(kSubsChannel)) {
       engine::fatal("Unable to close the substitution file?!");
     }
-    engine::openru(sbname, kSubsChannel);
+    engine::openru(channels, sbname, kSubsChannel);
     return true;
   };
   const engine::Source source{kSubsChannel, sbname, reopen};
@@ -93,8 +97,8 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
   }
 
   if (run.cmpair.totchg > 0) {
-    engine::writfu(outname, static_cast<int32_t>(outname.size()), kOutChannel, RetextStore::bufsiz,
-                   text.current_len(), text.current());
+    engine::writfu(channels, outname, static_cast<int32_t>(outname.size()), kOutChannel,
+                   RetextStore::bufsiz, text.current_len(), text.current());
   }
 
   if (mode == kSummary || mode == kReport) {
