@@ -48,12 +48,15 @@ struct OpenToRead {
 // regular file: without waiting for a FIFO's writer nor taking a terminal
 // as the controlling one, and so that no program that is started
 // inherits it. The kind is that of what was opened; anything else is
-// closed again. The caller closes the stream.
+// closed again. A folder opens on every platform (opened, no file), so
+// that it is never taken for a file that may not be read. The caller
+// closes the stream.
 OpenToRead open_regular_to_read(const std::string& name);
 
 // The steps of open_regular_to_read, one for each platform: opening the
-// name for reading without waiting (-1 on a failure, with errno set), and
-// what the open descriptor is, with its size (kUnknown on a failure).
+// name for reading without waiting (-1 on a failure, with errno set; a
+// folder opens), and what the open descriptor is, with its size (kUnknown
+// on a failure).
 int open_to_read_without_waiting(const std::string& name);
 NodeKind descriptor_kind(int fd, int64_t& size);
 

@@ -140,18 +140,43 @@ NodeKind modification_time(const std::string& name, int64_t& seconds) {
   return node_kind(name, true) == NodeKind::kUnknown ? NodeKind::kUnknown : NodeKind::kNone;
 }
 
+// A folder opens too (FILE_FLAG_BACKUP_SEMANTICS), as it does on POSIX
+// systems: what the name is is then told by what was opened, and a
+// folder is never taken for a file that may not be read, which is what
+// the C runtime's refusal to open it ("Permission denied") would say.
+// Shared as the C runtime shares a file it opens.
 int open_to_read_without_waiting(const std::string& name) {
-  return ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const HANDLE handle =
+      ::CreateFileW(wide_text(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return descriptor_of(handle, _O_RDONLY);
 }
 
+// From the system's own answer on the handle, as node_kind's.
 NodeKind descriptor_kind(int fd, int64_t& size) {
-  struct _stat64 st;
-  if (::_fstat64(fd, &st) != 0) return NodeKind::kUnknown;
-  size = static_cast<int64_t>(st.st_size);
-  if ((st.st_mode & _S_IFMT) == _S_IFREG) return NodeKind::kRegular;
-  if ((st.st_mode & _S_IFMT) == _S_IFDIR) return NodeKind::kFolder;
-  if ((st.st_mode & _S_IFMT) == _S_IFCHR) return NodeKind::kSpecial;
-  return NodeKind::kOther;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return NodeKind::kUnknown;
+  }
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+    case FILE_TYPE_PIPE:
+      size = 0;
+      return NodeKind::kSpecial;
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!::GetFileInformationByHandle(handle, &info)) {
+        errno = errno_of_last_error();
+        return NodeKind::kUnknown;
+      }
+      size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+      return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::kFolder
+                                                                     : NodeKind::kRegular;
+    }
+    default:
+      return NodeKind::kOther;
+  }
 }
 
 // The programs' manifest makes UTF-8 the code page of the C runtime's

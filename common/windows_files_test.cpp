@@ -79,6 +79,27 @@ TEST(WindowsFiles, AFileHeldOpenIsNotReplaced) {
   EXPECT_EQ(read_file(name), "new");
 }
 
+// A regular file that another program holds open without sharing it may
+// not be read: it does not open, and says why, where a folder opens (as
+// every platform's test of open_regular_to_read shows).
+TEST(WindowsFiles, AFileHeldWithoutSharingCannotBeRead) {
+  TempDir dir;
+  const std::string name = dir.file("held");
+  write_file(name, "GIF89a");
+  HANDLE held =
+      CreateFileW(wide(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const OpenToRead opened = open_regular_to_read(name);
+  CloseHandle(held);
+  EXPECT_EQ(opened.file, nullptr);
+  EXPECT_FALSE(opened.opened);
+  EXPECT_EQ(opened.error, EACCES);
+  const OpenToRead again = open_regular_to_read(name);
+  ASSERT_NE(again.file, nullptr);
+  EXPECT_EQ(again.size, 6);
+  std::fclose(again.file);
+}
+
 // NUL is a device: written through, never replaced.
 TEST(WindowsFiles, NulIsWrittenThrough) {
   EXPECT_EQ(node_kind("NUL", true), NodeKind::kSpecial);
