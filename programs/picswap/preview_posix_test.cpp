@@ -14,16 +14,23 @@
 namespace picswap {
 namespace {
 
-using PreviewPosixTest = FolderTest;
+class PreviewPosixTest : public FolderTest {
+ protected:
+  // A page that shows img1.gif, listed with the new jpeg img1.jpg, which
+  // each test puts in the folder in its own form.
+  void write_one_image_document() {
+    write("picswap.ind", "*\n/\nimg1.jpg\n\n\nnode1.html\n");
+    write("images.pl",
+          "# images\n\n$key = q/one/;\n$cached_env_img{$key} = q|<IMG\n "
+          "SRC=\"|.\"$dir\".q|img1.gif\"\n"
+          " ALT=\"one\">|;\n\n1;\n");
+    write("node1.html", "\n SRC=\"img1.gif\"\n");
+    write("img1.gif", "GIF89a\x01");
+  }
+};
 
 TEST_F(PreviewPosixTest, FifoOfAJpegNameIsNotFound) {
-  write("picswap.ind", "*\n/\nimg1.jpg\n\n\nnode1.html\n");
-  write(
-      "images.pl",
-      "# images\n\n$key = q/one/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n"
-      " ALT=\"one\">|;\n\n1;\n");
-  write("node1.html", "\n SRC=\"img1.gif\"\n");
-  write("img1.gif", "GIF89a\x01");
+  write_one_image_document();
   ASSERT_EQ(::mkfifo(path("img1.jpg").c_str(), 0600), 0);
   output_of([] { preview_run(); });
   ASSERT_EQ(exit_code_, -1);
@@ -61,13 +68,7 @@ class AsAUserWhomPermissionsBind {
 // The page and the screen say why, and the exit code tells a page
 // written with such an image.
 TEST_F(PreviewPosixTest, JpegThatMayNotBeReadCannotBeRead) {
-  write("picswap.ind", "*\n/\nimg1.jpg\n\n\nnode1.html\n");
-  write(
-      "images.pl",
-      "# images\n\n$key = q/one/;\n$cached_env_img{$key} = q|<IMG\n SRC=\"|.\"$dir\".q|img1.gif\"\n"
-      " ALT=\"one\">|;\n\n1;\n");
-  write("node1.html", "\n SRC=\"img1.gif\"\n");
-  write("img1.gif", "GIF89a\x01");
+  write_one_image_document();
   write("img1.jpg", "GIF89a\x01");
   ASSERT_EQ(::chmod(path("img1.jpg").c_str(), 0), 0);
   int code = -1;
