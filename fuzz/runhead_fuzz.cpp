@@ -142,10 +142,9 @@ int run_with_keys(std::string_view keys) {
   int code = 0;
   {
     console::Dialogue dialogue(reader);
-    const console::DialogueInUse in_use(dialogue);
     suite::CaptureOutputForTesting capture;
     try {
-      code = runhead::runhead_run(1, argv);
+      code = runhead::runhead_run(dialogue, 1, argv);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
     }
