@@ -13,7 +13,8 @@ void program_exit(int code) {
   throw ProgramExit{code};
 }
 
-int run_main(ProgramName program, int (*body)(int argc, char** argv), int argc, char** argv) {
+int run_main(ProgramName program, const std::function<int(int argc, char** argv)>& body, int argc,
+             char** argv) {
   // Nothing the program writes may land in a file it opened itself.
   if (!open_closed_standard_descriptors()) return 1;
   int code = 0;

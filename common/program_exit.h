@@ -6,6 +6,7 @@
 // tests can observe the end in-process.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace suite {
@@ -26,7 +27,8 @@ struct ProgramName {
   std::string_view help;
 };
 
-// Runs a program's body and returns its result, or the code of the
+// Runs a program's body (which main may bind to what it built, such as
+// its dialogue) and returns its result, or the code of the
 // ProgramExit that ended it: the whole of each program's main. A closed
 // standard input, output or error is opened on /dev/null first (exit
 // code 1 when that fails). A command line of "--help" or "--version"
@@ -34,6 +36,11 @@ struct ProgramName {
 // (common/help.h). A run whose standard output failed on the way
 // ends with a line on standard error and program.output_failed_code
 // instead (common/standard_descriptors.h).
-int run_main(ProgramName program, int (*body)(int argc, char** argv), int argc, char** argv);
+int run_main(ProgramName program, const std::function<int(int argc, char** argv)>& body, int argc,
+             char** argv);
+inline int run_main(ProgramName program, int (*body)(int argc, char** argv), int argc,
+                    char** argv) {
+  return run_main(program, std::function<int(int, char**)>(body), argc, argv);
+}
 
 }  // namespace suite

@@ -412,8 +412,8 @@ TEST(CongnuModel, LineEditorAgreesOnRandomScripts) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     session.reset(session.keys().utf8());  // no history yet
-    libini(7);
-    errset(kExitCode);
+    session.dialogue().libini(7);
+    session.dialogue().errset(kExitCode);
     Model model;
     std::uniform_int_distribution<int> length(0, 30);
     std::uniform_int_distribution<int> prompt(0, static_cast<int>(kPrompts.size()) - 1);
@@ -445,8 +445,8 @@ TEST(CongnuModel, LineEditorAgreesOnRandomScripts) {
 
 TEST(CongnuModel, KeyQuestionAgreesOnRandomScripts) {
   ScriptedDialogue<KeyEditor> session;
-  libini(7);
-  errset(kExitCode);
+  session.dialogue().libini(7);
+  session.dialogue().errset(kExitCode);
   const struct {
     KeyClass klass;
     const char* good;
@@ -462,7 +462,8 @@ TEST(CongnuModel, KeyQuestionAgreesOnRandomScripts) {
     const std::string keys = random_keys(rng, 12);
     PromptField field = make_field(q.prompt);
     char key = 0;
-    const Real real = run_real(session.script(), keys, [&] { inkey(q.klass, q.good, field, key); });
+    const Real real = run_real(session.script(), keys,
+                               [&] { session.dialogue().inkey(q.klass, q.good, field, key); });
 
     char col[81];
     std::memcpy(col + 1, make_field(q.prompt).data(), 80);

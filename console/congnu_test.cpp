@@ -25,20 +25,21 @@ struct Outcome : ScriptedOutcome {
 
 class CongnuTest : public ::testing::Test {
  protected:
-  void SetUp() override { libini(7); }
+  void SetUp() override { dialogue().libini(7); }
 
   // A new key editor in that character set, as at program start: no
   // history and no key begun; the dialogue keeps its exit code.
   void start_again(bool utf8) {
     const int32_t code = session_.dialogue().lib_cm().lerrc;
     session_.reset(utf8);
-    libini(7);
-    errset(code);
+    dialogue().libini(7);
+    dialogue().errset(code);
   }
   void start_again() { start_again(session_.keys().utf8()); }
   void incon(PromptField& field) { session_.keys().incon(session_.dialogue(), field, nullptr); }
   void idle(float seconds) { session_.dialogue().idle(seconds); }
   ScriptedTerminal& script() { return session_.script(); }
+  Dialogue& dialogue() { return session_.dialogue(); }
 
   // Runs one question through incon with the given keys.
   Outcome ask(std::string_view prompt, std::string_view keys) {
@@ -189,7 +190,7 @@ TEST_F(CongnuTest, CtrlZStopsWhereTheTerminalCan) {
     PromptField field = make_field("Go on: n");
     char key = 0;
     const ScriptedOutcome o =
-        run_captured([&] { inkey(KeyClass::kGoodLowered, "ynaq", field, key); });
+        run_captured([&] { dialogue().inkey(KeyClass::kGoodLowered, "ynaq", field, key); });
     EXPECT_EQ(key, 'y');
     const std::string redraw_key =
         stoppable ? "\r" + drawn("Go on: n", 8) : "\a\r" + drawn("Go on: n", 8);
@@ -230,7 +231,7 @@ TEST_F(CongnuTest, ReplyOriginFollowsTheEdits) {
     ReplyOrigin origin;
     origin.fill(-1);
     int32_t length = 0;
-    const Outcome o = run(c.keys, field, [&] { in2(field, length, &origin); });
+    const Outcome o = run(c.keys, field, [&] { dialogue().in2(field, length, &origin); });
     EXPECT_EQ(std::string(field.data(), length), c.reply);
     EXPECT_EQ(std::vector<int32_t>(origin.begin(), origin.begin() + length), c.origin);
   }
@@ -266,7 +267,7 @@ TEST_F(CongnuTest, BlankReplyRefusedWithDefaultUnlessMarked) {
   // The "?" marker shows as a blank and lets the blank reply through.
   PromptField field = make_field("Name:?abc");
   int32_t length = 0;
-  o = run("\x05\x08\x08\x08\r", field, [&] { in2(field, length); });
+  o = run("\x05\x08\x08\x08\r", field, [&] { dialogue().in2(field, length); });
   EXPECT_EQ(o.screen, drawn("Name: abc", 7) + erased + bs(6) + "\r\n");
   EXPECT_EQ(o.reply, "");
   EXPECT_EQ(length, 1);
@@ -354,7 +355,7 @@ TEST_F(CongnuTest, EndsWithTheErrorExitCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    errset(c.code);
+    dialogue().errset(c.code);
     const Outcome o = ask("Q: ", c.keys);
     EXPECT_EQ(o.exit_code, c.code);
     EXPECT_EQ(o.screen, drawn("Q:", 4) + c.tail);
@@ -395,7 +396,7 @@ TEST_F(CongnuTest, OutconAndIdle) {
     EXPECT_EQ(capture.text(), "ab \acd\n");
   }
   suite::CaptureOutputForTesting capture;
-  errset(9);
+  dialogue().errset(9);
   try {
     idle(-1.0f);
     ADD_FAILURE() << "negative time returned";
@@ -507,7 +508,7 @@ TEST_F(CongnuUtf8Test, SingleKeyOfSeveralBytes) {
     PromptField field = make_field(c.prompt);
     const int32_t p0 = first_colon(field) + 2;
     char key = 'x';
-    const Outcome o = run(c.keys, field, [&] { inkey(c.klass, "ynaq", field, key); });
+    const Outcome o = run(c.keys, field, [&] { dialogue().inkey(c.klass, "ynaq", field, key); });
     std::string screen = drawn(c.prompt, p0);
     for (int i = 0; i < c.redraws; ++i) screen += "\a\r" + drawn(c.prompt, p0);
     EXPECT_EQ(o.screen, screen + c.echo + "\r\n");

@@ -53,22 +53,21 @@ class GivenInput : public Terminal {
 class CongnuwTest : public ::testing::Test {
  protected:
   CongnuwTest() { set_utf8_console(suite::utf8_console()); }
-  void SetUp() override { libini(7); }
+  void SetUp() override { dialogue().libini(7); }
 
   // The line reader in that character set; the dialogue keeps its exit
   // code.
   void set_utf8_console(bool utf8) {
     const int32_t code = dialogue_ ? dialogue_->lib_cm().lerrc : 1;
-    in_use_.reset();
     dialogue_.reset();
     keys_.emplace(input_, utf8);
     dialogue_.emplace(*keys_);
-    in_use_.emplace(*dialogue_);
-    libini(7);
-    errset(code);
+    dialogue().libini(7);
+    dialogue().errset(code);
   }
   void set_line_input_fd(int fd) { input_.use(fd); }
   void incon(PromptField& field) { keys_->incon(*dialogue_, field, nullptr); }
+  Dialogue& dialogue() { return *dialogue_; }
 
   // Runs the call with the input bytes on a pipe and the screen captured.
   template <class Call>
@@ -103,7 +102,6 @@ class CongnuwTest : public ::testing::Test {
   GivenInput input_;
   std::optional<LineReader> keys_;
   std::optional<Dialogue> dialogue_;
-  std::optional<DialogueInUse> in_use_;
 };
 
 TEST_F(CongnuwTest, RepliesAndDefaults) {
@@ -144,7 +142,7 @@ TEST_F(CongnuwTest, DefaultUpToColumn75) {
   EXPECT_EQ(o.screen, "T [" + std::string(72, 'd') + "]: ");
   EXPECT_EQ(o.reply, std::string(72, 'd'));
 
-  errset(4);
+  dialogue().errset(4);
   o = ask(fits + "e", "left\n");  // ends in column 76
   EXPECT_EQ(o.screen, bell_line("*** prompt too long"));
   EXPECT_EQ(o.exit_code, 4);
@@ -152,7 +150,7 @@ TEST_F(CongnuwTest, DefaultUpToColumn75) {
 }
 
 TEST_F(CongnuwTest, EndOfInputAndReadError) {
-  errset(3);
+  dialogue().errset(3);
   Outcome o = ask("Name: abc", "");
   EXPECT_EQ(o.screen, "Name [abc]: " + bell_line("*** INCON: lost keyboard!"));
   EXPECT_EQ(o.exit_code, 3);
@@ -191,7 +189,7 @@ TEST_F(CongnuwTest, ControlBytesInTheReply) {
   check({"a CR inside the line", "Name: ", "o\rk\nok\n", "Name: " + kNoControls + "Name: ", "ok"});
   for (const ReplyCase& c : asked_again) check(c);
 
-  errset(6);
+  dialogue().errset(6);
   for (const char* input : {"ab\x03\n", "\x03\b\n"}) {
     SCOPED_TRACE(input);
     const Outcome o = ask("Name: abc", std::string(input) + "more\n");
@@ -204,11 +202,11 @@ TEST_F(CongnuwTest, ControlBytesInTheReply) {
 TEST_F(CongnuwTest, In2OnABlankReply) {
   PromptField field = make_field("Name: ");
   int32_t length = 0;
-  Outcome o = run("\n", field, [&] { in2(field, length); });
+  Outcome o = run("\n", field, [&] { dialogue().in2(field, length); });
   EXPECT_EQ(o.reply, "");
   EXPECT_EQ(length, 1);
   field = make_field("Name: ");
-  o = run("   abc  \n", field, [&] { in2(field, length); });
+  o = run("   abc  \n", field, [&] { dialogue().in2(field, length); });
   EXPECT_EQ(length, 3);
   EXPECT_EQ(std::string(field.data(), 3), "abc");
 }
@@ -236,7 +234,7 @@ TEST_F(CongnuwTest, KeysAreReadAsLines) {
     SCOPED_TRACE(c.what);
     PromptField field = make_field(c.prompt);
     char key = 0;
-    const Outcome o = run(c.input, field, [&] { inkey(c.klass, "abny", field, key); });
+    const Outcome o = run(c.input, field, [&] { dialogue().inkey(c.klass, "abny", field, key); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(o.exit_code, std::nullopt);

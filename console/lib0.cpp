@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The dialogue's routines over the key input it was built with. Only
-// DialogueInUse touches the dialogue in use, for code not handed one.
+// The dialogue's routines over the key input it was built with.
 #include "console/lib0.h"
 
 #include <algorithm>
@@ -18,25 +17,6 @@
 #include "console/module.h"
 
 namespace console {
-
-namespace {
-
-// The dialogue that DialogueInUse put in use; set and cleared by main's
-// DialogueInUse only.
-Dialogue* in_use = nullptr;
-
-}  // namespace
-
-DialogueInUse::DialogueInUse(Dialogue& dialogue) : before_(in_use) { in_use = &dialogue; }
-DialogueInUse::~DialogueInUse() { in_use = before_; }
-
-Dialogue& dialogue_in_use() {
-  if (in_use == nullptr) {
-    suite::write_out("\a*** PROGRAM ERROR: no dialogue in use!\n");
-    suite::program_exit(1);
-  }
-  return *in_use;
-}
 
 // True when the key passes the test of its class. An upper-case letter is
 // lowered in place under kGoodLowered. Ends the program on an unknown class.

@@ -3,10 +3,10 @@
 // and the error exit, prompted line input with a default, single-key
 // choices and new-file creation. A program's main makes one Dialogue over
 // the key input of its console module (console/module.h: congnu's
-// KeyEditor or congnuw's LineReader, each over a Terminal), puts it in use
-// for the run and hands it down. A routine marked [[noreturn]] always ends
-// the program; the others that can end it are the dialogue's routines,
-// and nothing ends a program but through them or suite::program_exit.
+// KeyEditor or congnuw's LineReader, each over a Terminal) and hands it
+// down to every routine that writes a message, asks or ends the run. A routine marked [[noreturn]]
+// always ends the program; the others that can end it are the dialogue's routines, and nothing ends
+// a program but through them or suite::program_exit.
 #pragma once
 
 #include <array>
@@ -137,43 +137,5 @@ class Dialogue {
   KeyInput& keys_;
   LibCm lib_cm_ = {kDefaultChannel, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 1};
 };
-
-// The dialogue in use for the run, for the programs' code that is not
-// handed one (picswap's phases, runhead's title file): main puts its
-// Dialogue in use for the life of a DialogueInUse, and the routines below
-// go to it. Using them with no dialogue in use is a program error.
-class DialogueInUse {
- public:
-  explicit DialogueInUse(Dialogue& dialogue);
-  ~DialogueInUse();
-  DialogueInUse(const DialogueInUse&) = delete;
-  DialogueInUse& operator=(const DialogueInUse&) = delete;
-
- private:
-  Dialogue* before_;
-};
-
-Dialogue& dialogue_in_use();
-
-inline void libini(int32_t channel) { dialogue_in_use().libini(channel); }
-inline void errset(int32_t code) { dialogue_in_use().errset(code); }
-[[noreturn]] inline void errxit() { dialogue_in_use().errxit(); }
-[[noreturn]] inline void fail(std::string_view text) { dialogue_in_use().fail(text); }
-inline void out(std::string_view text) { dialogue_in_use().out(text); }
-inline void out2(std::string_view text) { dialogue_in_use().out2(text); }
-inline void in(PromptField& field) { dialogue_in_use().in(field); }
-inline void in2(PromptField& field, int32_t& length, ReplyOrigin* origin = nullptr) {
-  dialogue_in_use().in2(field, length, origin);
-}
-inline void inkey(KeyClass klass, std::string_view good, PromptField& field, char& key) {
-  dialogue_in_use().inkey(klass, good, field, key);
-}
-inline void opennw(suite::Channels& channels, int32_t channel, std::string_view name) {
-  dialogue_in_use().opennw(channels, channel, name);
-}
-inline void opennw_pending(suite::Channels& channels, int32_t channel, std::string_view name,
-                           suite::PendingFile& pending) {
-  dialogue_in_use().opennw_pending(channels, channel, name, pending);
-}
 
 }  // namespace console

@@ -22,12 +22,14 @@ using Outcome = ScriptedOutcome;
 
 class Lib0Test : public ::testing::Test {
  protected:
-  void SetUp() override { libini(7); }
+  void SetUp() override { dialogue().libini(7); }
 
   template <class Call>
   Outcome run(std::string_view keys, Call call) {
     return session_.run(keys, call);
   }
+
+  Dialogue& dialogue() { return session_.dialogue(); }
 
   ScriptedDialogue<KeyEditor> session_;
 };
@@ -48,39 +50,39 @@ TEST_F(Lib0Test, MessageLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    errset(3);
-    Outcome o = run("", [&] { out(c.text); });
+    dialogue().errset(3);
+    Outcome o = run("", [&] { dialogue().out(c.text); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_EQ(o.exit_code, c.fatal ? std::optional<int>(3) : std::nullopt);
     // out2 writes the same line and never ends the program.
-    o = run("", [&] { out2(c.text); });
+    o = run("", [&] { dialogue().out2(c.text); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_FALSE(o.exit_code.has_value());
     // fail writes the same line and always ends it.
-    o = run("", [&] { fail(c.text); });
+    o = run("", [&] { dialogue().fail(c.text); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_EQ(o.exit_code, 3);
   }
 }
 
 TEST_F(Lib0Test, ErrorExitCode) {
-  EXPECT_EQ(run("", [] { out("*** x!"); }).exit_code, 1);  // libini's code
-  errset(0);
-  EXPECT_EQ(run("", [] { out("*** x!"); }).exit_code, 0);
-  errset(1);
-  EXPECT_EQ(run("", [] { errxit(); }).exit_code, 1);
+  EXPECT_EQ(run("", [&] { dialogue().out("*** x!"); }).exit_code, 1);  // libini's code
+  dialogue().errset(0);
+  EXPECT_EQ(run("", [&] { dialogue().out("*** x!"); }).exit_code, 0);
+  dialogue().errset(1);
+  EXPECT_EQ(run("", [&] { dialogue().errxit(); }).exit_code, 1);
 }
 
 TEST_F(Lib0Test, Libini) {
-  errset(4);
-  libini(10);
+  dialogue().errset(4);
+  dialogue().libini(10);
   EXPECT_EQ(session_.dialogue().lib_cm().lunit, 10);
   EXPECT_EQ(session_.dialogue().lib_cm().lstate, -1);
   EXPECT_EQ(session_.dialogue().lib_cm().lerrc, 1);
   for (int32_t w : session_.dialogue().lib_cm().lwork) EXPECT_EQ(w, 0);
 
-  errset(4);
-  const Outcome o = run("", [] { libini(0); });
+  dialogue().errset(4);
+  const Outcome o = run("", [&] { dialogue().libini(0); });
   EXPECT_EQ(o.screen, "\a*** PROGRAM ERROR: invalid I/O unit!\n");
   EXPECT_EQ(o.exit_code, 1);
   EXPECT_EQ(session_.dialogue().lib_cm().lunit, 7);
@@ -97,9 +99,9 @@ TEST_F(Lib0Test, InRefusesBadPrompts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);
-    errset(2);
+    dialogue().errset(2);
     PromptField field = make_field(c.prompt);
-    const Outcome o = run("", [&] { in(field); });
+    const Outcome o = run("", [&] { dialogue().in(field); });
     EXPECT_EQ(o.screen, c.message);
     EXPECT_EQ(o.exit_code, 2);
   }
@@ -109,12 +111,12 @@ TEST_F(Lib0Test, InReturnsTheReply) {
   // The colon may stand in column 77 (one column left to edit).
   const std::string longest = std::string(76, 'p') + ": z";
   PromptField field = make_field(longest);
-  Outcome o = run("\r", [&] { in(field); });
+  Outcome o = run("\r", [&] { dialogue().in(field); });
   EXPECT_FALSE(o.exit_code.has_value());
   EXPECT_EQ(field, make_field("z"));
 
   field = make_field("Name:?old");
-  o = run("new\r", [&] { in(field); });
+  o = run("new\r", [&] { dialogue().in(field); });
   EXPECT_EQ(o.screen, drawn("Name: old", 7) + "   " + bs(3) +
                           "n"
                           "e"
@@ -136,7 +138,7 @@ TEST_F(Lib0Test, In2StripsLeadingBlanks) {
     SCOPED_TRACE(c.keys);
     PromptField field = make_field("Name: ");
     int32_t length = 0;
-    run(c.keys, [&] { in2(field, length); });
+    run(c.keys, [&] { dialogue().in2(field, length); });
     EXPECT_EQ(length, c.length);
     EXPECT_EQ(std::string(field.data(), length), c.start);
   }
@@ -174,7 +176,7 @@ TEST_F(Lib0Test, InkeyClasses) {
     SCOPED_TRACE(c.name);
     PromptField field = make_field(c.prompt);
     char key = 0;
-    const Outcome o = run(c.keys, [&] { inkey(c.klass, c.good, field, key); });
+    const Outcome o = run(c.keys, [&] { dialogue().inkey(c.klass, c.good, field, key); });
     EXPECT_FALSE(o.exit_code.has_value());
     EXPECT_EQ(key, c.key);
     std::string screen = drawn(c.prompt, 8);
@@ -190,7 +192,7 @@ TEST_F(Lib0Test, InkeyArrowsMoveOverTheDefault) {
   const Outcome o =
       run("\x1b[C\x1bOD\x1b[D\x1bq"
           "y",
-          [&] { inkey(KeyClass::kGoodLowered, "yn", field, key); });
+          [&] { dialogue().inkey(KeyClass::kGoodLowered, "yn", field, key); });
   EXPECT_EQ(key, 'y');
   // Right writes the default and moves past it; Left goes back; a second
   // Left at the start is nothing; ESC q is a bad key.
@@ -223,10 +225,10 @@ TEST_F(Lib0Test, InkeyBadPromptsAndClass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    errset(6);
+    dialogue().errset(6);
     PromptField field = make_field(c.prompt);
     char key = 0;
-    const Outcome o = run(c.keys, [&] { inkey(c.klass, "", field, key); });
+    const Outcome o = run(c.keys, [&] { dialogue().inkey(c.klass, "", field, key); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_EQ(o.exit_code, c.exit_code);
   }
@@ -247,7 +249,7 @@ TEST_F(OpennwTest, CreatesAFreshFileOnTheChannel) {
   for (const char* old : {"", "old contents\n"}) {
     SCOPED_TRACE(old);
     if (*old != '\0') testsupport::write_file("out.bat", old);
-    const Outcome o = run("", [this] { opennw(channels_, 3, "out.bat   "); });
+    const Outcome o = run("", [this] { dialogue().opennw(channels_, 3, "out.bat   "); });
     EXPECT_EQ(o.screen, "");
     EXPECT_FALSE(o.exit_code.has_value());
     EXPECT_EQ(testsupport::read_file("out.bat"), "");
@@ -285,8 +287,8 @@ TEST_F(OpennwTest, FailuresShowTheName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    errset(8);
-    const Outcome o = run("", [&] { opennw(channels_, 2, c.file); });
+    dialogue().errset(8);
+    const Outcome o = run("", [&] { dialogue().opennw(channels_, 2, c.file); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_EQ(o.exit_code, 8);
     EXPECT_EQ(channels_.file(2), nullptr);

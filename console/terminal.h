@@ -11,6 +11,8 @@
 // for the target.
 #pragma once
 
+#include <memory>
+
 namespace console {
 
 class Terminal {
@@ -76,9 +78,21 @@ class FdTerminal : public Terminal {
   bool suspend() override;
 
  private:
+  // What the platform's part keeps of this terminal beyond its settings
+  // (which the signal handlers must reach, and so stay in that part): the
+  // handlers that key mode installs and, on Windows, the bytes of keys
+  // read from the console and not yet handed over. Taken when key mode is
+  // first entered; defined, and given back, by the platform's part.
+  struct PlatformState;
+  struct DropPlatformState {
+    void operator()(PlatformState* state) const;
+  };
+  PlatformState& platform_state();
+
   int fd_;
   int depth_ = 0;
   bool raw_ = false;
+  std::unique_ptr<PlatformState, DropPlatformState> platform_;
 };
 
 // Key mode for the life of the object, so that it is left on return and

@@ -109,9 +109,19 @@ class KeyModeSignals {
   Saved cont_;
 };
 
-std::optional<KeyModeSignals> key_mode_signals;
-
 }  // namespace
+
+// The handlers of key mode while it lasts.
+struct FdTerminal::PlatformState {
+  std::optional<KeyModeSignals> key_mode_signals;
+};
+
+void FdTerminal::DropPlatformState::operator()(PlatformState* state) const { delete state; }
+
+FdTerminal::PlatformState& FdTerminal::platform_state() {
+  if (!platform_) platform_.reset(new PlatformState);
+  return *platform_;
+}
 
 int FdTerminal::read_byte() {
   unsigned char byte = 0;
@@ -139,6 +149,7 @@ void FdTerminal::enter_key_mode() {
   key_settings = settings;
   continued = 0;
   raw_fd = fd_;
+  std::optional<KeyModeSignals>& key_mode_signals = platform_state().key_mode_signals;
   key_mode_signals.emplace();
   // TCSANOW: keys typed ahead stay in the input queue.
   if (tcsetattr(fd_, TCSANOW, &settings) != 0) {
@@ -155,12 +166,14 @@ void FdTerminal::leave_key_mode() {
   tcsetattr(fd_, TCSANOW, &saved_settings);
   raw_ = false;
   raw_fd = -1;
-  key_mode_signals.reset();
+  platform_->key_mode_signals.reset();
   continued = 0;
 }
 
 bool FdTerminal::suspend() {
-  if (!raw_ || !key_mode_signals || !key_mode_signals->handle_stops()) return false;
+  if (!raw_ || !platform_->key_mode_signals || !platform_->key_mode_signals->handle_stops()) {
+    return false;
+  }
   if (tcgetpgrp(fd_) != getpgrp()) return false;
   sigset_t blocked;
   if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTSTP) ||

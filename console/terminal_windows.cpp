@@ -17,21 +17,14 @@ namespace console {
 namespace {
 
 // The console input in key mode and the mode to put back, where the
-// console control handler can reach them. Only one terminal is in key
-// mode at a time.
+// console control handler can reach them: the one state of this file.
+// Only one terminal is in key mode at a time.
 HANDLE raw_handle = nullptr;
 DWORD saved_mode = 0;
-// Bytes of a key already read and not yet handed over, and the first
-// half of a character beyond U+FFFF.
-std::string pending;
-KeyEventState key_state;
-
 void restore_and_end(int sig) {
   if (raw_handle != nullptr) ::SetConsoleMode(raw_handle, saved_mode);
   suite::end_by_signal(sig);
 }
-
-std::optional<suite::EndingSignalHandlers> key_mode_ending;
 
 // The console's input handle behind fd, or nullptr when fd is no console.
 HANDLE console_input(int fd) {
@@ -179,7 +172,7 @@ namespace {
 // as they are; a key without a character (a console without that input,
 // or one that takes the mode and sends no sequence, as wine's does) is
 // turned into the sequence here.
-bool read_console() {
+bool read_console(std::string& pending, KeyEventState& key_state) {
   INPUT_RECORD records[16];
   DWORD got = 0;
   if (!::ReadConsoleInputW(raw_handle, records, 16, &got) || got == 0) return false;
@@ -193,15 +186,30 @@ bool read_console() {
 
 }  // namespace
 
+// Bytes of a key already read and not yet handed over, the first half of
+// a character beyond U+FFFF, and the handlers of key mode while it lasts.
+struct FdTerminal::PlatformState {
+  std::string pending;
+  KeyEventState key_state;
+  std::optional<suite::EndingSignalHandlers> key_mode_ending;
+};
+
+void FdTerminal::DropPlatformState::operator()(PlatformState* state) const { delete state; }
+
+FdTerminal::PlatformState& FdTerminal::platform_state() {
+  if (!platform_) platform_.reset(new PlatformState);
+  return *platform_;
+}
+
 int FdTerminal::read_byte() {
   for (;;) {
-    if (!pending.empty()) {
-      const auto byte = static_cast<unsigned char>(pending.front());
-      pending.erase(0, 1);
+    if (platform_ && !platform_->pending.empty()) {
+      const auto byte = static_cast<unsigned char>(platform_->pending.front());
+      platform_->pending.erase(0, 1);
       return byte;
     }
     if (raw_ && raw_handle != nullptr) {
-      if (!read_console()) return kReadError;
+      if (!read_console(platform_->pending, platform_->key_state)) return kReadError;
       continue;
     }
     unsigned char byte = 0;
@@ -217,6 +225,7 @@ void FdTerminal::enter_key_mode() {
   const DWORD mode = saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                       ENABLE_PROCESSED_INPUT);
   raw_handle = handle;
+  std::optional<suite::EndingSignalHandlers>& key_mode_ending = platform_state().key_mode_ending;
   key_mode_ending.emplace(restore_and_end);
   // Virtual-terminal input where the console has it; else the mode alone.
   if (!::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_INPUT) &&
@@ -237,7 +246,7 @@ void FdTerminal::leave_key_mode() {
     raw_handle = nullptr;
   }
   raw_ = false;
-  key_mode_ending.reset();
+  platform_->key_mode_ending.reset();
 }
 
 bool FdTerminal::suspend() { return false; }

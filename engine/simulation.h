@@ -53,8 +53,8 @@ class Simulation {
   int32_t leftmost_start(const uint8_t* text, int32_t len, int32_t from, int32_t end);
 
   // Steps taken from the cache, and times it filled, since begin.
-  int64_t cached_steps_for_testing() const { return cached_steps_; }
-  int64_t cache_fills_for_testing() const { return fills_; }
+  int64_t cached_steps() const { return cached_steps_; }
+  int64_t cache_fills() const { return fills_; }
 
  private:
   // Below this many words of live threads a step goes a word at a time:

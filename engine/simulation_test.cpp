@@ -215,8 +215,8 @@ TEST(SimulationTest, TheCacheOfSetsFillsAndGivesWhatTheStepGives) {
         ASSERT_EQ(sim.leftmost_start(bytes, len, from, end), start) << label;
       }
     }
-    EXPECT_GT(sim.cache_fills_for_testing(), 0) << width;
-    EXPECT_GT(sim.cached_steps_for_testing(), 10000) << width;
+    EXPECT_GT(sim.cache_fills(), 0) << width;
+    EXPECT_GT(sim.cached_steps(), 10000) << width;
   }
   set_vector_width_for_testing(64);
 }

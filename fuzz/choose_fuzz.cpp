@@ -36,14 +36,13 @@ void run_once(const std::vector<std::string>& args, std::string_view key_bytes, 
   testsupport::ScriptedTerminal keys(key_bytes);
   console::KeyEditor editor(keys, utf8);
   console::Dialogue dialogue(editor);
-  const console::DialogueInUse in_use(dialogue);
   std::string screen;
   bool ended = false;
   int code = 0;
   {
     suite::CaptureOutputForTesting capture;
     try {
-      code = choose::choose_run(argv.argc(), argv.argv());
+      code = choose::choose_run(dialogue, argv.argc(), argv.argv());
     } catch (const suite::ProgramExit& e) {
       ended = true;
       code = e.code;

@@ -34,7 +34,12 @@
 namespace {
 
 fuzz::ScratchFolder scratch("images_fuzz");
-picswap::Run run;
+// No question is asked: the dialogue only writes messages and ends the
+// run; libini starts it afresh for every input.
+testsupport::ScriptedTerminal keys;
+console::KeyEditor editor(keys);
+console::Dialogue dialogue(editor);
+picswap::Run run(dialogue);
 
 struct Jpeg {
   const char* name;
@@ -121,13 +126,7 @@ void check_table() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InScratch in_scratch(scratch);
   testsupport::write_file("images.pl", std::string_view(reinterpret_cast<const char*>(data), size));
-  // No question is asked: the dialogue only writes messages and ends the
-  // run.
-  testsupport::ScriptedTerminal keys;
-  console::KeyEditor editor(keys);
-  console::Dialogue dialogue(editor);
-  const console::DialogueInUse in_use(dialogue);
-  console::libini(picswap::kConsoleChannel);
+  dialogue.libini(picswap::kConsoleChannel);
   run.imgpfx = '*';
   fill_table();
   {

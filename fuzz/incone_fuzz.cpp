@@ -117,8 +117,8 @@ class Screen {
 
 // Asks one question. With a table prompt, checks the screen bytes and,
 // for in, that the reply shown after the prompt is the one returned.
-void ask(const Question& q, const PromptField& prompt, bool table_prompt,
-         suite::CaptureOutputForTesting& capture, Screen& screen) {
+void ask(console::Dialogue& dialogue, const Question& q, const PromptField& prompt,
+         bool table_prompt, suite::CaptureOutputForTesting& capture, Screen& screen) {
   PromptField field = prompt;
   const int32_t c = console::first_colon(prompt);
   const size_t shown_from = capture.text().size();
@@ -131,7 +131,7 @@ void ask(const Question& q, const PromptField& prompt, bool table_prompt,
   try {
     switch (q.ask) {
       case Ask::kIn: {
-        console::in(field);
+        dialogue.in(field);
         check_screen();
         const int32_t p0 = c + 2;
         if (table_prompt && std::string_view(screen.last().data() + p0 - 1, kFieldWidth - p0) !=
@@ -142,14 +142,14 @@ void ask(const Question& q, const PromptField& prompt, bool table_prompt,
       }
       case Ask::kIn2: {
         int32_t length = 0;
-        console::in2(field, length);
+        dialogue.in2(field, length);
         check_screen();
         if (length < 1 || length > kFieldWidth) fuzz::broken("in2 length");
         break;
       }
       case Ask::kInkey: {
         char key = 0;
-        console::inkey(q.klass, q.good, field, key);
+        dialogue.inkey(q.klass, q.good, field, key);
         check_screen();
         if (!in_class(q.klass, q.good, key)) fuzz::broken("key outside its class");
         break;
@@ -178,8 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     console::KeyEditor editor(script, utf8);
     console::Dialogue dialogue(editor);
-    const console::DialogueInUse in_use(dialogue);
-    console::libini(7);
+    dialogue.libini(7);
     suite::CaptureOutputForTesting capture;
     Screen screen(utf8);
     try {
@@ -187,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t i = options % kQuestionCount;; i = (i + 1) % kQuestionCount) {
         const Question& q = kQuestions[i];
         const bool table_prompt = !raw_prompt.has_value();
-        ask(q, table_prompt ? console::make_field(q.prompt) : *raw_prompt, table_prompt, capture,
-            screen);
+        ask(dialogue, q, table_prompt ? console::make_field(q.prompt) : *raw_prompt, table_prompt,
+            capture, screen);
       }
     } catch (const suite::ProgramExit&) {
       // The end of the keys, or an error exit of the dialogue.

@@ -43,22 +43,23 @@ using fuzz::Question;
 
 fuzz::ScratchFolder scratch("inconw_fuzz");
 
-void ask(const Question& q, PromptField field, const suite::CaptureOutputForTesting& capture) {
+void ask(console::Dialogue& dialogue, const Question& q, PromptField field,
+         const suite::CaptureOutputForTesting& capture) {
   const PromptField field_asked = field;
   try {
     switch (q.ask) {
       case Ask::kIn:
-        console::in(field);
+        dialogue.in(field);
         break;
       case Ask::kIn2: {
         int32_t length = 0;
-        console::in2(field, length);
+        dialogue.in2(field, length);
         if (length < 1 || length > kFieldWidth) fuzz::broken("in2 length");
         break;
       }
       case Ask::kInkey: {
         char key = 0;
-        console::inkey(q.klass, q.good, field, key);
+        dialogue.inkey(q.klass, q.good, field, key);
         if (!in_class(q.klass, q.good, key)) fuzz::broken("key outside its class");
         break;
       }
@@ -92,14 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console::FdTerminal lines(fd);
     console::LineReader reader(lines, (options & 0x40) != 0);
     console::Dialogue dialogue(reader);
-    const console::DialogueInUse in_use(dialogue);
-    console::libini(7);
+    dialogue.libini(7);
     suite::CaptureOutputForTesting capture;
     try {
       // Every question reads at least one line, so the lines run out.
       for (size_t i = options % kQuestionCount;; i = (i + 1) % kQuestionCount) {
         const Question& q = kQuestions[i];
-        ask(q, raw_prompt ? *raw_prompt : console::make_field(q.prompt), capture);
+        ask(dialogue, q, raw_prompt ? *raw_prompt : console::make_field(q.prompt), capture);
       }
     } catch (const suite::ProgramExit&) {
       // The end of the lines, or an error exit of the dialogue.

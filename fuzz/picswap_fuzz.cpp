@@ -135,12 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     console::KeyEditor editor(keys, utf8);
     console::Dialogue dialogue(editor);
-    const console::DialogueInUse in_use(dialogue);
     suite::CaptureOutputForTesting capture;
     char name[] = "picswap";
     char* argv[] = {name, nullptr};
     try {
-      code = picswap::picswap_run(1, argv);
+      code = picswap::picswap_run(dialogue, 1, argv);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
       if (code != 1) fuzz::broken("error exit code other than 1");

@@ -108,13 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testsupport::ScriptedTerminal keys;
     console::KeyEditor editor(keys, utf8);
     console::Dialogue dialogue(editor);
-    const console::DialogueInUse in_use(dialogue);
     suite::CaptureOutputForTesting capture;
     char name[] = "picswap";
     char option[] = "--preview";
     char* argv[] = {name, option, nullptr};
     try {
-      code = picswap::picswap_command(2, argv);
+      code = picswap::picswap_command(dialogue, 2, argv);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
       if (code != 1) fuzz::broken("error exit code other than 1");

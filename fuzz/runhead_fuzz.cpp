@@ -100,7 +100,17 @@ void check_refused(int code, Kind kind) {
   if (type != (kind == kFifo ? S_IFIFO : S_IFLNK)) fuzz::broken("a refused title file changed");
 }
 
+// The encoder is handed a dialogue over a terminal with no key, which it
+// never reads: a reply this short never ends the encoding.
 void check_round_trip(std::string_view keys) {
+#ifdef RUNHEAD_FUZZ_LINE_MODE
+  console::FdTerminal no_keys(-1);
+  console::LineReader reader(no_keys);
+#else
+  testsupport::ScriptedTerminal no_keys("");
+  console::KeyEditor reader(no_keys);
+#endif
+  console::Dialogue dialogue(reader);
   std::string_view reply = keys.substr(0, keys.find_first_of("\n\r"));
   if (reply.size() > kShownReply || reply.find(';') != std::string_view::npos) return;
   if (console::utf8_console()) {
@@ -111,7 +121,7 @@ void check_round_trip(std::string_view keys) {
   }
   runhead::TitleField encoded;
   int32_t length = 0;
-  runhead::encode_reply(reply, encoded, length);
+  runhead::encode_reply(dialogue, reply, encoded, length);
   console::PromptField shown;
   runhead::decode_prompt(std::string_view(encoded.data(), length), shown);
   // A Tab shows as a blank, other controls as the screen shows them.
@@ -142,10 +152,9 @@ int run_with_keys(std::string_view keys) {
   int code = 0;
   {
     console::Dialogue dialogue(reader);
-    const console::DialogueInUse in_use(dialogue);
     suite::CaptureOutputForTesting capture;
     try {
-      code = runhead::runhead_run(1, argv);
+      code = runhead::runhead_run(dialogue, 1, argv);
     } catch (const suite::ProgramExit& e) {
       code = e.code;
     }

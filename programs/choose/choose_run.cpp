@@ -26,8 +26,8 @@ constexpr int32_t kLongestWithColon = console::kLastColon - 1;
 constexpr int32_t kLongestWithYesNo = console::kLastColon - kYesNoWidth;
 constexpr int32_t kLongestOverYesNo = console::kLastColon - kYesNoWidth + 2;
 
-[[noreturn]] void usage_exit() {
-  console::out2(kUsage);
+[[noreturn]] void usage_exit(console::Dialogue& dialogue) {
+  dialogue.out2(kUsage);
   suite::program_exit(0);
 }
 
@@ -44,9 +44,9 @@ struct KeyChoice {
   std::string good;
 };
 
-KeyChoice key_choice(std::string_view choices) {
+KeyChoice key_choice(console::Dialogue& dialogue, std::string_view choices) {
   if (choices == "akey") {
-    console::errset(1);
+    dialogue.errset(1);
     return {console::KeyClass::kAny, std::string(choices)};
   }
   if (choices == "anykey") return {console::KeyClass::kAny, std::string(choices)};
@@ -66,13 +66,13 @@ KeyChoice key_choice(std::string_view choices) {
 
 // The prompt text without the double quotes a batch file may wrap it in.
 // Nothing left is a usage error.
-std::string_view prompt_text(const argssun::ArgField& arg) {
+std::string_view prompt_text(console::Dialogue& dialogue, const argssun::ArgField& arg) {
   std::string_view text = arg.used();
   if (text.back() == '"') text.remove_suffix(1);
-  if (text.empty()) usage_exit();
+  if (text.empty()) usage_exit(dialogue);
   if (text.front() == '"') {
     text.remove_prefix(1);
-    if (text.empty()) usage_exit();
+    if (text.empty()) usage_exit(dialogue);
   }
   return text;
 }
@@ -85,27 +85,27 @@ void put(console::PromptField& field, int32_t col, std::string_view s) {
 // The prompt field for inkey: the text with a colon and room for the
 // default key. For the choices "yn" the question gets "? [y/n]:", and a
 // letter written right after the colon becomes the default key.
-console::PromptField prompt_field(std::string_view text, bool yes_no) {
+console::PromptField prompt_field(console::Dialogue& dialogue, std::string_view text, bool yes_no) {
   const int32_t len = static_cast<int32_t>(text.size());
-  if (len > kLongestText) console::fail(kTooLong);
+  if (len > kLongestText) dialogue.fail(kTooLong);
   console::PromptField field = console::make_field(text);
   const std::size_t colon = text.find(':');
 
   if (colon == std::string_view::npos) {
     if (yes_no) {
-      if (len > kLongestWithYesNo) console::fail(kTooLong);
+      if (len > kLongestWithYesNo) dialogue.fail(kTooLong);
       put(field, len + 1, kYesNo);
     } else {
-      if (len > kLongestWithColon) console::fail(kTooLong);
+      if (len > kLongestWithColon) dialogue.fail(kTooLong);
       put(field, len + 1, ":");
     }
     return field;
   }
 
   if (yes_no) {
-    if (len > kLongestOverYesNo) console::fail(kTooLong);
+    if (len > kLongestOverYesNo) dialogue.fail(kTooLong);
     const char def = text.back();
-    if (def != 'y' && def != 'n') console::fail("*** choose: invalid y/n default!");
+    if (def != 'y' && def != 'n') dialogue.fail("*** choose: invalid y/n default!");
     // "? [y/n]:" over the text's colon and default letter; the default
     // key after its colon and the marker column.
     const int32_t yes_no = len - 1;
@@ -116,32 +116,33 @@ console::PromptField prompt_field(std::string_view text, bool yes_no) {
   }
 
   const int32_t c = static_cast<int32_t>(colon) + 1;
-  if (c > console::kLastColon) console::fail(kTooLong);
-  if (field[c] != ' ') console::fail("*** choose: colon must be followed by space!");
+  if (c > console::kLastColon) dialogue.fail(kTooLong);
+  if (field[c] != ' ') dialogue.fail("*** choose: colon must be followed by space!");
   for (int32_t col = c + 3; col <= console::kFieldWidth; ++col) {
-    if (field[col - 1] != ' ') console::fail("*** choose: default must be a single character!");
+    if (field[col - 1] != ' ') dialogue.fail("*** choose: default must be a single character!");
   }
   return field;
 }
 
 }  // namespace
 
-int choose_run(int argc, char** argv) {
-  console::libini(console::kDefaultChannel);
-  console::errset(0);
+int choose_run(console::Dialogue& dialogue, int argc, char** argv) {
+  dialogue.libini(console::kDefaultChannel);
+  dialogue.errset(0);
 
   constexpr int32_t kMaxArgs = 2;
   argssun::ArgField fields[kMaxArgs];
   int32_t count = 0;
   argssun::args(kMaxArgs, argc, argv, count, fields);
-  if (count != 2) usage_exit();
+  if (count != 2) usage_exit(dialogue);
 
   const std::string_view choices = fields[0].used();
-  const KeyChoice choice = key_choice(choices);
-  console::PromptField field = prompt_field(prompt_text(fields[1]), choices == "yn");
+  const KeyChoice choice = key_choice(dialogue, choices);
+  console::PromptField field =
+      prompt_field(dialogue, prompt_text(dialogue, fields[1]), choices == "yn");
 
   char key = ' ';
-  console::inkey(choice.klass, choice.good, field, key);
+  dialogue.inkey(choice.klass, choice.good, field, key);
   if (choice.klass == console::KeyClass::kAny) return 0;
   return static_cast<int>(choice.good.find(key)) + 1;
 }

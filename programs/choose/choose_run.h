@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // choose's run: the key set and prompt from the command line, one key
-// asked for through inkey.
+// asked for through inkey of the dialogue that main hands it.
 #pragma once
+
+#include "console/lib0.h"
 
 namespace choose {
 
@@ -13,6 +15,6 @@ constexpr int kOutputFailed = 255;
 // Returns the chosen key's position in the set, or 0 for the sets
 // "anykey" and "akey"; a usage error and every other error end the run
 // through suite::ProgramExit (exit code 0, or 1 with "akey").
-int choose_run(int argc, char** argv);
+int choose_run(console::Dialogue& dialogue, int argc, char** argv);
 
 }  // namespace choose

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/channels.h"
+#include "console/lib0.h"
 
 namespace picswap {
 
@@ -21,7 +22,8 @@ void open_control(Run& run);
 // beyond width are ignored and a shorter line is padded with blanks.
 // Returns false at the end of the file (no line read). A read error ends
 // the run with "*** picswap: Unable to read input file picswap.ind?!".
-bool read_control_line(const suite::Channels& channels, int32_t width, char* field);
+bool read_control_line(console::Dialogue& dialogue, const suite::Channels& channels, int32_t width,
+                       char* field);
 
 // True when the field holds only blanks.
 bool blank_field(std::string_view field);

@@ -28,11 +28,13 @@ console::PromptField question(std::string_view name) {
 void ask_jpeg(Run& run, JpegEntry& jpeg) {
   char answer = 'n';
   if (run.askmod == '?') {
-    console::out2("Press [y] to use the jpeg version or [n] to keep the gif version.  Press [a]");
-    console::out2("to use all further jpeg versions, [q] to keep all further gif versions.  You");
-    console::out2("may want to load the jpegs and gifs in an image viewer to decide.");
+    run.dialogue.out2(
+        "Press [y] to use the jpeg version or [n] to keep the gif version.  Press [a]");
+    run.dialogue.out2(
+        "to use all further jpeg versions, [q] to keep all further gif versions.  You");
+    run.dialogue.out2("may want to load the jpegs and gifs in an image viewer to decide.");
     console::PromptField field = question(jpeg.name());
-    console::inkey(console::KeyClass::kGoodLowered, "ynaq", field, answer);
+    run.dialogue.inkey(console::KeyClass::kGoodLowered, "ynaq", field, answer);
     if (answer == 'a' || answer == 'q') run.askmod = answer;
   }
   if (run.askmod == 'a') answer = 'y';

@@ -111,16 +111,17 @@ struct GifName {
 // Ends the run with the message head, the first characters of the record
 // as it stands (control bytes shown as "?") and "...!": as many of them as
 // keep the whole message within the screen's last column.
-[[noreturn]] void fail_with_excerpt(const Record& rec, std::string_view head) {
+[[noreturn]] void fail_with_excerpt(console::Dialogue& dialogue, const Record& rec,
+                                    std::string_view head) {
   constexpr std::string_view kExcerptEnd = "...!";
   const size_t limit = static_cast<size_t>(console::kLastColumn) - head.size() - kExcerptEnd.size();
   const std::string_view excerpt = rec.text().substr(0, limit);
-  console::fail(std::string(head) + suite::shown_text(excerpt) + std::string(kExcerptEnd));
+  dialogue.fail(std::string(head) + suite::shown_text(excerpt) + std::string(kExcerptEnd));
 }
 
-[[noreturn]] void fail_with_gif_name(std::string_view head, const GifName& gif,
-                                     std::string_view tail) {
-  console::fail(std::string(head) + suite::shown_text(gif.name()) + std::string(tail));
+[[noreturn]] void fail_with_gif_name(console::Dialogue& dialogue, std::string_view head,
+                                     const GifName& gif, std::string_view tail) {
+  dialogue.fail(std::string(head) + suite::shown_text(gif.name()) + std::string(tail));
 }
 
 // Equal after the shorter one is padded with blanks.
@@ -135,17 +136,17 @@ bool same_prefix(std::string_view a, std::string_view b) {
 }
 
 // Checks the record's key and value markers and removes them.
-void reduce_markers(Record& rec) {
+void reduce_markers(console::Dialogue& dialogue, Record& rec) {
   if (rec.reclen < kShortestRecord) {
-    fail_with_excerpt(rec, "*** picswap: corrupt record in images.pl: ");
+    fail_with_excerpt(dialogue, rec, "*** picswap: corrupt record in images.pl: ");
   }
   if (!rec.text().starts_with(kKeyMark)) {
-    fail_with_excerpt(rec, "*** picswap: unrecognized record in images.pl: ");
+    fail_with_excerpt(dialogue, rec, "*** picswap: unrecognized record in images.pl: ");
   }
   const std::string value_line = '\n' + std::string(kValueMark);
   const size_t value = rec.text().find(value_line, kFirstValueLineFeed - 1);
   if (value == std::string_view::npos) {
-    fail_with_excerpt(rec, "*** picswap: bad record in images.pl: ");
+    fail_with_excerpt(dialogue, rec, "*** picswap: bad record in images.pl: ");
   }
   rec.remove(0, kKeyMark.size());
   rec.remove(value - kKeyMark.size() + 1, kValueMark.size());
@@ -196,7 +197,7 @@ struct NamePlace {
   size_t name_at;
 };
 
-NamePlace find_name(const Record& rec) {
+NamePlace find_name(console::Dialogue& dialogue, const Record& rec) {
   const std::string_view text = rec.text();
   const std::string src_line = '\n' + std::string(kSrcMark);
   if (const size_t at = text.find(src_line); at != std::string_view::npos) {
@@ -212,7 +213,7 @@ NamePlace find_name(const Record& rec) {
     name_at = href + kHref.size();
   }
   if (href == std::string_view::npos) {
-    fail_with_excerpt(rec, "*** picswap: missing SRC in images.pl: ");
+    fail_with_excerpt(dialogue, rec, "*** picswap: missing SRC in images.pl: ");
   }
   // The link's tag: the last "<A" before HREF with no ">" between.
   const size_t tag = text.rfind("<A", href);
@@ -225,8 +226,8 @@ NamePlace find_name(const Record& rec) {
 // SRC, in the current form the blank before it, and for a linked image
 // the anchor through HREF; each through the closing quote. False, after a
 // warning that names the record's key, when the record names no image.
-bool take_gif_name(Record& rec, GifName& gif) {
-  const NamePlace place = find_name(rec);
+bool take_gif_name(console::Dialogue& dialogue, Record& rec, GifName& gif) {
+  const NamePlace place = find_name(dialogue, rec);
   const size_t quote = rec.text().find('"', place.name_at);
   const size_t length = quote == std::string_view::npos ? 0 : quote - place.name_at;
   if (names_no_image(rec.text().substr(place.name_at, length))) {
@@ -234,19 +235,19 @@ bool take_gif_name(Record& rec, GifName& gif) {
     constexpr std::string_view kHead = "picswap: record naming no image skipped: ";
     constexpr std::string_view kTail = "...";
     const size_t room = static_cast<size_t>(console::kLastColumn) - kHead.size() - kTail.size();
-    console::out(std::string(kHead) + suite::shown_text(key.substr(0, room)) + std::string(kTail));
+    dialogue.out(std::string(kHead) + suite::shown_text(key.substr(0, room)) + std::string(kTail));
     return false;
   }
   if (length < kShortestGifName) {
-    fail_with_excerpt(rec, "*** picswap: missing image in images.pl: ");
+    fail_with_excerpt(dialogue, rec, "*** picswap: missing image in images.pl: ");
   }
   if (length > kLongestGifName) {
-    fail_with_excerpt(rec, "*** picswap: image name too long in images.pl: ");
+    fail_with_excerpt(dialogue, rec, "*** picswap: image name too long in images.pl: ");
   }
   const std::string_view name = rec.text().substr(place.name_at, length);
   gif = GifName{};
   if (!image_type(name, gif.type)) {
-    fail_with_excerpt(rec, "*** picswap: image name corrupt in images.pl: ");
+    fail_with_excerpt(dialogue, rec, "*** picswap: image name corrupt in images.pl: ");
   }
   std::copy(name.begin(), name.end(), gif.gifnam);
   gif.giflen = static_cast<int32_t>(length);
@@ -259,20 +260,23 @@ bool take_gif_name(Record& rec, GifName& gif) {
 }
 
 // Splits the gif name into prefix and number, as jpeg names are split.
-void split_gif_name(GifName& gif) {
+void split_gif_name(console::Dialogue& dialogue, GifName& gif) {
   const NumberedStem split = split_stem(gif.name().substr(0, static_cast<size_t>(gif.giflen) - 4));
   switch (split.form) {
     case StemForm::kUnnumbered:
-      fail_with_gif_name("*** picswap: unnumbered gif file name \"", gif, "\" in images.pl!");
+      fail_with_gif_name(dialogue, "*** picswap: unnumbered gif file name \"", gif,
+                         "\" in images.pl!");
     case StemForm::kStartsWithDigit:
-      fail_with_gif_name("*** picswap: gif file name \"", gif, "\" may not start with a digit!");
+      fail_with_gif_name(dialogue, "*** picswap: gif file name \"", gif,
+                         "\" may not start with a digit!");
     case StemForm::kMisnumbered:
-      fail_with_gif_name("*** picswap: misnumbered gif file name \"", gif, "\" in images.pl!");
+      fail_with_gif_name(dialogue, "*** picswap: misnumbered gif file name \"", gif,
+                         "\" in images.pl!");
     case StemForm::kNumbered:
       break;
   }
   if (split.number > INT32_MAX) {
-    fail_with_gif_name("*** picswap: number too large in gif file name \"", gif,
+    fail_with_gif_name(dialogue, "*** picswap: number too large in gif file name \"", gif,
                        "\" in images.pl!");
   }
   gif.gifpre = split.prefix_length;
@@ -294,16 +298,16 @@ constexpr size_t kAnchorOpening = 4;
 // stays as it is, so that the same record always gives the same
 // description. The anchor's link to the full image, through the HREF
 // value's closing quote, goes to `link`.
-void reduce_thumbnail(Record& rec, LinkText& link) {
+void reduce_thumbnail(console::Dialogue& dialogue, Record& rec, LinkText& link) {
   link.length = 0;
   const size_t anchor = find_anchor(rec);
   if (anchor == std::string_view::npos) {
-    console::out("*** picswap: unrecognized thumbnail entry in images.pl");
+    dialogue.out("*** picswap: unrecognized thumbnail entry in images.pl");
     return;
   }
   const size_t img = rec.text().find(kImgTag, anchor);
   if (img == std::string_view::npos) {
-    console::out("*** picswap: ununderstood thumbnail entry in images.pl");
+    dialogue.out("*** picswap: ununderstood thumbnail entry in images.pl");
     rec.remove(anchor, kAnchorOpening);
     return;
   }
@@ -361,14 +365,14 @@ void match_gif(Run& run, const Record& rec, const GifName& gif, const KeepDescri
 }
 
 void handle_record(Run& run, Record& rec, const KeepDescription& keep) {
-  reduce_markers(rec);
+  reduce_markers(run.dialogue, rec);
   GifName gif;
-  if (!take_gif_name(rec, gif)) return;
-  split_gif_name(gif);
+  if (!take_gif_name(run.dialogue, rec, gif)) return;
+  split_gif_name(run.dialogue, gif);
   LinkText thumbnail_link{};
   for (;;) {
     const size_t thumb = gif.prefix().find(kThumbnail);
-    if (thumb != std::string_view::npos) reduce_thumbnail(rec, thumbnail_link);
+    if (thumb != std::string_view::npos) reduce_thumbnail(run.dialogue, rec, thumbnail_link);
     match_gif(run, rec, gif, keep);
     if (thumb == std::string_view::npos) return;
     // The thumbnail's record is matched once more under the name of the
@@ -414,13 +418,13 @@ void read_image_list(Run& run, const KeepDescription& keep) {
   for (;;) {
     uint8_t byte = 0;
     const int32_t status = engine::getchr(run.channels, kFileChannel, byte);
-    if (status == 1) console::fail("*** picswap: premature end to images.pl!");
-    if (status != 0) console::fail("*** picswap: error reading images.pl!");
+    if (status == 1) run.dialogue.fail("*** picswap: premature end to images.pl!");
+    if (status != 0) run.dialogue.fail("*** picswap: error reading images.pl!");
     if (byte == '\r') continue;
     if (byte == '\n') {
       if (rec.text() == kListEnd) {
         if (!run.channels.close(kFileChannel))
-          console::fail("*** picswap: error reading images.pl!");
+          run.dialogue.fail("*** picswap: error reading images.pl!");
         return;
       }
       if (rec.reclen == 0) continue;
@@ -431,7 +435,7 @@ void read_image_list(Run& run, const KeepDescription& keep) {
         continue;
       }
     }
-    if (rec.reclen >= kRecordCapacity) console::fail("*** picswap: record too long!");
+    if (rec.reclen >= kRecordCapacity) run.dialogue.fail("*** picswap: record too long!");
     rec.record[rec.reclen++] = byte;
   }
 }

@@ -44,7 +44,7 @@ class ImagesTest : public FolderTest {
   // Reads the list from the file of that name; returns the output.
   std::string read(const std::string& list, const std::string& name = "images.pl") {
     write(name, list);
-    return output_of([] { read_image_list(run()); });
+    return output_of([&] { read_image_list(run()); });
   }
 };
 
@@ -532,7 +532,7 @@ TEST_F(ImagesTest, ListNamedAfterTheDocument) {
 
 TEST_F(ImagesTest, MissingListAndUnreadableList) {
   run().imgpfx = '_';
-  const auto read_list = [] { read_image_list(run()); };
+  const auto read_list = [&] { read_image_list(run()); };
   EXPECT_EQ(output_of(read_list), "\a*** File not found: _images.pl.\n");
   EXPECT_EQ(exit_code_, 1);
   // A folder of that name opens but cannot be read; on Windows it does not

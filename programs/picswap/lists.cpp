@@ -16,9 +16,9 @@ namespace picswap {
 namespace {
 
 // The next list line; the lists must be closed before the file ends.
-void next_line(const suite::Channels& channels, NameField& field) {
-  if (!read_control_line(channels, kNameField, field.data())) {
-    console::fail("*** picswap: premature end to picswap.ind!");
+void next_line(console::Dialogue& dialogue, const suite::Channels& channels, NameField& field) {
+  if (!read_control_line(dialogue, channels, kNameField, field.data())) {
+    dialogue.fail("*** picswap: premature end to picswap.ind!");
   }
 }
 
@@ -38,21 +38,21 @@ void read_saved_description(Run& run, int32_t i) {
 // Reads and checks the names of both lists into the table. False when the
 // table was filled before the saved list was closed: the kMaxJpegs-th name
 // is still taken.
-bool read_names(const suite::Channels& channels, JpegTable& t) {
+bool read_names(console::Dialogue& dialogue, const suite::Channels& channels, JpegTable& t) {
   int32_t list = kNewList;
   NameField field;
   for (int32_t i = 1;; ++i) {
     if (i == kMaxJpegs + 1) return false;
-    next_line(channels, field);
+    next_line(dialogue, channels, field);
     if (blank_field({field.data(), field.size()})) {
       if (list == kSavedList) return true;
       list = kSavedList;
-      next_line(channels, field);
+      next_line(dialogue, channels, field);
       if (blank_field({field.data(), field.size()})) return true;
     }
 
     JpegEntry& jpeg = t.entry[i];
-    check_jpeg_name(field, jpeg);
+    check_jpeg_name(dialogue, field, jpeg);
     jpeg.jpglst = list;
     jpeg.jpgsta = list == kNewList ? kDeclined : kNoGifYet;
     jpeg.jpgchg = 0;
@@ -66,7 +66,7 @@ bool read_names(const suite::Channels& channels, JpegTable& t) {
 // of two entries: a saved one moved over a new one, or an accepted one
 // deleted as declined. The first name that repeats an earlier one ends
 // the run.
-void check_no_name_twice(const JpegTable& t) {
+void check_no_name_twice(console::Dialogue& dialogue, const JpegTable& t) {
   std::array<int32_t, kMaxJpegs> order;
   const auto first = order.begin();
   const auto last = first + t.count;
@@ -84,43 +84,43 @@ void check_no_name_twice(const JpegTable& t) {
     }
   }
   if (repeat != 0) {
-    console::fail("*** picswap: jpeg file name \"" + std::string(t.entry[repeat].name()) +
+    dialogue.fail("*** picswap: jpeg file name \"" + std::string(t.entry[repeat].name()) +
                   "\" given twice in picswap.ind!");
   }
 }
 
 }  // namespace
 
-void check_jpeg_name(const NameField& field, JpegEntry& jpeg) {
+void check_jpeg_name(console::Dialogue& dialogue, const NameField& field, JpegEntry& jpeg) {
   const std::string_view whole(field.data(), field.size());
   if (field[kNameField - 1] != ' ') {
-    console::fail("*** picswap: jpeg file name \"" + std::string(whole) +
+    dialogue.fail("*** picswap: jpeg file name \"" + std::string(whole) +
                   "\" too long in picswap.ind!");
   }
   if (static_cast<unsigned char>(field[0]) <= ' ') {
-    console::fail("*** picswap: invalid jpeg file name \"" + std::string(whole.substr(0, 14)) +
+    dialogue.fail("*** picswap: invalid jpeg file name \"" + std::string(whole.substr(0, 14)) +
                   "\" in picswap.ind!");
   }
   const std::string_view name = whole.substr(0, whole.find(' '));
   if (!name.ends_with(".jpg")) {
-    console::fail("*** picswap: invalid jpeg file name \"" + std::string(whole) +
+    dialogue.fail("*** picswap: invalid jpeg file name \"" + std::string(whole) +
                   "\" in picswap.ind!");
   }
   const NumberedStem split = split_stem(name.substr(0, name.size() - 4));
   switch (split.form) {
     case StemForm::kUnnumbered:
-      console::fail("*** picswap: unnumbered jpeg file name \"" + std::string(name) +
+      dialogue.fail("*** picswap: unnumbered jpeg file name \"" + std::string(name) +
                     "\" in picswap.ind!");
     case StemForm::kStartsWithDigit:
-      console::fail("*** picswap: jpeg file name \"" + std::string(name) +
+      dialogue.fail("*** picswap: jpeg file name \"" + std::string(name) +
                     "\" may not start with a digit!");
     case StemForm::kMisnumbered:
-      console::fail("*** picswap: misnumbered jpeg file name \"" + std::string(name) +
+      dialogue.fail("*** picswap: misnumbered jpeg file name \"" + std::string(name) +
                     "\" in picswap.ind!");
     case StemForm::kNumbered:
       break;
   }
-  check_safe_name(name);
+  check_safe_name(dialogue, name);
 
   jpeg.jpgnam = field;
   jpeg.jpglen = static_cast<int32_t>(name.size());
@@ -135,8 +135,8 @@ void read_jpeg_lists(Run& run, char askmod) {
   run.askmod = askmod;
   // Every name is read and checked before the first question, so that a
   // name given twice stops the run before anything is decided about it.
-  const bool too_many = !read_names(run.channels, t);
-  check_no_name_twice(t);
+  const bool too_many = !read_names(run.dialogue, run.channels, t);
+  check_no_name_twice(run.dialogue, t);
   for (int32_t i = 1; i <= t.count; ++i) {
     if (t.entry[i].jpglst == kNewList) {
       ask_jpeg(run, t.entry[i]);
@@ -144,7 +144,7 @@ void read_jpeg_lists(Run& run, char askmod) {
       read_saved_description(run, i);
     }
   }
-  if (too_many) console::fail("*** picswap: too many jpegs!");
+  if (too_many) run.dialogue.fail("*** picswap: too many jpegs!");
 }
 
 }  // namespace picswap

@@ -16,7 +16,7 @@ namespace picswap {
 
 // Checks one list line's name field and fills in the entry's jpgnam,
 // jpglen, jpgpre and jpgnum; a bad or unsafe name ends the run naming it.
-void check_jpeg_name(const NameField& field, JpegEntry& jpeg);
+void check_jpeg_name(console::Dialogue& dialogue, const NameField& field, JpegEntry& jpeg);
 
 // Reads both lists into run.table, up to the blank line that closes the
 // saved list; the control file then stands at the page list. Every name

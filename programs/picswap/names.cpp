@@ -70,9 +70,9 @@ std::string description_name(std::string_view name) {
   return d;
 }
 
-void check_safe_name(std::string_view name) {
+void check_safe_name(console::Dialogue& dialogue, std::string_view name) {
   if (safe_name(name)) return;
-  console::fail("*** picswap: unsafe file name \"" + std::string(name) + "\" in picswap.ind!");
+  dialogue.fail("*** picswap: unsafe file name \"" + std::string(name) + "\" in picswap.ind!");
 }
 
 }  // namespace picswap

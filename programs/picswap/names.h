@@ -53,6 +53,6 @@ bool safe_name(std::string_view name);
 
 // Ends the run with `*** picswap: unsafe file name "` + name +
 // `" in picswap.ind!` unless the name is safe.
-void check_safe_name(std::string_view name);
+void check_safe_name(console::Dialogue& dialogue, std::string_view name);
 
 }  // namespace picswap

@@ -73,14 +73,15 @@ TEST(SafeName, NamesWindowsKeepsForDevicesAreRefused) {
 }
 
 TEST(SafeName, AnUnsafeNameEndsTheRunNamingIt) {
-  const console::ScriptedDialogue<console::KeyEditor> dialogue;
-  console::libini(10);
+  console::ScriptedDialogue<console::KeyEditor> session;
+  console::Dialogue& dialogue = session.dialogue();
+  dialogue.libini(10);
   suite::CaptureOutputForTesting capture;
-  check_safe_name("img1.jpg");
+  check_safe_name(dialogue, "img1.jpg");
   EXPECT_EQ(capture.text(), "");
   int code = 0;
   try {
-    check_safe_name("a;rm.html");
+    check_safe_name(dialogue, "a;rm.html");
   } catch (const suite::ProgramExit& e) {
     code = e.code;
   }

@@ -164,8 +164,8 @@ void write_newh(suite::Channels& channels, std::string_view page, std::string_vi
                  static_cast<int32_t>(text.size()), reinterpret_cast<const uint8_t*>(text.data()));
 }
 
-PageChanges rewrite_pages(suite::Channels& channels, const JpegTable& table, PageStore& store,
-                          const ChangedPage& changed) {
+PageChanges rewrite_pages(console::Dialogue& dialogue, suite::Channels& channels,
+                          const JpegTable& table, PageStore& store, const ChangedPage& changed) {
   store.tag_images.fill(table, attribute_form);
   store.link_images.fill(table, has_link);
   // The engine's run state and trnit's stores serve all pages together:
@@ -173,16 +173,16 @@ PageChanges rewrite_pages(suite::Channels& channels, const JpegTable& table, Pag
   store.trnit.new_run();
   PageChanges done;
   char field[kLongLine];
-  while (read_control_line(channels, kLongLine, field)) {
+  while (read_control_line(dialogue, channels, kLongLine, field)) {
     const std::string_view line(field, kLongLine);
     if (blank_field(line)) break;
     const std::string_view page = page_name(line);
     if (page.empty()) {
       const std::string_view shown = line.substr(0, line.find_last_not_of(' ') + 1);
-      console::out("picswap: no page named in picswap.ind: \"" + suite::shown_text(shown) + "\"");
+      dialogue.out("picswap: no page named in picswap.ind: \"" + suite::shown_text(shown) + "\"");
       continue;
     }
-    check_safe_name(page);
+    check_safe_name(dialogue, page);
     ++done.named;
 
     engine::TextBuffers text{kPageCapacity, 0, store.bufstr, 0, store.bufst2, 0};

@@ -92,7 +92,7 @@ void write_newh(suite::Channels& channels, std::string_view page, std::string_vi
 // Reads the page list from picswap.ind (right after the saved list, on
 // its channel of channels) and rewrites the pages in memory, read through
 // channels too, handing each changed one to `changed`.
-PageChanges rewrite_pages(suite::Channels& channels, const JpegTable& table, PageStore& store,
-                          const ChangedPage& changed);
+PageChanges rewrite_pages(console::Dialogue& dialogue, suite::Channels& channels,
+                          const JpegTable& table, PageStore& store, const ChangedPage& changed);
 
 }  // namespace picswap

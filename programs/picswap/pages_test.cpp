@@ -21,7 +21,7 @@ class PagesTest : public FolderTest {
  protected:
   void SetUp() override {
     FolderTest::SetUp();
-    scripts_.emplace(run().channels);
+    scripts_.emplace(run().dialogue, run().channels);
   }
 
   // What the script written on the channel holds so far, under its
@@ -53,13 +53,15 @@ class PagesTest : public FolderTest {
   std::string rewrite(const std::string& page_list) {
     write("picswap.ind", page_list);
     engine::openru(run().channels, "picswap.ind", kControlChannel);
-    return output_of([] {
-      const PageChanges changes = rewrite_pages(run().channels, run().table, page_store(run()),
-                                                [](std::string_view page, std::string_view text) {
-                                                  write_newh(run().channels, page, text);
-                                                });
+    return output_of([this] {
+      const PageChanges changes =
+          rewrite_pages(run().dialogue, run().channels, run().table, page_store(run()),
+                        [this](std::string_view page, std::string_view text) {
+                          write_newh(run().channels, page, text);
+                        });
       changes.count_into(run().table);
-      for (const std::string& page : changes.changed) scripts_page(run().channels, page);
+      for (const std::string& page : changes.changed)
+        scripts_page(run().dialogue, run().channels, page);
     });
   }
 
@@ -260,7 +262,7 @@ TEST_F(PagesTest, PagesThatEndTheRun) {
   add_jpeg("img2.jpg", 2);
   write("node1.html", "\n SRC=\"img2.gif\"\n");
   for (const Case& c : cases) {
-    scripts_.emplace(run().channels);  // the previous case's end closed them
+    scripts_.emplace(run().dialogue, run().channels);  // the previous case's end closed them
     unlink(path("node1.newh").c_str());
     EXPECT_EQ(rewrite(c.list), c.message) << c.list;
     EXPECT_EQ(exit_code_, 1) << c.list;

@@ -34,11 +34,13 @@ constexpr std::string_view kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The run's dialogue: keys from standard input, through the console
-  // module this program is built with.
+  // The run's dialogue, handed to the run: keys from standard input,
+  // through the console module this program is built with.
   console::FdTerminal terminal(0);
   console::KeyEditor keys(terminal);
   console::Dialogue dialogue(keys);
-  const console::DialogueInUse in_use(dialogue);
-  return suite::run_main({"picswap", 1, kHelp}, picswap::picswap_command, argc, argv);
+  return suite::run_main(
+      {"picswap", 1, kHelp},
+      [&dialogue](int argc, char** argv) { return picswap::picswap_command(dialogue, argc, argv); },
+      argc, argv);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // picswap's run: the jpeg table built from picswap.ind, the values that
-// every phase of the run shares and the run's file channels, which every
+// every phase of the run shares, the program's dialogue and the run's
+// file channels, which every
 // phase that reads or writes a file is handed with it. A run, and a
 // preview as well, takes one Run from the heap when it starts (with_run)
 // and hands it down to its phases, each of which hands the next what it
@@ -32,6 +33,7 @@
 
 #include "common/channels.h"
 #include "common/first_use.h"
+#include "console/lib0.h"
 
 namespace picswap {
 
@@ -132,6 +134,9 @@ struct JpegTable {
 struct PageStore;
 
 struct Run {
+  // The dialogue of the program, which main built: every phase asks, tells
+  // and ends the run through it.
+  console::Dialogue& dialogue;
   ListPrefix imgpfx;  // '*': images.pl, '_': _images.pl, or a document's name
   char dirdel;        // '/' or '\\', for the paths of saved description files
   char askmod;        // '?' ask, 'a' accept the rest, 'q' decline the rest
@@ -144,19 +149,20 @@ struct Run {
   suite::FirstUse<PageStore> pages;
 
   // Both where PageStore is known.
-  Run();
+  explicit Run(console::Dialogue& dialogue);
   ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 };
 
-// Takes the one Run of a run or a preview from the heap, hands it to
+// Takes the one Run of a run or a preview, over the dialogue, from the
+// heap, hands it to
 // `mode` and gives it back when the mode ends, by its return or by an
 // error; too little memory for it ends the run with the engine's message.
-int with_run(int (*mode)(Run& run));
+int with_run(console::Dialogue& dialogue, int (*mode)(Run& run));
 
 // The whole run in the current folder; the arguments are not looked at.
 // Returns 0; every error ends it through suite::ProgramExit.
-int picswap_run(int argc, char** argv);
+int picswap_run(console::Dialogue& dialogue, int argc, char** argv);
 
 }  // namespace picswap

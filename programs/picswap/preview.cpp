@@ -60,7 +60,7 @@ PreviewRow row_of(const JpegEntry& jpeg, std::string_view description,
 
 // Names on the screen, once each in the page's order, the files of the
 // rows that are there and cannot be read; true when there is one.
-bool tell_unreadable(const Preview& preview) {
+bool tell_unreadable(console::Dialogue& dialogue, const Preview& preview) {
   std::vector<std::string> told;
   for (const auto* rows : {&preview.new_jpegs, &preview.saved_jpegs}) {
     for (const PreviewRow& row : *rows) {
@@ -70,7 +70,7 @@ bool tell_unreadable(const Preview& preview) {
           continue;
         }
         told.push_back(file->name);
-        console::out2("picswap: " + file->name + " cannot be read: " + file->unreadable);
+        dialogue.out2("picswap: " + file->name + " cannot be read: " + file->unreadable);
       }
     }
   }
@@ -93,7 +93,7 @@ int preview_phases(Run& run) {
   // The pages that show each entry's image, each named once, in list order.
   std::vector<std::vector<std::string>> pages(static_cast<size_t>(t.count) + 1);
   if (any_matched(t)) {
-    const PageChanges changes = rewrite_pages(run.channels, t, page_store(run),
+    const PageChanges changes = rewrite_pages(run.dialogue, run.channels, t, page_store(run),
                                               [](std::string_view /*page*/, std::string_view) {});
     for (const PageChanges::Hit& hit : changes.hits) {
       std::vector<std::string>& shown = pages[static_cast<size_t>(hit.entry)];
@@ -117,23 +117,23 @@ int preview_phases(Run& run) {
 
   const std::string page = preview_html(preview);
   if (page.size() > static_cast<size_t>(INT32_MAX)) {
-    console::fail("*** picswap: preview page too large!");
+    run.dialogue.fail("*** picswap: preview page too large!");
   }
   engine::writfu(run.channels, kPreviewFile, static_cast<int32_t>(kPreviewFile.size()),
                  kFileChannel, static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
                  reinterpret_cast<const uint8_t*>(page.data()));
-  return tell_unreadable(preview) ? kUnreadableImage : 0;
+  return tell_unreadable(run.dialogue, preview) ? kUnreadableImage : 0;
 }
 
 }  // namespace
 
-int preview_run() { return with_run(preview_phases); }
+int preview_run(console::Dialogue& dialogue) { return with_run(dialogue, preview_phases); }
 
-int picswap_command(int argc, char** argv) {
-  if (argc <= 1) return picswap_run(argc, argv);
-  console::libini(kConsoleChannel);
-  if (argc == 2 && std::string_view(argv[1]) == "--preview") return preview_run();
-  console::out2(kUsage);
+int picswap_command(console::Dialogue& dialogue, int argc, char** argv) {
+  if (argc <= 1) return picswap_run(dialogue, argc, argv);
+  dialogue.libini(kConsoleChannel);
+  if (argc == 2 && std::string_view(argv[1]) == "--preview") return preview_run(dialogue);
+  dialogue.out2(kUsage);
   suite::program_exit(2);
 }
 

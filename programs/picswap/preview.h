@@ -4,13 +4,14 @@
 // and nothing asked, and writes one file, picswap-preview.html (see
 // preview_page.h). It runs the run's phases on a Run of its own, taken as
 // a run takes one (with_run), keeps the descriptions and what the pages
-// phase hands on in memory, and never makes the scripts' emitter. It writes no script, description file or page, and
-// stops, with the run's message, on whatever would stop a run in which
-// every new jpeg was accepted, but for a new jpeg that no image matches:
-// the page says that one.
+// phase hands on in memory, and never makes the scripts' emitter. It writes no script, description
+// file or page, and stops, with the run's message, on whatever would stop a run in which every new
+// jpeg was accepted, but for a new jpeg that no image matches: the page says that one.
 #pragma once
 
 #include <string_view>
+
+#include "console/lib0.h"
 
 namespace picswap {
 
@@ -24,11 +25,11 @@ constexpr int kUnreadableImage = 3;
 // Returns 0 once the page is written, kUnreadableImage when it shows an
 // image that cannot be read; every error ends it through
 // suite::ProgramExit.
-int preview_run();
+int preview_run(console::Dialogue& dialogue);
 
 // picswap's command line: no argument runs picswap_run; "--preview" alone
 // runs preview_run; anything else writes the usage line and ends with
 // exit code 2.
-int picswap_command(int argc, char** argv);
+int picswap_command(console::Dialogue& dialogue, int argc, char** argv);
 
 }  // namespace picswap

@@ -32,7 +32,7 @@ class PreviewPosixTest : public FolderTest {
 TEST_F(PreviewPosixTest, FifoOfAJpegNameIsNotFound) {
   write_one_image_document();
   ASSERT_EQ(::mkfifo(path("img1.jpg").c_str(), 0600), 0);
-  output_of([] { preview_run(); });
+  output_of([&] { preview_run(run().dialogue); });
   ASSERT_EQ(exit_code_, -1);
   const std::string page = file("picswap-preview.html");
   EXPECT_NE(page.find("img1.jpg: <span class=\"none\">not found in the folder</span>"),
@@ -75,7 +75,7 @@ TEST_F(PreviewPosixTest, JpegThatMayNotBeReadCannotBeRead) {
   std::string screen;
   {
     const AsAUserWhomPermissionsBind user(path(""));
-    screen = output_of([&code] { code = preview_run(); });
+    screen = output_of([&] { code = preview_run(run().dialogue); });
   }
   EXPECT_EQ(code, kUnreadableImage);
   EXPECT_EQ(screen, "picswap: img1.jpg cannot be read: Permission denied\n");

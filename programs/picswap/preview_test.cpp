@@ -55,7 +55,7 @@ class PreviewTest : public FolderTest {
   // Runs the preview and returns its page; out_ is what it wrote.
   std::string preview() {
     before_ = listing();
-    out_ = output_of([] { preview_run(); });
+    out_ = output_of([&] { preview_run(run().dialogue); });
     return exists("picswap-preview.html") ? file("picswap-preview.html") : "";
   }
   // Every file in the folder, savjpegs included.

@@ -27,6 +27,7 @@
 
 #include "common/channels.h"
 #include "common/pending_file.h"
+#include "console/lib0.h"
 #include "programs/picswap/picswap.h"
 
 namespace picswap {
@@ -43,9 +44,10 @@ extern const std::string_view kBatchLineEnd;
 class Scripts {
  public:
   // Deletes old scripts of those names, makes both scripts under
-  // temporary names on the run's channels, which outlive the scripts, and
+  // temporary names on the run's channels, which outlive the scripts as
+  // the dialogue that tells their failures does, and
   // writes their first lines.
-  explicit Scripts(suite::Channels& channels);
+  Scripts(console::Dialogue& dialogue, suite::Channels& channels);
   // The delete lines of every declined new jpeg of the table, in table
   // order.
   void declined(const JpegTable& table);
@@ -56,6 +58,7 @@ class Scripts {
   void end();
 
  private:
+  console::Dialogue& dialogue_;
   suite::Channels& channels_;
   suite::PendingFile batch_;
   suite::PendingFile csh_;
@@ -64,13 +67,14 @@ class Scripts {
 // The lines of one event, which Scripts writes in their order.
 
 // The delete lines of a new jpeg the user declined.
-void scripts_declined(suite::Channels& channels, const JpegEntry& jpeg);
+void scripts_declined(console::Dialogue& dialogue, suite::Channels& channels,
+                      const JpegEntry& jpeg);
 
 // The move lines of a changed page; page is its name through ".html".
-void scripts_page(suite::Channels& channels, std::string_view page);
+void scripts_page(console::Dialogue& dialogue, suite::Channels& channels, std::string_view page);
 
 // A saved jpeg in the final pass: its move lines when jpgchg > 0, else its
 // delete lines.
-void scripts_saved(suite::Channels& channels, const JpegEntry& jpeg);
+void scripts_saved(console::Dialogue& dialogue, suite::Channels& channels, const JpegEntry& jpeg);
 
 }  // namespace picswap

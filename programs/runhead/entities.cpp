@@ -185,35 +185,38 @@ namespace {
 
 // Adds bytes to the encoded title; past 1024 characters the program ends
 // with message.
-void append(std::string_view bytes, std::string_view message, TitleField& title, int32_t& length) {
+void append(console::Dialogue& dialogue, std::string_view bytes, std::string_view message,
+            TitleField& title, int32_t& length) {
   const auto n = static_cast<int32_t>(bytes.size());
-  if (length + n > kTitleWidth) console::fail(message);
+  if (length + n > kTitleWidth) dialogue.fail(message);
   std::copy(bytes.begin(), bytes.end(), title.begin() + length);
   length += n;
 }
 
 // Encodes the character at position i of the reply.
-void encode_char(std::string_view reply, std::size_t i, bool utf8, TitleField& title,
-                 int32_t& length) {
+void encode_char(console::Dialogue& dialogue, std::string_view reply, std::size_t i, bool utf8,
+                 TitleField& title, int32_t& length) {
   const auto byte = static_cast<unsigned char>(reply[i]);
   int k = code_of(reply[i]);
   if (k == 0 && starts_reference(reply, i)) k = -1;
   std::string reference;
   if (utf8 && byte >= 0x80) reference = "&#" + std::to_string(byte) + ";";
   if (k < 0 && reference.empty()) {
-    append(reply.substr(i, 1), "*** Encoded title is too long!", title, length);
+    append(dialogue, reply.substr(i, 1), "*** Encoded title is too long!", title, length);
   } else {
-    append(reference.empty() ? entity(k) : std::string_view(reference),
+    append(dialogue, reference.empty() ? entity(k) : std::string_view(reference),
            "*** Encoded string is too long!", title, length);
   }
 }
 
 }  // namespace
 
-void encode_reply(std::string_view reply, TitleField& title, int32_t& length) {
+void encode_reply(console::Dialogue& dialogue, std::string_view reply, TitleField& title,
+                  int32_t& length) {
   const bool utf8 = console::utf8_console();
   length = 0;
-  for (std::size_t i = 0; i < reply.size(); ++i) encode_char(reply, i, utf8, title, length);
+  for (std::size_t i = 0; i < reply.size(); ++i)
+    encode_char(dialogue, reply, i, utf8, title, length);
 }
 
 namespace {
@@ -307,9 +310,9 @@ bool ampersand_means_the_same(std::string_view reply, const console::ReplyOrigin
 
 }  // namespace
 
-void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& origin,
-                         std::string_view stored, const ShownMap& map, TitleField& title,
-                         int32_t& length) {
+void encode_edited_reply(console::Dialogue& dialogue, std::string_view reply,
+                         const console::ReplyOrigin& origin, std::string_view stored,
+                         const ShownMap& map, TitleField& title, int32_t& length) {
   const bool utf8 = console::utf8_console();
   length = 0;
   std::size_t i = 0;
@@ -323,12 +326,12 @@ void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& ori
       piece = nullptr;
     }
     if (piece != nullptr) {
-      append(stored.substr(piece->from, piece->to - piece->from), "*** Encoded title is too long!",
-             title, length);
+      append(dialogue, stored.substr(piece->from, piece->to - piece->from),
+             "*** Encoded title is too long!", title, length);
       i += width_of(*piece);
       continue;
     }
-    encode_char(reply, i, utf8, title, length);
+    encode_char(dialogue, reply, i, utf8, title, length);
     ++i;
   }
 }

@@ -61,8 +61,10 @@ int32_t decode_prompt(std::string_view title, console::PromptField& field, Shown
 // none of them "&", blank or Tab) is kept; any other of the five
 // characters becomes its entity. In a UTF-8 console a Latin-1 character
 // of the reply becomes its decimal numeric reference ("&#233;"), so the
-// stored title stays ASCII. Passing 1024 characters ends the program.
-void encode_reply(std::string_view reply, TitleField& title, int32_t& length);
+// stored title stays ASCII. Passing 1024 characters ends the program
+// through the dialogue.
+void encode_reply(console::Dialogue& dialogue, std::string_view reply, TitleField& title,
+                  int32_t& length);
 
 // Encodes a reply to the question whose default showed the stored title
 // through map. A piece of the shown title that the reply kept whole (the
@@ -76,8 +78,8 @@ void encode_reply(std::string_view reply, TitleField& title, int32_t& length);
 // letters and digits, and a ";") whole as in the file, with nothing after
 // it that a browser would read as more of it. Everything else is encoded
 // as by encode_reply, so that a browser shows what the screen showed.
-void encode_edited_reply(std::string_view reply, const console::ReplyOrigin& origin,
-                         std::string_view stored, const ShownMap& map, TitleField& title,
-                         int32_t& length);
+void encode_edited_reply(console::Dialogue& dialogue, std::string_view reply,
+                         const console::ReplyOrigin& origin, std::string_view stored,
+                         const ShownMap& map, TitleField& title, int32_t& length);
 
 }  // namespace runhead

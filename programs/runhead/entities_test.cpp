@@ -62,11 +62,12 @@ struct EncodeCase {
 };
 
 void expect_encodings(std::span<const EncodeCase> cases) {
+  console::ScriptedDialogue<console::LineReader> session;
   for (const EncodeCase& c : cases) {
     SCOPED_TRACE(c.reply);
     TitleField title;
     int32_t length = -1;
-    encode_reply(c.reply, title, length);
+    encode_reply(session.dialogue(), c.reply, title, length);
     EXPECT_EQ(std::string(title.data(), length), c.encoded);
   }
 }
@@ -91,12 +92,12 @@ TEST(EncodeReply, EntitiesAndReferences) {
 
 // Runs the encoding; the screen and the exit code (-1: no exit).
 std::pair<std::string, int> encode_ending(const std::string& reply, int32_t& length) {
-  const console::ScriptedDialogue<console::LineReader> session;
-  console::libini(7);
-  console::errset(1);
+  console::ScriptedDialogue<console::LineReader> session;
+  session.dialogue().libini(7);
+  session.dialogue().errset(1);
   TitleField title;
   const console::ScriptedOutcome o =
-      console::run_captured([&] { encode_reply(reply, title, length); });
+      console::run_captured([&] { encode_reply(session.dialogue(), reply, title, length); });
   return {o.screen, o.exit_code.value_or(-1)};
 }
 
@@ -181,7 +182,8 @@ TEST(DecodePrompt, C1ControlsWhereTheConsolePassesBytes) {
   for (int32_t k = 0; k < 3; ++k) origin[static_cast<std::size_t>(k)] = 8 + k;
   TitleField title;
   int32_t length = 0;
-  encode_edited_reply("A?Bx", origin, stored, map, title, length);
+  console::ScriptedDialogue<console::LineReader> session;
+  encode_edited_reply(session.dialogue(), "A?Bx", origin, stored, map, title, length);
   EXPECT_EQ(std::string(title.data(), length), stored + "x");
   suite::set_utf8_console_for_testing(-1);
 }
@@ -433,6 +435,7 @@ void check_edits_as_a_browser_reads_them(bool utf8) {
   const std::size_t skip_tokens = utf8 ? 0 : 6;
   const std::size_t skip_typed = utf8 ? 0 : 2;
   Random random{utf8 ? 20270104U : 20270103U};
+  console::ScriptedDialogue<console::LineReader> session;
   int edited = 0;
   for (int round = 0; round < 20000; ++round) {
     std::string stored;
@@ -492,7 +495,7 @@ void check_edits_as_a_browser_reads_them(bool utf8) {
     const console::ReplyOrigin origin = origin_of();
     TitleField title;
     int32_t length = 0;
-    encode_edited_reply(reply, origin, stored, map, title, length);
+    encode_edited_reply(session.dialogue(), reply, origin, stored, map, title, length);
     const std::string encoded(title.data(), length);
     SCOPED_TRACE("the file: " + stored + "\nthe reply: " + reply + "\nstored: " + encoded);
     ASSERT_EQ(html_decode(encoded), ReplyMeaning(reply, origin, stored, map, utf8).meaning());

@@ -20,11 +20,13 @@ int main(int argc, char** argv) {
       "Keys: typing replaces the default; Left, Right, Home, End, Backspace and\n"
       "Delete edit it; Up and Down browse earlier replies; Enter stores it;\n"
       "Ctrl-C or Esc Esc ends without storing.\n");
-  // The run's dialogue: keys from standard input, through the console
-  // module this program is built with.
+  // The run's dialogue, handed to the run: keys from standard input,
+  // through the console module this program is built with.
   console::FdTerminal terminal(0);
   console::KeyEditor keys(terminal);
   console::Dialogue dialogue(keys);
-  const console::DialogueInUse in_use(dialogue);
-  return suite::run_main({"runhead", 1, help}, runhead::runhead_run, argc, argv);
+  return suite::run_main(
+      {"runhead", 1, help},
+      [&dialogue](int argc, char** argv) { return runhead::runhead_run(dialogue, argc, argv); },
+      argc, argv);
 }

@@ -37,9 +37,9 @@ constexpr std::array<std::string_view, 18> kHelp = {
     " ",
 };
 
-void help(bool has_title) {
+void help(console::Dialogue& dialogue, bool has_title) {
   for (std::size_t i = 0; i < kHelp.size(); ++i) {
-    if (has_title || (i != 1 && i != 2)) console::out2(kHelp[i]);
+    if (has_title || (i != 1 && i != 2)) dialogue.out2(kHelp[i]);
   }
 }
 
@@ -51,13 +51,13 @@ bool same_padded(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-int runhead_run(int, char**) {
-  console::libini(console::kDefaultChannel);
-  console::errset(1);
+int runhead_run(console::Dialogue& dialogue, int, char**) {
+  dialogue.libini(console::kDefaultChannel);
+  dialogue.errset(1);
 
   suite::Channels channels;  // the run's file channels: kvxtitle.rht's
   TitleField stored;
-  const int32_t stored_length = read_title(channels, stored);
+  const int32_t stored_length = read_title(dialogue, channels, stored);
   const bool has_title = stored_length > 0;
 
   const std::string_view stored_title(stored.data(), stored_length);
@@ -74,34 +74,34 @@ int runhead_run(int, char**) {
     shown_default.remove_prefix(1);
   }
 
-  console::out(" ");
+  dialogue.out(" ");
   if (has_title) {
-    console::out2("Please enter a brief running title, or hit [Return] to leave the current");
-    console::out2("value unchanged.  Enter a solitary question mark for help.");
+    dialogue.out2("Please enter a brief running title, or hit [Return] to leave the current");
+    dialogue.out2("value unchanged.  Enter a solitary question mark for help.");
   } else {
-    console::out2("Please enter a brief running title, or a solitary question mark for help.");
+    dialogue.out2("Please enter a brief running title, or a solitary question mark for help.");
   }
 
   for (;;) {
     console::PromptField field = shown;
     int32_t length = 0;
     console::ReplyOrigin origin;
-    console::in2(field, length, &origin);
+    dialogue.in2(field, length, &origin);
     const std::string_view reply(field.data(), length);
     if (length == 1 && static_cast<unsigned char>(field[0]) <= ' ') {
-      console::out2("** The running title cannot be blank.");
+      dialogue.out2("** The running title cannot be blank.");
       continue;
     }
     if (reply == "?") {
-      help(has_title);
+      help(dialogue, has_title);
       continue;
     }
     if (same_padded(reply, shown_default)) return 0;
 
     TitleField encoded;
     int32_t encoded_length = 0;
-    encode_edited_reply(reply, origin, stored_title, shown_map, encoded, encoded_length);
-    write_title(channels, std::string_view(encoded.data(), encoded_length));
+    encode_edited_reply(dialogue, reply, origin, stored_title, shown_map, encoded, encoded_length);
+    write_title(dialogue, channels, std::string_view(encoded.data(), encoded_length));
     return 0;
   }
 }

@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
                          "The reply is read as a whole line, with the terminal's own echo and\n"
                          "editing: an empty line keeps the default shown in brackets, and a line\n"
                          "that holds Ctrl-C ends without storing.\n");
-  // The run's dialogue: keys from standard input, through the console
-  // module this program is built with.
+  // The run's dialogue, handed to the run: keys from standard input,
+  // through the console module this program is built with.
   console::FdTerminal terminal(0);
   console::LineReader keys(terminal);
   console::Dialogue dialogue(keys);
-  const console::DialogueInUse in_use(dialogue);
-  return suite::run_main({"runheadw", 1, help}, runhead::runhead_run, argc, argv);
+  return suite::run_main(
+      {"runheadw", 1, help},
+      [&dialogue](int argc, char** argv) { return runhead::runhead_run(dialogue, argc, argv); },
+      argc, argv);
 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // In-process tests of picswap's modules: each test runs in a fresh
-// temporary folder with a jpeg table filled as the control-file reader
-// fills it, and a step that may end the run is run with its output caught.
+// temporary folder with a Run of its own over a scripted dialogue, its
+// jpeg table filled as the control-file reader fills it, and a step that may end the run is run
+// with its output caught.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "common/channels.h"
@@ -21,9 +23,10 @@ namespace picswap {
 class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console::libini(kConsoleChannel);
-    run().channels.close_all();
+    run().dialogue.libini(kConsoleChannel);
     run().imgpfx = '*';
+    run().dirdel = '/';
+    run().askmod = '?';
     run().table.count = 0;
     run().table.jpgend[0] = 0;
   }
@@ -32,12 +35,8 @@ class FolderTest : public ::testing::Test {
   // The dialogue of the run, over scripted keys.
   console::ScriptedDialogue<console::KeyEditor> dialogue_;
 
-  // The one Run of the test program, for all its tests; SetUp starts its
-  // table afresh.
-  static picswap::Run& run() {
-    static picswap::Run the_run;
-    return the_run;
-  }
+  // The test's Run, over its dialogue; SetUp starts its table.
+  picswap::Run& run() const { return *run_; }
 
   // Appends a table entry for the name (prefix, number) with its list and
   // state; a saved jpeg takes its saved description along.
@@ -87,6 +86,7 @@ class FolderTest : public ::testing::Test {
 
  private:
   testsupport::InTempDir dir_;
+  std::unique_ptr<picswap::Run> run_ = std::make_unique<picswap::Run>(dialogue_.dialogue());
 };
 
 }  // namespace picswap

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Test support for the console library: a dialogue over a console
-// module's key input on a scripted terminal, in use for its life; runs a
+// module's key input on a scripted terminal, which tests hand to what
+// they call; runs a
 // call with scripted keys and the screen captured, and catches the
 // program exit; the screen's first line and a prompt field's text as the
 // tests compare them.
@@ -63,7 +64,7 @@ ScriptedOutcome run_scripted(ScriptedTerminal& script, std::string_view keys, Ca
 }
 
 // A dialogue over the key input Keys (congnu's KeyEditor, congnuw's
-// LineReader) reading from a scripted terminal, in use while it lives.
+// LineReader) reading from a scripted terminal.
 template <class Keys = KeyEditor>
 class ScriptedDialogue {
  public:
@@ -78,7 +79,6 @@ class ScriptedDialogue {
     clear();
     keys_.emplace(script_, utf8);
     dialogue_.emplace(*keys_);
-    in_use_.emplace(*dialogue_);
   }
 
   ScriptedTerminal& script() { return script_; }
@@ -92,7 +92,6 @@ class ScriptedDialogue {
 
  private:
   void clear() {
-    in_use_.reset();
     dialogue_.reset();
     keys_.reset();
   }
@@ -100,7 +99,6 @@ class ScriptedDialogue {
   ScriptedTerminal script_;
   std::optional<Keys> keys_;
   std::optional<Dialogue> dialogue_;
-  std::optional<DialogueInUse> in_use_;
 };
 
 }  // namespace console
