@@ -57,8 +57,9 @@ int run(engine::RunState& state, const char* subs, const char* text_name) {
   // Each round is a new run that reads the file from its start.
   state.new_run();
   engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
-  engine::readfu(text_name, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
-  engine::openru(subs, kSubsChannel);
+  engine::readfu(state.channels, text_name, kInChannel, RetextStore::bufsiz, text.lenstr,
+                 text.bufstr);
+  engine::openru(state.channels, subs, kSubsChannel);
   engine::CompiledPair pair{RetextStore::orgsiz, 0, store.orgstr, store.orgmod,
                             RetextStore::trnsiz, 0, store.trnstr};
   engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
@@ -76,7 +77,7 @@ int run(engine::RunState& state, const char* subs, const char* text_name) {
     t0 = now_us();
     return n < kMaxPairs;
   });
-  suite::channel_close(kSubsChannel);
+  state.channels.close(kSubsChannel);
   return n;
 }
 
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
   // As retext does, so that the first round's times are a real run's.
   suite::map_in(&texts, text_stores.bytes());
   int n = 0;
-  engine::RunState state;
+  suite::Channels channels;
+  engine::RunState state(channels);
   try {
     for (int r = 0; r < rounds; ++r) n = run(state, argv[1], argv[2]);
   } catch (const suite::ProgramExit& e) {

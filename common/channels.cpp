@@ -1,56 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "common/channels.h"
 
-#include <array>
-#include <string>
+#include "common/file_system.h"
 
 namespace suite {
-namespace {
 
-struct Channel {
-  std::FILE* file = nullptr;
-  std::string name;
-};
-
-// Owns the open streams; its destructor closes what the run left open.
-class ChannelTable {
- public:
-  ~ChannelTable() { close_all(); }
-  Channel* at(int channel) {
-    if (channel < 1 || channel > kMaxChannel) return nullptr;
-    return &slots_[channel];
-  }
-  void close_all() {
-    for (Channel& c : slots_) {
-      if (c.file != nullptr) std::fclose(c.file);
-      c.file = nullptr;
-      c.name.clear();
-    }
-  }
-
- private:
-  std::array<Channel, kMaxChannel + 1> slots_{};
-};
-
-ChannelTable& table() {
-  static ChannelTable t;
-  return t;
+std::string Channels::name(int channel) const {
+  return channel < 1 || channel > kMaxChannel ? std::string() : slots_[channel].name;
 }
 
-}  // namespace
-
-std::FILE* channel_file(int channel) {
-  Channel* c = table().at(channel);
-  return c == nullptr ? nullptr : c->file;
-}
-
-std::string channel_name(int channel) {
-  Channel* c = table().at(channel);
-  return c == nullptr || c->file == nullptr ? std::string() : c->name;
-}
-
-bool channel_attach(int channel, std::FILE* file, std::string_view name) {
-  Channel* c = table().at(channel);
+bool Channels::attach(int channel, std::FILE* file, std::string_view name) {
+  Channel* c = at(channel);
   if (c == nullptr) return false;
   if (c->file != nullptr) std::fclose(c->file);
   c->file = file;
@@ -58,23 +18,47 @@ bool channel_attach(int channel, std::FILE* file, std::string_view name) {
   return true;
 }
 
-bool channel_close(int channel) {
-  Channel* c = table().at(channel);
+bool Channels::open(int channel, const std::string& name, const char* mode) {
+  std::FILE* file = open_stream(name, mode);
+  if (file != nullptr && !attach(channel, file, name)) {
+    std::fclose(file);
+    return false;
+  }
+  return file != nullptr;
+}
+
+bool Channels::attach_descriptor(int channel, int fd, const char* mode, const std::string& name) {
+  std::FILE* file = stream_of_descriptor(fd, mode);
+  if (file != nullptr && !attach(channel, file, name)) {
+    std::fclose(file);
+    return false;
+  }
+  return file != nullptr;
+}
+
+bool Channels::close(int channel) {
+  Channel* c = at(channel);
   if (c == nullptr || c->file == nullptr) return false;
-  bool ok = std::fclose(c->file) == 0;
+  const bool ok = std::fclose(c->file) == 0;
   c->file = nullptr;
   c->name.clear();
   return ok;
 }
 
-bool channel_close_delete(int channel) {
-  Channel* c = table().at(channel);
+bool Channels::close_delete(int channel) {
+  Channel* c = at(channel);
   if (c == nullptr || c->file == nullptr) return false;
-  std::string name = c->name;
-  bool ok = channel_close(channel);
+  const std::string name = c->name;
+  const bool ok = close(channel);
   return std::remove(name.c_str()) == 0 && ok;
 }
 
-void channel_close_all() { table().close_all(); }
+void Channels::close_all() {
+  for (Channel& c : slots_) {
+    if (c.file != nullptr) std::fclose(c.file);
+    c.file = nullptr;
+    c.name.clear();
+  }
+}
 
 }  // namespace suite

@@ -8,6 +8,7 @@
 // are those of Linux, no line end is translated.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -29,10 +30,48 @@ enum class NodeKind {
 // looked at.
 NodeKind node_kind(const std::string& name, bool follow_links);
 
-// Opens the name for reading without waiting for a FIFO's writer nor
-// taking a terminal as the controlling one, and so that no program that
-// is started inherits it. -1 on a failure, with errno set.
+// What the name is, links followed, and when it was last modified, in
+// whole seconds since 1970, when it exists (kUnknown: the look itself
+// failed, errno says why).
+NodeKind modification_time(const std::string& name, int64_t& seconds);
+
+// A regular file opened for reading by open_regular_to_read.
+struct OpenToRead {
+  std::FILE* file = nullptr;  // the open stream, when a regular file opened
+  bool opened = false;        // the name opened (file nullptr: a folder, a
+                              // FIFO, a device, or no kind could be told)
+  int error = 0;              // errno of what failed, 0 when nothing did
+  int64_t size = 0;           // the regular file's size in bytes
+};
+
+// Opens the name for reading, in binary mode, when what it opens is a
+// regular file: without waiting for a FIFO's writer nor taking a terminal
+// as the controlling one, and so that no program that is started
+// inherits it. The kind is that of what was opened; anything else is
+// closed again. A folder opens on every platform (opened, no file), so
+// that it is never taken for a file that may not be read. The caller
+// closes the stream.
+OpenToRead open_regular_to_read(const std::string& name);
+
+// The steps of open_regular_to_read, one for each platform: opening the
+// name for reading without waiting (-1 on a failure, with errno set; a
+// folder opens), and what the open descriptor is, with its size (kUnknown
+// on a failure).
 int open_to_read_without_waiting(const std::string& name);
+NodeKind descriptor_kind(int fd, int64_t& size);
+
+// Opens a stream on the named file as std::fopen does (mode "rb", "wb").
+std::FILE* open_stream(const std::string& name, const char* mode);
+
+// A stream over the open descriptor fd, which it owns from then on; on a
+// failure (or fd below 0) fd is closed and the result is nullptr.
+std::FILE* stream_of_descriptor(int fd, const char* mode);
+
+// Closes a descriptor that no stream owns.
+void close_descriptor(int fd);
+
+// A second descriptor of what fd is open on; -1 on a failure.
+int duplicate_descriptor(int fd);
 
 // What opening a name to write through it found.
 struct WriteThrough {
@@ -58,10 +97,6 @@ WriteThrough open_to_write_through(const std::string& name, bool follow_links);
 // name that exists already (a symbolic link included) fails.
 int open_new_file(const std::string& name);
 
-// A stream that writes on the open descriptor fd in binary, owning it;
-// on a failure nullptr, with fd closed.
-std::FILE* write_stream_of(int fd);
-
 // Makes a new file with a unique name beside name ("." and the name's
 // last part, then a few letters of its own), so that renaming it over
 // name stays within one file system; temp gets its name. On Windows the
@@ -81,8 +116,8 @@ bool give_new_file_mode(int fd);
 // those the folder gives a new file, as for any file that an editor saves.
 bool take_mode_of(int fd, const std::string& old);
 
-// Pushes what was written to fd to the disc.
-bool sync_to_disc(int fd);
+// Flushes the stream and pushes what was written to it to the disc.
+bool flush_to_disc(std::FILE* file);
 
 // Gives the file from the name to, in one step: an old file of that name
 // is replaced (on Windows through MoveFileEx, written through to the disc

@@ -20,24 +20,63 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+NodeKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return NodeKind::kRegular;
+  if (S_ISDIR(mode)) return NodeKind::kFolder;
+  if (S_ISLNK(mode)) return NodeKind::kLink;
+  if (S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode)) {
+    return NodeKind::kSpecial;
+  }
+  return NodeKind::kOther;
+}
+
 }  // namespace
 
 NodeKind node_kind(const std::string& name, bool follow_links) {
   struct stat st;
   const int rc = follow_links ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
   if (rc != 0) return errno == ENOENT || errno == ENOTDIR ? NodeKind::kNone : NodeKind::kUnknown;
-  if (S_ISREG(st.st_mode)) return NodeKind::kRegular;
-  if (S_ISDIR(st.st_mode)) return NodeKind::kFolder;
-  if (S_ISLNK(st.st_mode)) return NodeKind::kLink;
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    return NodeKind::kSpecial;
+  return kind_of_mode(st.st_mode);
+}
+
+NodeKind modification_time(const std::string& name, int64_t& seconds) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? NodeKind::kNone : NodeKind::kUnknown;
   }
-  return NodeKind::kOther;
+  seconds = static_cast<int64_t>(st.st_mtime);
+  return kind_of_mode(st.st_mode);
 }
 
 int open_to_read_without_waiting(const std::string& name) {
   return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
+
+NodeKind descriptor_kind(int fd, int64_t& size) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return NodeKind::kUnknown;
+  size = static_cast<int64_t>(st.st_size);
+  return kind_of_mode(st.st_mode);
+}
+
+std::FILE* open_stream(const std::string& name, const char* mode) {
+  return std::fopen(name.c_str(), mode);
+}
+
+std::FILE* stream_of_descriptor(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+void close_descriptor(int fd) { ::close(fd); }
+
+int duplicate_descriptor(int fd) { return ::dup(fd); }
 
 WriteThrough open_to_write_through(const std::string& name, bool follow_links) {
   const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW);
@@ -77,12 +116,6 @@ int open_new_file(const std::string& name) {
   return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
 }
 
-std::FILE* write_stream_of(int fd) {
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) ::close(fd);
-  return file;
-}
-
 int make_temporary_beside(const std::string& name, std::string& temp) {
   const size_t slash = name.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
@@ -113,7 +146,9 @@ bool take_mode_of(int fd, const std::string& old_name) {
   return ::fchmod(fd, mode) == 0;
 }
 
-bool sync_to_disc(int fd) { return ::fsync(fd) == 0; }
+bool flush_to_disc(std::FILE* file) {
+  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
 
 bool rename_over(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;

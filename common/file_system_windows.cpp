@@ -125,9 +125,80 @@ NodeKind node_kind(const std::string& name, bool follow_links) {
   return kind;
 }
 
-int open_to_read_without_waiting(const std::string& name) {
-  return ::_wopen(wide_text(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+NodeKind modification_time(const std::string& name, int64_t& seconds) {
+  struct _stat64 st;
+  if (::_wstat64(wide_text(name).c_str(), &st) == 0) {
+    seconds = static_cast<int64_t>(st.st_mtime);
+    if ((st.st_mode & _S_IFMT) == _S_IFREG) return NodeKind::kRegular;
+    if ((st.st_mode & _S_IFMT) == _S_IFDIR) return NodeKind::kFolder;
+    if ((st.st_mode & _S_IFMT) == _S_IFCHR) return NodeKind::kSpecial;
+    return NodeKind::kOther;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return NodeKind::kUnknown;
+  // The system's own answer, where the C runtime's says only "missing"
+  // (also for a name too long to be).
+  return node_kind(name, true) == NodeKind::kUnknown ? NodeKind::kUnknown : NodeKind::kNone;
 }
+
+// A folder opens too (FILE_FLAG_BACKUP_SEMANTICS), as it does on POSIX
+// systems: what the name is is then told by what was opened, and a
+// folder is never taken for a file that may not be read, which is what
+// the C runtime's refusal to open it ("Permission denied") would say.
+// Shared as the C runtime shares a file it opens.
+int open_to_read_without_waiting(const std::string& name) {
+  const HANDLE handle =
+      ::CreateFileW(wide_text(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return descriptor_of(handle, _O_RDONLY);
+}
+
+// From the system's own answer on the handle, as node_kind's.
+NodeKind descriptor_kind(int fd, int64_t& size) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return NodeKind::kUnknown;
+  }
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+    case FILE_TYPE_PIPE:
+      size = 0;
+      return NodeKind::kSpecial;
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!::GetFileInformationByHandle(handle, &info)) {
+        errno = errno_of_last_error();
+        return NodeKind::kUnknown;
+      }
+      size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+      return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::kFolder
+                                                                     : NodeKind::kRegular;
+    }
+    default:
+      return NodeKind::kOther;
+  }
+}
+
+// The programs' manifest makes UTF-8 the code page of the C runtime's
+// names, so the name goes to the system as it is.
+std::FILE* open_stream(const std::string& name, const char* mode) {
+  return std::fopen(name.c_str(), mode);
+}
+
+std::FILE* stream_of_descriptor(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::_fdopen(fd, mode);
+  if (file == nullptr) {
+    const int error = errno;
+    ::_close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+void close_descriptor(int fd) { ::_close(fd); }
+
+int duplicate_descriptor(int fd) { return ::_dup(fd); }
 
 WriteThrough open_to_write_through(const std::string& name, bool follow_links) {
   const std::wstring wide = wide_text(name);
@@ -154,12 +225,6 @@ int open_new_file(const std::string& name) {
                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-std::FILE* write_stream_of(int fd) {
-  std::FILE* file = ::_fdopen(fd, "wb");
-  if (file == nullptr) ::_close(fd);
-  return file;
-}
-
 int make_temporary_beside(const std::string& name, std::string& temp) {
   const size_t slash = name.find_last_of("/\\");
   const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
@@ -182,8 +247,9 @@ bool give_new_file_mode(int) { return true; }
 
 bool take_mode_of(int, const std::string&) { return true; }
 
-bool sync_to_disc(int fd) {
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+bool flush_to_disc(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
   return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
 }
 

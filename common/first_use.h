@@ -14,6 +14,7 @@
 // type aligned to more than 8192 bytes.
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace suite {
 
@@ -40,11 +41,18 @@ class FirstUse {
   // The store, taken now on its first use; nullptr when there is not
   // enough memory for it (a later call tries again). Its members are
   // default-initialised: the bytes of its arrays are for their users to
-  // set.
-  T* get() {
+  // set. The arguments, if any, go to its constructor on the first use.
+  template <typename... Args>
+  T* get(Args&&... args) {
     if (store_ == nullptr) {
       void* room = ::operator new(bytes(), std::align_val_t(alignment()), std::nothrow);
-      if (room != nullptr) store_ = new (room) T;
+      if (room != nullptr) {
+        if constexpr (sizeof...(Args) == 0) {
+          store_ = new (room) T;
+        } else {
+          store_ = new (room) T(std::forward<Args>(args)...);
+        }
+      }
     }
     return store_;
   }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/pending_file.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "common/channels.h"
@@ -14,19 +12,16 @@ namespace {
 
 // Copies the file from into the special file open on fd, and closes fd.
 bool write_through(const std::string& from, int fd) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  std::FILE* out = in == nullptr ? nullptr : ::fdopen(fd, "wb");
+  std::FILE* in = open_stream(from, "rb");
+  if (in == nullptr) close_descriptor(fd);
+  std::FILE* out = in == nullptr ? nullptr : stream_of_descriptor(fd, "wb");
   bool ok = out != nullptr;
   char buffer[8192];
   for (size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
     ok = std::fwrite(buffer, 1, n, out) == n;
   }
   ok = ok && !std::ferror(in);
-  if (out != nullptr) {
-    ok = std::fclose(out) == 0 && ok;
-  } else {
-    ::close(fd);
-  }
+  if (out != nullptr) ok = std::fclose(out) == 0 && ok;
   if (in != nullptr) std::fclose(in);
   return ok;
 }
@@ -38,18 +33,19 @@ PendingFile::PendingFile() : handlers_(end_by_signal) {}
 
 PendingFile::~PendingFile() { discard(); }
 
-bool PendingFile::open(const std::string& name, int32_t channel) {
+bool PendingFile::open(Channels& channels, const std::string& name, int32_t channel) {
   discard();
   std::string temp;
   const int fd = make_watched_temporary(name, temp, watch_);
   if (fd < 0) return false;
-  std::FILE* const file = attach_temporary(fd, give_new_file_mode(fd), channel, temp);
+  std::FILE* const file = attach_temporary(channels, fd, give_new_file_mode(fd), channel, temp);
   if (file == nullptr) {
     watch_.forget();
     return false;
   }
   name_ = name;
   temp_ = temp;
+  channels_ = &channels;
   channel_ = channel;
   file_ = file;
   return true;
@@ -58,11 +54,11 @@ bool PendingFile::open(const std::string& name, int32_t channel) {
 // The channel is closed by complete, or by the program's way out: only a
 // channel that still holds this file is closed here.
 bool PendingFile::complete() {
-  if (temp_.empty() || file_ == nullptr || channel_file(channel_) != file_) return false;
+  if (temp_.empty() || file_ == nullptr || channels_->file(channel_) != file_) return false;
   FileSizeLimitAsWriteError limit;
-  const bool synced = std::fflush(file_) == 0 && sync_to_disc(::fileno(file_));
+  const bool synced = flush_to_disc(file_);
   file_ = nullptr;
-  return channel_close(channel_) && synced;
+  return channels_->close(channel_) && synced;
 }
 
 bool PendingFile::put_in_place() {
@@ -111,7 +107,7 @@ bool put_in_place_together(std::span<PendingFile* const> files) {
 void PendingFile::discard() {
   written_through_ = false;
   if (temp_.empty()) return;
-  if (file_ != nullptr && channel_file(channel_) == file_) channel_close(channel_);
+  if (file_ != nullptr && channels_->file(channel_) == file_) channels_->close(channel_);
   file_ = nullptr;
   std::remove(temp_.c_str());
   watch_.forget();

@@ -21,6 +21,8 @@
 
 namespace suite {
 
+class Channels;
+
 class PendingFile {
  public:
   PendingFile();
@@ -29,9 +31,9 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   // Makes the temporary file beside name, with the permissions a new
-  // file gets, and leaves it open for writing on the channel. False when
-  // it cannot be made.
-  bool open(const std::string& name, int32_t channel);
+  // file gets, and leaves it open for writing on the run's channel, whose
+  // table must outlive this file. False when it cannot be made.
+  bool open(Channels& channels, const std::string& name, int32_t channel);
   // Pushes what was written to the disk and closes the channel. False on
   // a failure.
   bool complete();
@@ -51,7 +53,8 @@ class PendingFile {
 
  private:
   std::string name_;
-  std::string temp_;  // empty when there is no temporary file
+  std::string temp_;              // empty when there is no temporary file
+  Channels* channels_ = nullptr;  // the table that holds the channel
   int32_t channel_ = 0;
   std::FILE* file_ = nullptr;     // open on the channel until complete
   bool written_through_ = false;  // put in place through a special file

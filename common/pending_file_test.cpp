@@ -26,6 +26,12 @@ using testsupport::TempDir;
 
 constexpr int kChannel = 7;
 
+// The test program's file channels, as a program's run owns its own.
+Channels& channels() {
+  static Channels table;
+  return table;
+}
+
 std::vector<std::string> names_in(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -36,12 +42,12 @@ std::vector<std::string> names_in(const TempDir& dir) {
 }
 
 bool write(const std::string& text) {
-  return std::fputs(text.c_str(), channel_file(kChannel)) >= 0;
+  return std::fputs(text.c_str(), channels().file(kChannel)) >= 0;
 }
 
 // Opens the file under name, writes text and completes it.
 void complete(PendingFile& file, const std::string& name, const std::string& text) {
-  ASSERT_TRUE(file.open(name, kChannel));
+  ASSERT_TRUE(file.open(channels(), name, kChannel));
   ASSERT_TRUE(write(text));
   ASSERT_TRUE(file.complete());
 }
@@ -53,7 +59,7 @@ TEST(PendingFileTest, TheNameAppearsOnlyWhenTheFileIsComplete) {
   const std::string name = dir.file("script");
   {
     PendingFile file;
-    ASSERT_TRUE(file.open(name, kChannel));
+    ASSERT_TRUE(file.open(channels(), name, kChannel));
     ASSERT_TRUE(write("complete\n"));
     EXPECT_EQ(names_in(dir).size(), 1u);
     EXPECT_FALSE(testsupport::file_exists(name));
@@ -65,10 +71,10 @@ TEST(PendingFileTest, TheNameAppearsOnlyWhenTheFileIsComplete) {
 
   {
     PendingFile file;
-    ASSERT_TRUE(file.open(name, kChannel));
+    ASSERT_TRUE(file.open(channels(), name, kChannel));
     ASSERT_TRUE(write("cut short"));
   }
-  EXPECT_EQ(channel_file(kChannel), nullptr);
+  EXPECT_EQ(channels().file(kChannel), nullptr);
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"script"});
   EXPECT_EQ(read_file(name), "complete\n");
 }
@@ -93,7 +99,7 @@ TEST(PendingFileTest, AFifoReceivesTheCompleteFile) {
   ::close(got[1]);
   {
     PendingFile file;
-    ASSERT_TRUE(file.open(name, kChannel));
+    ASSERT_TRUE(file.open(channels(), name, kChannel));
     ASSERT_TRUE(write("through\n"));
     ASSERT_TRUE(file.complete());
     EXPECT_TRUE(file.put_in_place());
@@ -171,8 +177,8 @@ TEST(PendingFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
         // As in a program of its own: no sanitizer's handler of the test's.
         ::signal(sig, SIG_DFL);
         PendingFile file;
-        if (!file.open(dir.file("script"), kChannel) || !write("half")) _exit(1);
-        std::fflush(channel_file(kChannel));
+        if (!file.open(channels(), dir.file("script"), kChannel) || !write("half")) _exit(1);
+        std::fflush(channels().file(kChannel));
         if (own_handler) {
           EndingSignalHandlers later([](int s) { end_by_signal(s); });
           ::raise(sig);

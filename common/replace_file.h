@@ -33,14 +33,17 @@
 
 namespace suite {
 
+class Channels;
+
 enum class ReplaceResult {
   kDone,
   kCannotCreate,  // no temporary file could be made beside the name
   kWriteFailed,   // writing, closing or renaming failed
 };
 
-// The temporary file is open on the channel while it is written, so that
-// an exit on the way closes it with the other channels.
-ReplaceResult replace_file(const std::string& name, int32_t channel, std::string_view content);
+// The temporary file is open on the run's channel while it is written, so
+// that an exit on the way closes it with the other channels.
+ReplaceResult replace_file(Channels& channels, const std::string& name, int32_t channel,
+                           std::string_view content);
 
 }  // namespace suite

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/channels.h"
 #include "common/file_system.h"
 #include "tests/support/name_swapper.h"
 #include "tests/support/run.h"
@@ -25,6 +26,12 @@ using testsupport::TempDir;
 using testsupport::write_file;
 
 constexpr int32_t kChannel = 3;
+
+// The test program's file channels, as a program's run owns its own.
+Channels& channels() {
+  static Channels table;
+  return table;
+}
 
 using testsupport::entries;
 
@@ -42,7 +49,7 @@ TEST(ReplaceFileTest, ReplacedFileKeepsItsPermissionBits) {
     TempDir dir;
     write_file(dir.file("f"), "old\n");
     ASSERT_EQ(::chmod(dir.file("f").c_str(), mode), 0);
-    EXPECT_EQ(replace_file(dir.file("f"), kChannel, "new\n"), ReplaceResult::kDone);
+    EXPECT_EQ(replace_file(channels(), dir.file("f"), kChannel, "new\n"), ReplaceResult::kDone);
     EXPECT_EQ(stat_of(dir.file("f")).st_mode & 07777, mode);
     EXPECT_EQ(read_file(dir.file("f")), "new\n");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"f"});
@@ -54,11 +61,11 @@ TEST(ReplaceFileTest, ReplacedFileKeepsItsPermissionBits) {
 TEST(ReplaceFileTest, NewNamesTakeTheUmaskLinksTheirTargetsMode) {
   TempDir dir;
   const mode_t mask = ::umask(027);
-  EXPECT_EQ(replace_file(dir.file("new"), kChannel, "n"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), dir.file("new"), kChannel, "n"), ReplaceResult::kDone);
   write_file(dir.file("target"), "old\n");
   ASSERT_EQ(::chmod(dir.file("target").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("target", dir.file("link").c_str()), 0);
-  EXPECT_EQ(replace_file(dir.file("link"), kChannel, "new\n"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), dir.file("link"), kChannel, "new\n"), ReplaceResult::kDone);
   ::umask(mask);
   EXPECT_EQ(stat_of(dir.file("new")).st_mode & 07777, 0640u);
   const struct stat link = stat_of(dir.file("link"));
@@ -78,7 +85,7 @@ TEST(ReplaceFileTest, ReplacedFileKeepsItsOwnerAndGroupWhereThatMayBeSet) {
   write_file(dir.file("f"), "old\n");
   ASSERT_EQ(::chown(dir.file("f").c_str(), 4321, 8765), 0);
   ASSERT_EQ(::chmod(dir.file("f").c_str(), 04750), 0);
-  EXPECT_EQ(replace_file(dir.file("f"), kChannel, "new\n"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), dir.file("f"), kChannel, "new\n"), ReplaceResult::kDone);
   const struct stat st = stat_of(dir.file("f"));
   EXPECT_EQ(st.st_uid, 4321u);
   EXPECT_EQ(st.st_gid, 8765u);
@@ -95,16 +102,18 @@ TEST(ReplaceFileTest, NamesOfOpenDescriptorsAreWrittenThrough) {
   ASSERT_GE(fd, 0);
   const std::string n = std::to_string(fd);
   ASSERT_EQ(::symlink(("/proc/self/fd/" + n).c_str(), dir.file("link").c_str()), 0);
-  EXPECT_EQ(replace_file("/dev/fd/" + n, kChannel, "one\n"), ReplaceResult::kDone);
-  EXPECT_EQ(replace_file(dir.file("link"), kChannel, "two\n"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), "/dev/fd/" + n, kChannel, "one\n"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), dir.file("link"), kChannel, "two\n"), ReplaceResult::kDone);
   EXPECT_NE(::fcntl(fd, F_GETFD), -1);  // still open: only a copy was closed
   ::close(fd);
   EXPECT_EQ(read_file(dir.file("sink")), "old\none\ntwo\n");
   EXPECT_TRUE(S_ISLNK(stat_of(dir.file("link")).st_mode));
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"link", "sink"}));
   // Not open: refused, and nothing is made anywhere.
-  EXPECT_EQ(replace_file("/dev/fd/" + n, kChannel, "three\n"), ReplaceResult::kCannotCreate);
-  EXPECT_EQ(replace_file(dir.file("link"), kChannel, "three\n"), ReplaceResult::kCannotCreate);
+  EXPECT_EQ(replace_file(channels(), "/dev/fd/" + n, kChannel, "three\n"),
+            ReplaceResult::kCannotCreate);
+  EXPECT_EQ(replace_file(channels(), dir.file("link"), kChannel, "three\n"),
+            ReplaceResult::kCannotCreate);
   EXPECT_TRUE(S_ISLNK(stat_of(dir.file("link")).st_mode));
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"link", "sink"}));
 }
@@ -126,7 +135,9 @@ TEST(ReplaceFileTest, SignalDuringTheWriteLeavesNoTemporaryFile) {
       signal(sig, SIG_DFL);
       close(ready[0]);
       for (bool told = false;; told = true) {
-        if (replace_file(dir.file("out"), kChannel, content) != ReplaceResult::kDone) _exit(1);
+        if (replace_file(channels(), dir.file("out"), kChannel, content) != ReplaceResult::kDone) {
+          _exit(1);
+        }
         if (!told && write(ready[1], "r", 1) != 1) _exit(1);
       }
     }
@@ -160,7 +171,7 @@ TEST(ReplaceFileTest, ANameSwappedBetweenFifoAndLinkNeverWritesTheTarget) {
   ASSERT_TRUE(swapper.ok());
   int done = 0;
   for (int i = 0; i < 400; ++i) {
-    done += replace_file(dir.file("out"), kChannel, "new\n") == ReplaceResult::kDone;
+    done += replace_file(channels(), dir.file("out"), kChannel, "new\n") == ReplaceResult::kDone;
   }
   swapper.stop();
   EXPECT_GT(done, 0);
@@ -172,7 +183,8 @@ TEST(ReplaceFileTest, ANameSwappedBetweenFifoAndLinkNeverWritesTheTarget) {
 TEST(ReplaceFileTest, ANameThatCannotBeLookedAtIsNotReplaced) {
   TempDir dir;
   ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
-  EXPECT_EQ(replace_file(dir.file("loop"), kChannel, "new\n"), ReplaceResult::kCannotCreate);
+  EXPECT_EQ(replace_file(channels(), dir.file("loop"), kChannel, "new\n"),
+            ReplaceResult::kCannotCreate);
   EXPECT_TRUE(S_ISLNK(stat_of(dir.file("loop")).st_mode));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"loop"});
 }

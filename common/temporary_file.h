@@ -13,6 +13,8 @@
 
 namespace suite {
 
+class Channels;
+
 // Makes a new temporary file beside name, its name in temp, watched by
 // watch; its descriptor, or -1 with nothing left behind.
 int make_watched_temporary(const std::string& name, std::string& temp,
@@ -21,6 +23,7 @@ int make_watched_temporary(const std::string& name, std::string& temp,
 // Gives the temporary file's descriptor fd to the channel once its mode
 // is set (mode_set); on any failure closes and removes the file and gives
 // nullptr.
-std::FILE* attach_temporary(int fd, bool mode_set, int32_t channel, const std::string& temp);
+std::FILE* attach_temporary(Channels& channels, int fd, bool mode_set, int32_t channel,
+                            const std::string& temp);
 
 }  // namespace suite

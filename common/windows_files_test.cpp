@@ -28,6 +28,12 @@ using testsupport::write_file;
 
 constexpr int32_t kChannel = 5;
 
+// The test program's file channels, as a program's run owns its own.
+Channels& channels() {
+  static Channels table;
+  return table;
+}
+
 std::wstring wide(const std::string& name) {
   return std::wstring(name.begin(), name.end());  // the tests' names are ASCII
 }
@@ -36,10 +42,10 @@ std::wstring wide(const std::string& name) {
 TEST(WindowsFiles, ReplaceFileMovesOverTheOldFile) {
   TempDir dir;
   write_file(dir.file("out"), "old\r\n");
-  EXPECT_EQ(replace_file(dir.file("out"), kChannel, "new\n"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), dir.file("out"), kChannel, "new\n"), ReplaceResult::kDone);
   EXPECT_EQ(read_file(dir.file("out")), "new\n");  // no CR added
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out"});
-  EXPECT_EQ(replace_file(dir.file("fresh"), kChannel, "x"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), dir.file("fresh"), kChannel, "x"), ReplaceResult::kDone);
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fresh", "out"}));
 }
 
@@ -50,7 +56,7 @@ TEST(WindowsFiles, ReadOnlyFileIsNotReplaced) {
   const std::string name = dir.file("kept");
   write_file(name, "old");
   ASSERT_TRUE(SetFileAttributesW(wide(name).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(replace_file(name, kChannel, "new"), ReplaceResult::kWriteFailed);
+  EXPECT_EQ(replace_file(channels(), name, kChannel, "new"), ReplaceResult::kWriteFailed);
   EXPECT_EQ(read_file(name), "old");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kept"});
   SetFileAttributesW(wide(name).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -65,18 +71,39 @@ TEST(WindowsFiles, AFileHeldOpenIsNotReplaced) {
   HANDLE held = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(replace_file(name, kChannel, "new"), ReplaceResult::kWriteFailed);
+  EXPECT_EQ(replace_file(channels(), name, kChannel, "new"), ReplaceResult::kWriteFailed);
   CloseHandle(held);
   EXPECT_EQ(read_file(name), "old");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"held"});
-  EXPECT_EQ(replace_file(name, kChannel, "new"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), name, kChannel, "new"), ReplaceResult::kDone);
   EXPECT_EQ(read_file(name), "new");
+}
+
+// A regular file that another program holds open without sharing it may
+// not be read: it does not open, and says why, where a folder opens (as
+// every platform's test of open_regular_to_read shows).
+TEST(WindowsFiles, AFileHeldWithoutSharingCannotBeRead) {
+  TempDir dir;
+  const std::string name = dir.file("held");
+  write_file(name, "GIF89a");
+  HANDLE held =
+      CreateFileW(wide(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const OpenToRead opened = open_regular_to_read(name);
+  CloseHandle(held);
+  EXPECT_EQ(opened.file, nullptr);
+  EXPECT_FALSE(opened.opened);
+  EXPECT_EQ(opened.error, EACCES);
+  const OpenToRead again = open_regular_to_read(name);
+  ASSERT_NE(again.file, nullptr);
+  EXPECT_EQ(again.size, 6);
+  std::fclose(again.file);
 }
 
 // NUL is a device: written through, never replaced.
 TEST(WindowsFiles, NulIsWrittenThrough) {
   EXPECT_EQ(node_kind("NUL", true), NodeKind::kSpecial);
-  EXPECT_EQ(replace_file("NUL", kChannel, "gone"), ReplaceResult::kDone);
+  EXPECT_EQ(replace_file(channels(), "NUL", kChannel, "gone"), ReplaceResult::kDone);
 }
 
 TEST(WindowsFiles, NodeKinds) {
@@ -124,8 +151,8 @@ TEST(WindowsFiles, PendingFilePutInPlaceAndDiscarded) {
   write_file(dir.file("script"), "old");
   {
     PendingFile file;
-    ASSERT_TRUE(file.open(dir.file("script"), kChannel));
-    std::fputs("line\n", channel_file(kChannel));
+    ASSERT_TRUE(file.open(channels(), dir.file("script"), kChannel));
+    std::fputs("line\n", channels().file(kChannel));
     ASSERT_TRUE(file.complete());
     ASSERT_TRUE(file.put_in_place());
   }
@@ -133,8 +160,8 @@ TEST(WindowsFiles, PendingFilePutInPlaceAndDiscarded) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"script"});
   {
     PendingFile file;
-    ASSERT_TRUE(file.open(dir.file("other"), kChannel));
-    std::fputs("half", channel_file(kChannel));
+    ASSERT_TRUE(file.open(channels(), dir.file("other"), kChannel));
+    std::fputs("half", channels().file(kChannel));
   }
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"script"});
 }

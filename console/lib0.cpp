@@ -99,7 +99,7 @@ void Dialogue::libini(int32_t channel) {
 void Dialogue::errset(int32_t code) { lib_cm_.lerrc = code; }
 
 void Dialogue::errxit() {
-  suite::channel_close_all();
+  // The run's channels are closed by their owner on the way out.
   suite::program_exit(lib_cm_.lerrc);
 }
 
@@ -200,7 +200,7 @@ bool Dialogue::delete_old(const std::string& path, const std::string& shown) {
   return special;
 }
 
-void Dialogue::opennw(int32_t channel, std::string_view name) {
+void Dialogue::opennw(suite::Channels& channels, int32_t channel, std::string_view name) {
   name = trimmed(name);
   const std::string shown = shown_name(name);
   const std::string path(name);
@@ -210,23 +210,19 @@ void Dialogue::opennw(int32_t channel, std::string_view name) {
   // a link or a file meanwhile is never written into.
   const int fd =
       special ? suite::open_to_write_through(path, false).fd : suite::open_new_file(path);
-  std::FILE* file = fd < 0 ? nullptr : suite::write_stream_of(fd);
-  if (file == nullptr) {
-    fail_twice("*** Unable to open file ", shown, kCheckPermissions);
-  }
-  if (!suite::channel_attach(channel, file, path)) {
-    std::fclose(file);
-    if (!special) std::remove(path.c_str());
+  if (!channels.attach_descriptor(channel, fd, "wb", path)) {
+    if (fd >= 0 && !special) std::remove(path.c_str());
     fail_twice("*** Unable to open file ", shown, kCheckPermissions);
   }
 }
 
-void Dialogue::opennw_pending(int32_t channel, std::string_view name, suite::PendingFile& pending) {
+void Dialogue::opennw_pending(suite::Channels& channels, int32_t channel, std::string_view name,
+                              suite::PendingFile& pending) {
   name = trimmed(name);
   const std::string shown = shown_name(name);
   const std::string path(name);
   delete_old(path, shown);
-  if (!pending.open(path, channel)) {
+  if (!pending.open(channels, path, channel)) {
     fail_twice("*** Unable to open file ", shown, kCheckPermissions);
   }
 }

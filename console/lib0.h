@@ -15,8 +15,9 @@
 #include <string_view>
 
 namespace suite {
+class Channels;
 class PendingFile;
-}
+}  // namespace suite
 
 namespace console {
 
@@ -75,10 +76,10 @@ class Dialogue {
   // Sets the exit code of every later error exit.
   void errset(int32_t code);
 
-  // Closes the open file channels and ends the program with lib_cm.lerrc
-  // (through suite::program_exit). Every end of a program in the library
-  // comes here: after a message through fail, or at once on a key that
-  // breaks the question off.
+  // Ends the program with lib_cm.lerrc (through suite::program_exit); the
+  // run's file channels are closed by their owner on the way out. Every
+  // end of a program in the library comes here: after a message through
+  // fail, or at once on a key that breaks the question off.
   [[noreturn]] void errxit();
 
   // A fatal message: the line as out2 writes it, then errxit, whatever
@@ -106,19 +107,20 @@ class Dialogue {
   // the colon. Asks again until an acceptable key comes.
   void inkey(KeyClass klass, std::string_view good, PromptField& field, char& key);
 
-  // Leaves the channel open on a new, empty file of that name (an old
-  // file or symbolic link of that name is deleted first, and the new file
+  // Leaves the channel of the run's channels open on a new, empty file of
+  // that name (an old file or symbolic link of that name is deleted first, and the new file
   // is created only where none exists, so a link is never followed; a
   // device or FIFO of that name is opened and written through instead).
   // Every failure ends the program with two message lines.
-  void opennw(int32_t channel, std::string_view name);
+  void opennw(suite::Channels& channels, int32_t channel, std::string_view name);
 
   // As opennw, for a file that must never be found half written: the old
   // file or symbolic link of that name is deleted now, the new file is
   // made under a temporary name beside it and left open on the channel,
   // and pending puts it under the name once the caller has completed it
   // (common/pending_file.h). Failures end the program as opennw's do.
-  void opennw_pending(int32_t channel, std::string_view name, suite::PendingFile& pending);
+  void opennw_pending(suite::Channels& channels, int32_t channel, std::string_view name,
+                      suite::PendingFile& pending);
 
   // Busy wait for the given CPU seconds; a negative time ends the program
   // with "*** IDLE: invalid time".
@@ -166,11 +168,12 @@ inline void in2(PromptField& field, int32_t& length, ReplyOrigin* origin = nullp
 inline void inkey(KeyClass klass, std::string_view good, PromptField& field, char& key) {
   dialogue_in_use().inkey(klass, good, field, key);
 }
-inline void opennw(int32_t channel, std::string_view name) {
-  dialogue_in_use().opennw(channel, name);
+inline void opennw(suite::Channels& channels, int32_t channel, std::string_view name) {
+  dialogue_in_use().opennw(channels, channel, name);
 }
-inline void opennw_pending(int32_t channel, std::string_view name, suite::PendingFile& pending) {
-  dialogue_in_use().opennw_pending(channel, name, pending);
+inline void opennw_pending(suite::Channels& channels, int32_t channel, std::string_view name,
+                           suite::PendingFile& pending) {
+  dialogue_in_use().opennw_pending(channels, channel, name, pending);
 }
 
 }  // namespace console

@@ -236,24 +236,25 @@ TEST_F(Lib0Test, InkeyBadPromptsAndClass) {
 class OpennwTest : public Lib0Test {
  protected:
   void TearDown() override {
-    suite::channel_close_all();
+    channels_.close_all();
     Lib0Test::TearDown();
   }
   testsupport::InTempDir dir_;
+  suite::Channels channels_;  // the test run's file channels
 };
 
 TEST_F(OpennwTest, CreatesAFreshFileOnTheChannel) {
   for (const char* old : {"", "old contents\n"}) {
     SCOPED_TRACE(old);
     if (*old != '\0') testsupport::write_file("out.bat", old);
-    const Outcome o = run("", [] { opennw(3, "out.bat   "); });
+    const Outcome o = run("", [this] { opennw(channels_, 3, "out.bat   "); });
     EXPECT_EQ(o.screen, "");
     EXPECT_FALSE(o.exit_code.has_value());
     EXPECT_EQ(testsupport::read_file("out.bat"), "");
-    std::FILE* file = suite::channel_file(3);
+    std::FILE* file = channels_.file(3);
     ASSERT_NE(file, nullptr);
     std::fputs("new\n", file);
-    ASSERT_TRUE(suite::channel_close(3));
+    ASSERT_TRUE(channels_.close(3));
     EXPECT_EQ(testsupport::read_file("out.bat"), "new\n");
   }
 }
@@ -285,10 +286,10 @@ TEST_F(OpennwTest, FailuresShowTheName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     errset(8);
-    const Outcome o = run("", [&] { opennw(2, c.file); });
+    const Outcome o = run("", [&] { opennw(channels_, 2, c.file); });
     EXPECT_EQ(o.screen, c.screen);
     EXPECT_EQ(o.exit_code, 8);
-    EXPECT_EQ(suite::channel_file(2), nullptr);
+    EXPECT_EQ(channels_.file(2), nullptr);
   }
   EXPECT_TRUE(std::filesystem::exists("full/inside"));
 }

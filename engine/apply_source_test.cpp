@@ -17,7 +17,8 @@ namespace {
 // One run over a source held whole in the internal buffer, which a reopen
 // starts again from its first byte, on a text in buffers of 64 bytes.
 struct Loop {
-  std::unique_ptr<RunState> run = std::make_unique<RunState>();
+  suite::Channels channels;  // none opened: the source is the internal buffer
+  std::unique_ptr<RunState> run = std::make_unique<RunState>(channels);
   std::vector<uint8_t> org = std::vector<uint8_t>(64), mod = org, trn = org, mem = org;
   std::vector<uint8_t> buf1 = std::vector<uint8_t>(64), buf2 = buf1;
   CompiledPair pair{64, 0, org.data(), mod.data(), 64, 0, trn.data()};

@@ -31,12 +31,13 @@ const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8
 // reopening the source when asked.
 class DopairTest : public ::testing::Test {
  protected:
+  suite::Channels channels_;  // the test run's file channels
   // A new run, also for a test that starts again halfway.
   void SetUp() override {
-    run_ = std::make_unique<RunState>();
-    suite::channel_close_all();
+    run_ = std::make_unique<RunState>(channels_);
+    channels_.close_all();
   }
-  void TearDown() override { suite::channel_close_all(); }
+  void TearDown() override { channels_.close_all(); }
 
   // The text to work on, in buffers of bufsiz bytes; the first call
   // afterwards starts a new run.
@@ -82,15 +83,15 @@ class DopairTest : public ::testing::Test {
   void open_source(const std::string& source) {
     source_name_ = dir_.file("subs.txt");
     testsupport::write_file(source_name_, source);
-    openru(source_name_, kChannel);
+    openru(channels_, source_name_, kChannel);
   }
 
   // The next call on the file; a reopen is done as a program does it.
   int32_t next() {
     const int32_t result = call(kChannel, source_name_);
     if (result == kReopen) {
-      closu(kChannel, source_name_);
-      openru(source_name_, kChannel);
+      closu(channels_, kChannel, source_name_);
+      openru(channels_, source_name_, kChannel);
     }
     return result;
   }

@@ -114,24 +114,31 @@ Outcome reference_outcome(const reference::Pair& pair, const std::string& text, 
   return o;
 }
 
+// The matcher's tables: large, so one for the whole test program, whose
+// settings a test may change (Matcher::simulate_all).
+MatcherTables& shared_tables() {
+  static MatcherTables tables;
+  return tables;
+}
+
 // The engine applies pair, the reference ref_pair, the same pair as the
 // reference reads it.
 void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const std::string& text,
              int32_t newsiz, const std::string& label, Tally& tally) {
   const int32_t oldlen = static_cast<int32_t>(text.size());
   const Outcome ref = reference_outcome(ref_pair, text, newsiz);
-  static MatcherTables tables;  // large: one for the whole test program
   // The index of the old text: the call may rule the pair out by it, and
   // must keep it for the new text.
   static TextIndex index;
   const Outcome fast = run(
       [&](uint8_t* oldstr, uint8_t* newstr, int32_t& newlen, FoundRecord& found, int32_t& pchang) {
         index.build(oldstr, oldlen);
-        return dosubs(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang, &index);
+        return dosubs(shared_tables(), pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang,
+                      &index);
       },
       text, newsiz);
   ++tally.cases;
-  const Matcher& matcher = tables.get();
+  const Matcher& matcher = shared_tables().get();
   if (!fast.fatal && fast.found.nfound == 0 && !matcher.has_error() &&
       !index.may_match(matcher.original())) {
     ++tally.ruled_out;
@@ -702,12 +709,13 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
       const int len = gen.chance(20) ? gen.below(30) : 100 + gen.below(gen.chance(30) ? 3000 : 500);
       const std::string text = gen.rows(len);
       const int32_t newsiz = gen.chance(70) ? 8000 : gen.below(len * 2 + 6);
-      const int64_t before = Matcher::simulations_for_testing();
+      Matcher& matcher = shared_tables().get();
+      const int64_t before = matcher.simulations();
       compare(store.pair, ref_pair, text, newsiz, label, tally);
-      taken_up += Matcher::simulations_for_testing() - before;
-      Matcher::simulate_all_for_testing(true);
+      taken_up += matcher.simulations() - before;
+      matcher.simulate_all(true);
       compare(store.pair, ref_pair, text, newsiz, label + " (followed at once)", tally);
-      Matcher::simulate_all_for_testing(false);
+      matcher.simulate_all(false);
     }
     EXPECT_GT(tally.found, tally.cases / 5);
     EXPECT_GT(tally.out_of_storage, 20);

@@ -51,6 +51,7 @@ class LineReader {
   LineReader(RunState& run, int32_t channel, std::string_view name, const std::string& suffix)
       : state_(run.getsub_state),
         ciobuf_(run.ciobuf),
+        channels_(run.channels),
         channel_(channel),
         name_(name),
         suffix_(suffix) {}
@@ -64,7 +65,7 @@ class LineReader {
   // else may not wait at the ends.
   Event next(uint8_t& byte) {
     for (;;) {
-      const int32_t result = getchr(ciobuf_, channel_, byte);
+      const int32_t result = getchr(ciobuf_, channels_, channel_, byte);
       if (result == 1) {
         state_.eof = true;
         if (cr_) place("Carriage return", state_.linect);
@@ -149,6 +150,7 @@ class LineReader {
  private:
   GetsubState& state_;
   Ciobuf& ciobuf_;
+  const suite::Channels& channels_;
   int32_t channel_;
   std::string_view name_;
   const std::string& suffix_;

@@ -22,7 +22,8 @@ struct GetsubState {
 struct RunState;
 
 // sbname holds the name with its used length (namlen = sbname.size()). A
-// source of channel 0 or below is the run's internal text buffer.
+// source of channel 0 or below is the run's internal text buffer; one
+// above is a channel of the run's table (run.channels).
 void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair& pair);
 
 }  // namespace engine

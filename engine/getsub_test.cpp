@@ -16,8 +16,8 @@
 #include "engine/run_state.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/pair_store.h"
-#include "tests/support/run.h"
 #include "tests/support/platform.h"
+#include "tests/support/run.h"
 
 namespace engine {
 namespace {
@@ -39,12 +39,13 @@ std::string place(const std::string& text, int line, const std::string& name = "
 
 class GetsubTest : public ::testing::Test {
  protected:
+  suite::Channels channels_;  // the test run's file channels
   // A new run, also for each case of a table.
   void SetUp() override {
-    run_ = std::make_unique<RunState>();
-    suite::channel_close_all();
+    run_ = std::make_unique<RunState>(channels_);
+    channels_.close_all();
   }
-  void TearDown() override { suite::channel_close_all(); }
+  void TearDown() override { channels_.close_all(); }
 
   // Makes the internal buffer hold exactly these bytes as the source.
   void load(const std::string& source) {
@@ -357,7 +358,7 @@ TEST_F(GetsubTest, RewindReadsTheFileAgainFromItsFirstLine) {
     SetUp();
     const std::string name = dir_.file("subs.txt");
     testsupport::write_file(name, "a\nb\n" + tail);
-    openru(name, 1);
+    openru(channels_, name, 1);
     PairStore store;
     ASSERT_EQ(call(store, 1, name).code, -1);
     EXPECT_EQ(store.org_text(1), "a");
@@ -366,9 +367,9 @@ TEST_F(GetsubTest, RewindReadsTheFileAgainFromItsFirstLine) {
     EXPECT_EQ(store.mod_text(1), "r");
     EXPECT_FALSE(run_->getsub_state.eof);
     EXPECT_EQ(run_->getsub_state.linect, 4);
-    closu(1, name);
+    closu(channels_, 1, name);
     testsupport::write_file(name, "a\nb\n\\&\n" + tail);  // now with a faulty pair
-    openru(name, 1);
+    openru(channels_, name, 1);
     ASSERT_EQ(call(store, 1, name).code, -1);
     EXPECT_EQ(store.org_text(1), "a");
     EXPECT_EQ(store.trn_text(1), "b");
@@ -392,11 +393,11 @@ TEST_F(GetsubTest, AnUnreadableSourceNamesTheFile) {
   // A folder opens but cannot be read; on Windows it does not open.
   if (testsupport::kWindows) {
     suite::CaptureOutputForTesting capture;
-    EXPECT_THROW(openru(dir_.path(), 2), suite::ProgramExit);
+    EXPECT_THROW(openru(channels_, dir_.path(), 2), suite::ProgramExit);
     EXPECT_EQ(capture.text(), fatal_line("Unable to open file " + dir_.path()));
     return;
   }
-  openru(dir_.path(), 2);
+  openru(channels_, dir_.path(), 2);
   PairStore store;
   Outcome o = call(store, 2, dir_.path());
   EXPECT_EQ(o.code, 1);

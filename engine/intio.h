@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The internal text buffer ciobuf: 20000 bytes that can stand in for the
-// substitutions file. A program that feeds the engine from memory loads one
-// pair at a time with setbuf and reads it through getchr on channel 0. The
-// buffer is part of the engine's run state (engine/run_state.h).
+// The internal text buffer ciobuf (the engine's one name for it; see the
+// glossary in engine/run_state.h for the names its messages use): 20000
+// bytes that can stand in for the substitutions file. A program that feeds the engine from memory
+// loads one pair at a time with setbuf and reads it through getchr on channel 0. The buffer is part
+// of the engine's run state (engine/run_state.h).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@
 namespace engine {
 namespace {
 
+// The channels of a run that opens no file: channel 0 is the internal buffer.
+const suite::Channels kNoFiles;
+
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // Loads the two texts; returns the fatal line written, or "" when setbuf returned.
@@ -32,7 +35,7 @@ std::string load(Ciobuf& ciobuf, const std::string& org, const std::string& trn)
 std::string drain(Ciobuf& ciobuf) {
   std::string out;
   uint8_t byte = 0;
-  for (int32_t r; (r = getchr(ciobuf, 0, byte)) == 0;) out += static_cast<char>(byte);
+  for (int32_t r; (r = getchr(ciobuf, kNoFiles, 0, byte)) == 0;) out += static_cast<char>(byte);
   return out;
 }
 
@@ -43,8 +46,8 @@ TEST(IntioTest, GetchrOnChannelZeroReadsBothLinesThenEndForever) {
   EXPECT_EQ(drain(ciobuf), std::string("ab\0\xff\n\r\nx\n", 9));
   uint8_t byte = 'q';
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(getchr(ciobuf, 0, byte), 1);
-    EXPECT_EQ(getchr(ciobuf, -5, byte), 1);
+    EXPECT_EQ(getchr(ciobuf, kNoFiles, 0, byte), 1);
+    EXPECT_EQ(getchr(ciobuf, kNoFiles, -5, byte), 1);
   }
   EXPECT_EQ(byte, 'q');  // left unchanged at the end
 }
@@ -54,7 +57,7 @@ TEST(IntioTest, SetbufStartsOverAndEmptyTextsGiveTwoLineEnds) {
   inibuf(ciobuf);
   ASSERT_EQ(load(ciobuf, "first", "pair"), "");
   uint8_t byte = 0;
-  ASSERT_EQ(getchr(ciobuf, 0, byte), 0);
+  ASSERT_EQ(getchr(ciobuf, kNoFiles, 0, byte), 0);
   EXPECT_EQ(byte, 'f');
   ASSERT_EQ(load(ciobuf, "", ""), "");
   EXPECT_EQ(drain(ciobuf), "\n\n");
@@ -93,7 +96,7 @@ TEST(IntioTest, GetbufAfterInibufReportsEndAtOnce) {
   getbuf(ciobuf, byte, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(byte, 'z');
-  EXPECT_EQ(getchr(ciobuf, 0, byte), 1);
+  EXPECT_EQ(getchr(ciobuf, kNoFiles, 0, byte), 1);
 }
 
 }  // namespace

@@ -53,14 +53,15 @@ std::string all_bytes() {
 
 class IoTest : public ::testing::Test {
  protected:
-  void TearDown() override { suite::channel_close_all(); }
+  suite::Channels channels_;  // the test run's file channels
+  void TearDown() override { channels_.close_all(); }
 
   // Reads the named file with the given capacity into a buffer that has a
   // guard byte behind the capacity.
   Outcome read(const std::string& name, int32_t capacity, int32_t& count, std::string& data) {
     std::vector<uint8_t> buf(static_cast<size_t>(capacity) + 1, 0xA5);
     count = -7;
-    Outcome o = run([&] { readfu(name, 4, capacity, count, buf.data()); });
+    Outcome o = run([&] { readfu(channels_, name, 4, capacity, count, buf.data()); });
     EXPECT_EQ(buf.back(), 0xA5) << "written past the capacity";
     if (o.code == -1) data.assign(reinterpret_cast<const char*>(buf.data()), count);
     return o;
@@ -85,7 +86,7 @@ TEST_F(IoTest, ReadfuReadsWholeFilesUpToTheCapacity) {
     EXPECT_EQ(o.text, "");
     EXPECT_EQ(count, static_cast<int32_t>(c.content.size()));
     EXPECT_EQ(data, c.content);
-    EXPECT_EQ(suite::channel_file(4), nullptr) << "channel left open";
+    EXPECT_EQ(channels_.file(4), nullptr) << "channel left open";
   }
 }
 
@@ -108,16 +109,16 @@ TEST_F(IoTest, OpeningAndReadingFailuresNameTheFile) {
     std::function<void()> body;
     std::string line;
   } cases[] = {
-      {[&] { openru(missing, 2); }, fatal_line("File not found: " + missing)},
-      {[&] { openru(long_component, 2); },
+      {[&] { openru(channels_, missing, 2); }, fatal_line("File not found: " + missing)},
+      {[&] { openru(channels_, long_component, 2); },
        fatal_line("Disk error looking for file " + long_component)},
-      {[&] { openwu(long_component, 2); },
+      {[&] { openwu(channels_, long_component, 2); },
        fatal_line("Disk error looking for file " + long_component)},
-      {[&] { openwu(dir_.file("nodir/out.txt"), 2); },
+      {[&] { openwu(channels_, dir_.file("nodir/out.txt"), 2); },
        fatal_line("Unable to open file " + dir_.file("nodir/out.txt"))},
-      {[&] { closu(9, "never.txt"); }, fatal_line("Disk error closing file never.txt")},
+      {[&] { closu(channels_, 9, "never.txt"); }, fatal_line("Disk error closing file never.txt")},
       // A folder opens as a stream but cannot be read.
-      {[&] { readfu(dir_.path(), 2, 10, count, buf); },
+      {[&] { readfu(channels_, dir_.path(), 2, 10, count, buf); },
        fatal_line("Error reading file " + dir_.path())},
   };
   for (const Case& c : cases) {
@@ -135,11 +136,12 @@ TEST_F(IoTest, EveryByteSurvivesAReadAndWriteRoundTrip) {
   int32_t count;
   std::string data;
   ASSERT_EQ(read(in, 1000, count, data).code, -1);
-  Outcome o = run([&] { writfu(out, static_cast<int32_t>(out.size()), 5, 0, count, bytes(data)); });
+  Outcome o = run(
+      [&] { writfu(channels_, out, static_cast<int32_t>(out.size()), 5, 0, count, bytes(data)); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.text, "");
   EXPECT_EQ(read_file(out), all_bytes());
-  EXPECT_EQ(suite::channel_file(5), nullptr) << "channel left open";
+  EXPECT_EQ(channels_.file(5), nullptr) << "channel left open";
 }
 
 TEST_F(IoTest, WritfuReplacesAnExistingFileAsANewFile) {
@@ -147,7 +149,8 @@ TEST_F(IoTest, WritfuReplacesAnExistingFileAsANewFile) {
   write_file(name, "old content that is longer than the new one");
   ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
   const std::string fresh = "new";
-  Outcome o = run([&] { writfu(name, static_cast<int32_t>(name.size()), 3, 0, 3, bytes(fresh)); });
+  Outcome o = run(
+      [&] { writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0, 3, bytes(fresh)); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(read_file(name), fresh);
   EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"page.html"});
@@ -161,14 +164,16 @@ TEST_F(IoTest, WritfuReplacesAnExistingFileAsANewFile) {
 TEST_F(IoTest, WritfuUsesTheNameWithItsGivenLength) {
   const std::string name = dir_.file("a.txt");
   const std::string padded = name + "   ";
-  Outcome o = run([&] { writfu(padded, static_cast<int32_t>(name.size()), 3, 0, 2, bytes("ok")); });
+  Outcome o = run(
+      [&] { writfu(channels_, padded, static_cast<int32_t>(name.size()), 3, 0, 2, bytes("ok")); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(read_file(name), "ok");
 }
 
 TEST_F(IoTest, WritfuWithoutFolderForTheTemporaryFileCannotOpen) {
   const std::string name = dir_.file("nodir/out.txt");
-  Outcome o = run([&] { writfu(name, static_cast<int32_t>(name.size()), 3, 0, 1, bytes("x")); });
+  Outcome o =
+      run([&] { writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0, 1, bytes("x")); });
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.text, fatal_line("Unable to open file " + name));
 }
@@ -177,12 +182,12 @@ TEST_F(IoTest, OpenwuDeletesTheOldFileAndCreatesAnEmptyOne) {
   const std::string name = dir_.file("out.txt");
   write_file(name, "old");
   Outcome o = run([&] {
-    openwu(name, 6);
-    writfu("", 0, 6, 0, 2, bytes("ab"));  // the channel stays open
-    writfu("", -1, 6, 0, 1, bytes("c"));  // and is closed
+    openwu(channels_, name, 6);
+    writfu(channels_, "", 0, 6, 0, 2, bytes("ab"));  // the channel stays open
+    writfu(channels_, "", -1, 6, 0, 1, bytes("c"));  // and is closed
   });
   EXPECT_EQ(o.code, -1);
-  EXPECT_EQ(suite::channel_file(6), nullptr);
+  EXPECT_EQ(channels_.file(6), nullptr);
   EXPECT_EQ(read_file(name), "abc");
 }
 
@@ -192,8 +197,8 @@ TEST_F(IoTest, WritfuOnAChannelThatCannotTakeBytesNamesTheChannel) {
   for (int32_t namlen : {0, -1, -2}) {
     SCOPED_TRACE(namlen);
     Outcome o = run([&] {
-      openru(name, 7);  // read only: the byte write fails
-      writfu("", namlen, 7, 0, 1, bytes("x"));
+      openru(channels_, name, 7);  // read only: the byte write fails
+      writfu(channels_, "", namlen, 7, 0, 1, bytes("x"));
     });
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.text, fatal_line("Unable to close a file.  Check free disk space.  I/O: 7"));
@@ -218,8 +223,8 @@ TEST_F(IoTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     const std::string big(50000, 'b');
     Outcome o = run([&] {
-      writfu(name, static_cast<int32_t>(name.size()), 3, 0, static_cast<int32_t>(big.size()),
-             bytes(big));
+      writfu(channels_, name, static_cast<int32_t>(name.size()), 3, 0,
+             static_cast<int32_t>(big.size()), bytes(big));
     });
     const std::string report = std::to_string(o.code) + "|" + o.text;
     if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(3);

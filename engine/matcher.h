@@ -97,10 +97,11 @@ class Matcher {
   }
 
   // With on, every original that cannot end the program is searched by
-  // following all attempts at once from its first search.
-  static void simulate_all_for_testing(bool on) { simulate_all_ = on; }
-  // How many searches have taken that up since the program started.
-  static int64_t simulations_for_testing() { return simulations_; }
+  // following all attempts at once from its first search: a setting of
+  // this matcher, for the tests that hold the two searches side by side.
+  void simulate_all(bool on) { simulate_all_ = on; }
+  // How many searches of this matcher have taken that up.
+  int64_t simulations() const { return simulations_; }
 
  private:
   // The simulation: for originals of more than kFewElements elements and
@@ -142,8 +143,8 @@ class Matcher {
   // attempt at that start; simulated_start_ is -1 once it is used.
   int32_t simulated_start_ = -1;
   int32_t simulated_end_ = -1;
-  static inline bool simulate_all_ = false;
-  static inline int64_t simulations_ = 0;
+  bool simulate_all_ = false;
+  int64_t simulations_ = 0;
 };
 
 }  // namespace engine

@@ -79,7 +79,7 @@ void check_search(const std::string& original, const std::string& text) {
   }
   // Followed all at once, the search stops at the first start that
   // succeeds, and an attempt at any start answers as the walk did.
-  Matcher::simulate_all_for_testing(true);
+  matcher.simulate_all(true);
   matcher.compile(pair, bytes(text), len);
   for (int32_t i = 0; i <= len; ++i) {
     const int32_t first = first_match[static_cast<size_t>(i)];
@@ -102,7 +102,7 @@ void check_search(const std::string& original, const std::string& text) {
       ASSERT_LE(end, first_match[static_cast<size_t>(s) + 1]) << original;
     }
   }
-  Matcher::simulate_all_for_testing(false);
+  matcher.simulate_all(false);
 }
 
 TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {

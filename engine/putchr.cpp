@@ -3,12 +3,10 @@
 
 #include <cstdio>
 
-#include "common/channels.h"
-
 namespace engine {
 
-int32_t putchr(int32_t channel, uint8_t byte) {
-  std::FILE* file = suite::channel_file(channel);
+int32_t putchr(const suite::Channels& channels, int32_t channel, uint8_t byte) {
+  std::FILE* file = channels.file(channel);
   if (file == nullptr) return 1;
   return std::putc(byte, file) == EOF ? 1 : 0;
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The engine's run state: everything the driver, the pair compiler, the
 // internal text buffer, the matcher and the rewind watch keep from one
-// call to the next. A program creates one for its run, and a test, a bench
-// round or a fuzz input one of its own, so two runs never share leftovers.
-// The arrays the state works on belong to the caller and are passed on
-// every call.
+// call to the next, and the program's file channels that the source is
+// read from. A program creates one for its run over the channel table it
+// owns (common/channels.h), and a test, a bench round or a fuzz input one
+// of its own, so two runs never share leftovers. The arrays the state
+// works on belong to the caller and are passed on every call.
 //
 // Words, one meaning each, in all of the engine:
 // - run: the calls of dopair from the first one (or one with reset) until
@@ -13,10 +14,18 @@
 //   rewind (engine/pass_watch.h).
 // - streak: the bytes of the text a repetition takes (engine/matcher.h);
 //   never called a run.
+// - internal text buffer: the run's ciobuf (engine/intio.h), which holds
+//   a pair in memory in place of a substitutions file. It is the source
+//   of channel 0 or below; the messages about it call it the "internal
+//   unit" and name the source of its lines "sys_fil", as a file's lines
+//   are named by the file's name.
+// - channel: a number of the program's file table (common/channels.h);
+//   the source of a run is one above 0, or the internal text buffer.
 #pragma once
 
 #include <cstdint>
 
+#include "common/channels.h"
 #include "engine/dopair.h"
 #include "engine/dosubs.h"
 #include "engine/getsub.h"
@@ -27,6 +36,11 @@
 namespace engine {
 
 struct RunState {
+  explicit RunState(suite::Channels& file_channels) : channels(file_channels) {}
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+  suite::Channels& channels;   // the program's file channels: a source above 0
   Cmpair cmpair{};             // selection levels, result record, run totals
   bool init = true;            // dopair's first call of the run is still to come
   GetsubState getsub_state{};  // the compiler's eof and linect

@@ -110,7 +110,8 @@ class TextIndexRunTest : public ::testing::Test {
   CompiledPair pair_{128, 0, org_.data(), mod_.data(), 128, 0, trn_.data()};
   Memory mem_{64, -1, memstr_.data()};
   TextBuffers text_{};
-  RunState run_;
+  suite::Channels channels_;  // none opened: the source is the internal buffer
+  RunState run_{channels_};
   int32_t reset_ = 1;
 };
 

@@ -104,8 +104,9 @@ void check_state(const engine::Cmpair& cm, const engine::TextBuffers& text,
 // Reads the source from a file channel; "\r" closes and reopens it.
 class ChannelSource {
  public:
-  explicit ChannelSource(std::string_view source) : bytes_(source) {}
-  ~ChannelSource() { suite::channel_close(kSourceChannel); }
+  ChannelSource(suite::Channels& channels, std::string_view source)
+      : channels_(channels), bytes_(source) {}
+  ~ChannelSource() { channels_.close(kSourceChannel); }
   ChannelSource(const ChannelSource&) = delete;
   ChannelSource& operator=(const ChannelSource&) = delete;
 
@@ -114,17 +115,19 @@ class ChannelSource {
     // ends at once.
     std::FILE* f = bytes_.empty() ? std::fopen("/dev/null", "rb")
                                   : fmemopen(bytes_.data(), bytes_.size(), "rb");
-    return f != nullptr && suite::channel_attach(kSourceChannel, f, kSourceName);
+    return f != nullptr && channels_.attach(kSourceChannel, f, kSourceName);
   }
 
  private:
+  suite::Channels& channels_;
   std::string bytes_;
 };
 
 // The engine's state of every input, begun anew for each: the matcher's
 // tables stay taken, so that an input costs what a pair of a long run does.
 engine::RunState& engine_state() {
-  static engine::RunState state;
+  static suite::Channels channels;
+  static engine::RunState state(channels);
   return state;
 }
 
@@ -244,16 +247,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.verbos = (options >> 2) & 1;
   run.max_reopens = source.size() <= kShortSource ? caps.short_source_reopens : kReopens;
 
-  suite::channel_close_all();
+  state.channels.close_all();
   {
     suite::CaptureOutputForTesting capture;
     try {
       switch (kRoads[options & 3]) {
         case Road::kChannel: {
-          ChannelSource channel(source);
+          ChannelSource channel(state.channels, source);
           if (!channel.open()) break;
-          apply_all(run, kSourceChannel, kSourceName, [&channel] {
-            suite::channel_close(kSourceChannel);
+          apply_all(run, kSourceChannel, kSourceName, [&channel, &state] {
+            state.channels.close(kSourceChannel);
             return channel.open();
           });
           break;
@@ -270,6 +273,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (run.repeating) broken("a pass found to repeat ended the program");
     }
   }
-  suite::channel_close_all();
+  state.channels.close_all();
   return 0;
 }

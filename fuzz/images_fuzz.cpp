@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // An orderly stop with its message.
     }
   }
-  suite::channel_close_all();
+  run.channels.close_all();
   check_table();
   return 0;
 }

@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <string>
 
-#include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
@@ -150,7 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::broken("a control reached the screen");
     }
   }
-  suite::channel_close_all();
   if (keys.key_mode_depth() != 0) fuzz::broken("key mode left on");
   if (code == 0) {
     check_complete_scripts();

@@ -25,7 +25,6 @@
 #include <map>
 #include <string>
 
-#include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
@@ -124,7 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::broken("a control reached the screen");
     }
   }
-  suite::channel_close_all();
 
   auto after = folder();
   const auto page = after.find("./picswap-preview.html");

@@ -38,7 +38,6 @@
 #include <string>
 #include <vector>
 
-#include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
@@ -99,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::broken("a control reached the screen");
     }
   }
-  suite::channel_close_all();
   ::close(sink);
   if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
   const bool replaced = testsupport::file_bytes("o").value_or("<none>") != "old";

@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <string>
 
-#include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "common/shown_text.h"
@@ -155,7 +154,6 @@ int run_with_keys(std::string_view keys) {
       fuzz::broken("a control reached the screen");
     }
   }
-  suite::channel_close_all();
 #ifdef RUNHEAD_FUZZ_LINE_MODE
   ::close(fd);
 #else

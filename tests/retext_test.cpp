@@ -543,3 +543,141 @@ TEST(RetextExample, FixesTheExamplePage) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// retext -i: one substitutions file over several files, each replaced in
+// place as by a run of its own.
+
+namespace in_place {
+
+const std::string kInPlaceUsage = "Usage: retext -i substitutions_file file... [-{v|V}]\n";
+
+// Each case writes fix.subs ("a" -> "b", stop test at the end of a pass
+// that a rewind repeats) and the files p1 "banana", p2 "xyz", p3 "aa".
+struct FormCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string out;
+  int exit_code;
+  std::vector<std::string> contents;  // of p1, p2, p3, "-i" and out.txt afterwards
+};
+
+TEST(RetextInPlace, CommandLinesOldAndNew) {
+  const std::string none = "<none>";
+  const FormCase cases[] = {
+      {"old form unchanged",
+       {"fix.subs", "p1", "out.txt"},
+       "",
+       0,
+       {"banana", "xyz", "aa", "-i\nc\n", "bbnbnb"}},
+      {"old form with -v",
+       {"fix.subs", "p1", "out.txt", "-v"},
+       summary(3, 3, 0, 0),
+       0,
+       {"banana", "xyz", "aa", "-i\nc\n", "bbnbnb"}},
+      {"a substitutions file named -i, given as ./-i",
+       {"./-i", "p1", "out.txt"},
+       "",
+       0,
+       {"banana", "xyz", "aa", "-i\nc\n", none}},
+      {"-i over three files",
+       {"-i", "fix.subs", "p1", "p2", "p3"},
+       "",
+       0,
+       {"bbnbnb", "xyz", "bb", "-i\nc\n", none}},
+      {"-i over one file",
+       {"-i", "fix.subs", "p3"},
+       "",
+       0,
+       {"banana", "xyz", "bb", "-i\nc\n", none}},
+      {"-i with the file -i as ./-i",
+       {"-i", "./-i", "p1", "./-i"},
+       "",
+       0,
+       {"banana", "xyz", "aa", "c\nc\n", none}},
+      {"-i -v over two files",
+       {"-i", "fix.subs", "p1", "p2", "-v"},
+       "p1:\n" + summary(3, 3, 0, 0) + "p2:\n" + summary(0, 0, 1, 0) + "All 2 files, 1 changed:\n" +
+           summary(3, 3, 1, 0),
+       0,
+       {"bbnbnb", "xyz", "aa", "-i\nc\n", none}},
+      {"-i without a file",
+       {"-i", "fix.subs"},
+       kInPlaceUsage,
+       1,
+       {"banana", "xyz", "aa", "-i\nc\n", none}},
+      {"-i with only a flag",
+       {"-i", "fix.subs", "-v"},
+       kInPlaceUsage,
+       1,
+       {"banana", "xyz", "aa", "-i\nc\n", none}},
+      {"-i alone", {"-i"}, kInPlaceUsage, 1, {"banana", "xyz", "aa", "-i\nc\n", none}},
+      {"-i with a blank name",
+       {"-i", "fix.subs", "p1", " "},
+       kInPlaceUsage,
+       1,
+       {"banana", "xyz", "aa", "-i\nc\n", none}},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("fix.subs"), "a\nb\n");
+    write_file(dir.file("-i"), "-i\nc\n");
+    write_file(dir.file("p1"), "banana");
+    write_file(dir.file("p2"), "xyz");
+    write_file(dir.file("p3"), "aa");
+    const RunResult r = retext(dir, c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    const char* names[] = {"p1", "p2", "p3", "-i", "out.txt"};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(testsupport::file_bytes(dir.file(names[i])).value_or(none), c.contents[i])
+          << names[i];
+    }
+  }
+}
+
+// Totals, rewinds and stop tests start afresh with each file: each file's
+// passes shorten it until a pass of its own changes nothing, and its
+// summary counts its own strings only.
+TEST(RetextInPlace, EachFileIsARunOfItsOwn) {
+  TempDir dir;
+  write_file(dir.file("fix.subs"), "\\x\nab\nb\n\\r");
+  write_file(dir.file("p1"), "aaab");
+  write_file(dir.file("p2"), "aab-ab");
+  const RunResult r = retext(dir, {"-i", "fix.subs", "p1", "p2", "-v"});
+  EXPECT_EQ(r.out, "p1:\n" + summary(3, 3, 1, 0) + "p2:\n" + summary(3, 3, 1, 0) +
+                       "All 2 files, 2 changed:\n" + summary(6, 6, 2, 0));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(read_file(dir.file("p1")), "b");
+  EXPECT_EQ(read_file(dir.file("p2")), "b-b");
+}
+
+// An error in the third of five files: its message, then the line that
+// names the file; the files before it are replaced, it and those after it
+// are not, and no temporary file is left. A replaced file keeps its mode.
+TEST(RetextInPlace, AnErrorInTheThirdOfFiveFiles) {
+  TempDir dir;
+  write_file(dir.file("fix.subs"), "a\naa\n");
+  const std::string big(900000 / 2 + 1, 'a');
+  const std::vector<std::string> before = {"a1", "a2", big, "a4", "a5"};
+  const std::vector<std::string> names = {"p1", "p2", "p3", "p4", "p5"};
+  for (int i = 0; i < 5; ++i) write_file(dir.file(names[i]), before[i]);
+  std::filesystem::permissions(dir.file("p2"), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write |
+                                                   std::filesystem::perms::group_read);
+  const RunResult r = retext(dir, {"-i", "fix.subs", "p1", "p2", "p3", "p4", "p5"});
+  EXPECT_EQ(r.out, fatal_line("Out of storage.  Buffer size is 900000") +
+                       "retext: stopped at p3: it and the files after it are unchanged.\n");
+  EXPECT_EQ(r.exit_code, 1);
+  const std::vector<std::string> after = {"aa1", "aa2", big, "a4", "a5"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(read_file(dir.file(names[i])), after[i]) << names[i];
+  }
+  EXPECT_EQ(folder_names(dir), (std::set<std::string>{"fix.subs", "p1", "p2", "p3", "p4", "p5"}));
+  EXPECT_EQ(std::filesystem::status(dir.file("p2")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
+}  // namespace in_place

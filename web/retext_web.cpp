@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/channels.h"
 #include "common/program_exit.h"
 #include "programs/retext/retext_run.h"
 
@@ -26,9 +25,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int retext_web_run(const char* mode) {
   const int argc = flag[0] != '\0' ? 5 : 4;
   // The command line is never "--help" nor "--version": no help text.
   const int code = suite::run_main({"retext", 1, ""}, retext::retext_run, argc, argv);
-  // A run that ended through its exit leaves its files open: the next
-  // run starts with none.
-  suite::channel_close_all();
   std::fflush(stdout);
   return code;
 }

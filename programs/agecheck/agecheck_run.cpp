@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "programs/agecheck/agecheck_run.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +16,11 @@ namespace {
 constexpr std::size_t kNameSize = 256;
 constexpr std::string_view kCrashed = "*** agecheck: crashed.  Check file specifications.";
 
-// Writes one message line, led by one blank, and gives the error code. A
-// file name in it is shown without its controls.
-int fail(std::string_view text) {
+// Writes one message line, led by one blank, and gives the error code for
+// the caller to return: agecheck never ends the program on its own (the
+// word fail is the console's, for a routine that ends it). A file name in
+// the line is shown without its controls.
+int report_error(std::string_view text) {
   std::string line = " ";
   line.append(suite::shown_text(text));
   line.push_back('\n');
@@ -45,45 +45,43 @@ enum class Presence { kPresent, kMissing, kUnknown };
 // seconds; kUnknown when the question itself failed (no permission to
 // search a folder, a name too long, ...). The file is never opened, so a
 // FIFO or a device is looked at without waiting for it.
-Presence presence(const std::string& name, long long& modified) {
-  struct stat st;
-  if (::stat(name.c_str(), &st) == 0) {
-    modified = static_cast<long long>(st.st_mtime);
-    return Presence::kPresent;
+Presence presence(const std::string& name, int64_t& modified) {
+  switch (suite::modification_time(name, modified)) {
+    case suite::NodeKind::kNone:
+      return Presence::kMissing;
+    case suite::NodeKind::kUnknown:
+      return Presence::kUnknown;
+    default:
+      return Presence::kPresent;
   }
-  if (errno != ENOENT && errno != ENOTDIR) return Presence::kUnknown;
-  // The system's own answer, where the C runtime's says only "missing"
-  // (on Windows, also for a name too long to be).
-  return suite::node_kind(name, true) == suite::NodeKind::kUnknown ? Presence::kUnknown
-                                                                   : Presence::kMissing;
 }
 
 }  // namespace
 
 int agecheck_run(int argc, const char* const* argv) {
-  if (argc != 3) return fail("Usage: agecheck file1 file2");
+  if (argc != 3) return report_error("Usage: agecheck file1 file2");
   std::string names[2];
   for (int i = 0; i < 2; ++i) {
     const std::optional<std::string> name = file_name(argv[i + 1]);
-    if (!name) return fail("*** agecheck: file specification longer than 256 characters");
-    if (name->empty()) return fail("*** agecheck: blank file specification");
+    if (!name) return report_error("*** agecheck: file specification longer than 256 characters");
+    if (name->empty()) return report_error("*** agecheck: blank file specification");
     names[i] = *name;
   }
 
-  long long time1 = 0;
-  long long time2 = 0;
+  int64_t time1 = 0;
+  int64_t time2 = 0;
   switch (presence(names[0], time1)) {
     case Presence::kUnknown:
-      return fail(kCrashed);
+      return report_error(kCrashed);
     case Presence::kMissing:
-      return fail("*** agecheck: " + names[0] + " does not exist");
+      return report_error("*** agecheck: " + names[0] + " does not exist");
     case Presence::kPresent:
       break;
   }
   // A file2 that cannot be looked for is an error, not a missing file.
   switch (presence(names[1], time2)) {
     case Presence::kUnknown:
-      return fail(kCrashed);
+      return report_error(kCrashed);
     case Presence::kMissing:
       return kNewer;
     case Presence::kPresent:

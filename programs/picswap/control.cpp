@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/channels.h"
 #include "console/lib0.h"
 #include "programs/picswap/picswap.h"
 
@@ -14,8 +13,8 @@ namespace picswap {
 namespace {
 
 // One header line of picswap.ind into a field of that width.
-void header_line(int32_t width, char* field) {
-  if (!read_control_line(width, field)) {
+void header_line(const suite::Channels& channels, int32_t width, char* field) {
+  if (!read_control_line(channels, width, field)) {
     console::fail("*** picswap: premature end to picswap.ind!");
   }
 }
@@ -29,8 +28,8 @@ bool prefix_byte(char c) {
 
 // Line 1: "*" or "_" as its first character (the rest of the line is
 // ignored), or a prefix of prefix bytes followed by nothing but blanks.
-void read_prefix(ListPrefix& imgpfx) {
-  header_line(kLongLine, imgpfx.text.data());
+void read_prefix(const suite::Channels& channels, ListPrefix& imgpfx) {
+  header_line(channels, kLongLine, imgpfx.text.data());
   const std::string_view line(imgpfx.text.data(), kLongLine);
   if (line[0] == '*' || line[0] == '_') {
     imgpfx = ListPrefix(line[0]);
@@ -47,20 +46,19 @@ void read_prefix(ListPrefix& imgpfx) {
 }  // namespace
 
 void open_control(Run& run) {
-  std::FILE* control = std::fopen("picswap.ind", "rb");
-  if (control == nullptr || !suite::channel_attach(kControlChannel, control, "picswap.ind")) {
+  if (!run.channels.open(kControlChannel, "picswap.ind", "rb")) {
     console::fail("*** picswap: Unable to open input file picswap.ind?!");
   }
-  read_prefix(run.imgpfx);
-  header_line(1, &run.dirdel);
+  read_prefix(run.channels, run.imgpfx);
+  header_line(run.channels, 1, &run.dirdel);
   if (run.dirdel != '/' && run.dirdel != '\\') {
     console::fail("*** picswap: invalid directory delimiter in input file picswap.ind !");
   }
 }
 
-bool read_control_line(int32_t width, char* field) {
+bool read_control_line(const suite::Channels& channels, int32_t width, char* field) {
   std::fill(field, field + width, ' ');
-  std::FILE* file = suite::channel_file(kControlChannel);
+  std::FILE* file = channels.file(kControlChannel);
   if (file == nullptr) console::fail("*** picswap: Unable to read input file picswap.ind?!");
   int32_t column = 0;
   bool any = false;

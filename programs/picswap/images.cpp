@@ -384,10 +384,10 @@ void handle_record(Run& run, Record& rec, const KeepDescription& keep) {
 
 }  // namespace
 
-void write_description_file(int32_t /*entry*/, const JpegEntry& jpeg,
+void write_description_file(suite::Channels& channels, const JpegEntry& jpeg,
                             std::string_view description) {
   const std::string jpd = description_name(jpeg.name());
-  engine::writfu(jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
+  engine::writfu(channels, jpd, static_cast<int32_t>(jpd.size()), kDescChannel, kRecordCapacity,
                  static_cast<int32_t>(description.size()),
                  reinterpret_cast<const uint8_t*>(description.data()));
 }
@@ -399,20 +399,27 @@ bool any_matched(const JpegTable& table) {
   return false;
 }
 
+void read_image_list(Run& run) {
+  read_image_list(run,
+                  [&run](int32_t /*entry*/, const JpegEntry& jpeg, std::string_view description) {
+                    write_description_file(run.channels, jpeg, description);
+                  });
+}
+
 void read_image_list(Run& run, const KeepDescription& keep) {
-  engine::openru(run.imgpfx.list_name(), kFileChannel);
+  engine::openru(run.channels, run.imgpfx.list_name(), kFileChannel);
   bool header = true;  // the first record is the header, never checked
   Record rec;          // the record in hand, reduced in place
   rec.reclen = 0;
   for (;;) {
     uint8_t byte = 0;
-    const int32_t status = engine::getchr(kFileChannel, byte);
+    const int32_t status = engine::getchr(run.channels, kFileChannel, byte);
     if (status == 1) console::fail("*** picswap: premature end to images.pl!");
     if (status != 0) console::fail("*** picswap: error reading images.pl!");
     if (byte == '\r') continue;
     if (byte == '\n') {
       if (rec.text() == kListEnd) {
-        if (!suite::channel_close(kFileChannel))
+        if (!run.channels.close(kFileChannel))
           console::fail("*** picswap: error reading images.pl!");
         return;
       }

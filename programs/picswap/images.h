@@ -23,13 +23,18 @@ namespace picswap {
 using KeepDescription =
     std::function<void(int32_t entry, const JpegEntry& jpeg, std::string_view description)>;
 
-// A run's KeepDescription: writes the description to the jpeg's
-// description file (img3.jpd for img3.jpg), replacing an old one.
-void write_description_file(int32_t entry, const JpegEntry& jpeg, std::string_view description);
+// What a run does with a description: writes it, through the run's
+// channels, to the jpeg's description file (img3.jpd for img3.jpg),
+// replacing an old one.
+void write_description_file(suite::Channels& channels, const JpegEntry& jpeg,
+                            std::string_view description);
 
 // Reads the whole list and matches its records against run.table; every
 // accepted new jpeg that is matched has its description handed to keep.
-void read_image_list(Run& run, const KeepDescription& keep = write_description_file);
+void read_image_list(Run& run, const KeepDescription& keep);
+
+// As a run reads it: every description goes to its description file.
+void read_image_list(Run& run);
 
 // True when the table holds a matched jpeg: only then are the pages read.
 bool any_matched(const JpegTable& table);

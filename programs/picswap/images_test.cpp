@@ -56,7 +56,7 @@ TEST_F(ImagesTest, AcceptedNewJpegGetsItsDescriptionFile) {
   EXPECT_EQ(exit_code_, -1);
   EXPECT_EQ(img3.jpgsta, 3);
   EXPECT_EQ(file("img3.jpd"), "/x/;\n|<IMG\n >|;\n");
-  EXPECT_EQ(suite::channel_file(kFileChannel), nullptr);
+  EXPECT_EQ(run().channels.file(kFileChannel), nullptr);
 }
 
 // Carriage returns are dropped wherever they stand: line ends of CR LF

@@ -16,8 +16,8 @@ namespace picswap {
 namespace {
 
 // The next list line; the lists must be closed before the file ends.
-void next_line(NameField& field) {
-  if (!read_control_line(kNameField, field.data())) {
+void next_line(const suite::Channels& channels, NameField& field) {
+  if (!read_control_line(channels, kNameField, field.data())) {
     console::fail("*** picswap: premature end to picswap.ind!");
   }
 }
@@ -30,23 +30,24 @@ void read_saved_description(Run& run, int32_t i) {
       "savjpegs" + std::string(1, run.dirdel) + description_name(t.entry[i].name());
   const int32_t start = t.jpgend[i - 1];
   int32_t count = 0;
-  engine::readfu(path, kFileChannel, kDescCapacity - start, count, t.jpbstr.data() + start);
+  engine::readfu(run.channels, path, kFileChannel, kDescCapacity - start, count,
+                 t.jpbstr.data() + start);
   t.jpgend[i] = start + count;
 }
 
 // Reads and checks the names of both lists into the table. False when the
 // table was filled before the saved list was closed: the kMaxJpegs-th name
 // is still taken.
-bool read_names(JpegTable& t) {
+bool read_names(const suite::Channels& channels, JpegTable& t) {
   int32_t list = kNewList;
   NameField field;
   for (int32_t i = 1;; ++i) {
     if (i == kMaxJpegs + 1) return false;
-    next_line(field);
+    next_line(channels, field);
     if (blank_field({field.data(), field.size()})) {
       if (list == kSavedList) return true;
       list = kSavedList;
-      next_line(field);
+      next_line(channels, field);
       if (blank_field({field.data(), field.size()})) return true;
     }
 
@@ -134,7 +135,7 @@ void read_jpeg_lists(Run& run, char askmod) {
   run.askmod = askmod;
   // Every name is read and checked before the first question, so that a
   // name given twice stops the run before anything is decided about it.
-  const bool too_many = !read_names(t);
+  const bool too_many = !read_names(run.channels, t);
   check_no_name_twice(t);
   for (int32_t i = 1; i <= t.count; ++i) {
     if (t.entry[i].jpglst == kNewList) {

@@ -149,7 +149,7 @@ int32_t TagImages::find(std::string_view name) const {
 }
 
 PageStore& page_store(Run& run) {
-  PageStore* store = run.pages.get();
+  PageStore* store = run.pages.get(run.channels);
   if (store == nullptr) engine::fatal_memory(sizeof(PageStore));
   return *store;
 }
@@ -158,13 +158,14 @@ void PageChanges::count_into(JpegTable& table) const {
   for (const Hit& hit : hits) table.entry[hit.entry].jpgchg += hit.changes;
 }
 
-void write_newh(std::string_view page, std::string_view text) {
+void write_newh(suite::Channels& channels, std::string_view page, std::string_view text) {
   const std::string newh = newh_name(page);
-  engine::writfu(newh, static_cast<int32_t>(newh.size()), kFileChannel, kPageCapacity,
+  engine::writfu(channels, newh, static_cast<int32_t>(newh.size()), kFileChannel, kPageCapacity,
                  static_cast<int32_t>(text.size()), reinterpret_cast<const uint8_t*>(text.data()));
 }
 
-PageChanges rewrite_pages(const JpegTable& table, PageStore& store, const ChangedPage& changed) {
+PageChanges rewrite_pages(suite::Channels& channels, const JpegTable& table, PageStore& store,
+                          const ChangedPage& changed) {
   store.tag_images.fill(table, attribute_form);
   store.link_images.fill(table, has_link);
   // The engine's run state and trnit's stores serve all pages together:
@@ -172,7 +173,7 @@ PageChanges rewrite_pages(const JpegTable& table, PageStore& store, const Change
   store.trnit.new_run();
   PageChanges done;
   char field[kLongLine];
-  while (read_control_line(kLongLine, field)) {
+  while (read_control_line(channels, kLongLine, field)) {
     const std::string_view line(field, kLongLine);
     if (blank_field(line)) break;
     const std::string_view page = page_name(line);
@@ -185,7 +186,7 @@ PageChanges rewrite_pages(const JpegTable& table, PageStore& store, const Change
     ++done.named;
 
     engine::TextBuffers text{kPageCapacity, 0, store.bufstr, 0, store.bufst2, 0};
-    engine::readfu(page, kFileChannel, kPageCapacity, text.lenstr, text.bufstr);
+    engine::readfu(channels, page, kFileChannel, kPageCapacity, text.lenstr, text.bufstr);
     if (swap_images(table, store, text) == 0) continue;
 
     const auto index = static_cast<int32_t>(done.changed.size());

@@ -45,6 +45,9 @@ struct TagImages {
 };
 
 struct PageStore {
+  // trnit's run state is built over the run's channels.
+  explicit PageStore(suite::Channels& channels) : trnit(channels) {}
+
   uint8_t bufstr[kPageCapacity];
   uint8_t bufst2[kPageCapacity];
   TrnitStore trnit;
@@ -82,12 +85,14 @@ struct PageChanges {
 // ".html".
 using ChangedPage = std::function<void(std::string_view page, std::string_view text)>;
 
-// A run's ChangedPage: writes the text to the page's .newh file,
-// replacing an old one.
-void write_newh(std::string_view page, std::string_view text);
+// What a run does with a changed page: writes the text, through the
+// run's channels, to the page's .newh file, replacing an old one.
+void write_newh(suite::Channels& channels, std::string_view page, std::string_view text);
 
-// Reads the page list from picswap.ind (right after the saved list) and
-// rewrites the pages in memory, handing each changed one to `changed`.
-PageChanges rewrite_pages(const JpegTable& table, PageStore& store, const ChangedPage& changed);
+// Reads the page list from picswap.ind (right after the saved list, on
+// its channel of channels) and rewrites the pages in memory, read through
+// channels too, handing each changed one to `changed`.
+PageChanges rewrite_pages(suite::Channels& channels, const JpegTable& table, PageStore& store,
+                          const ChangedPage& changed);
 
 }  // namespace picswap

@@ -21,14 +21,14 @@ class PagesTest : public FolderTest {
  protected:
   void SetUp() override {
     FolderTest::SetUp();
-    scripts_.emplace();
+    scripts_.emplace(run().channels);
   }
 
   // What the script written on the channel holds so far, under its
   // temporary name; the batch file's line ends (kBatchLineEnd, whose bytes
   // scripts_test checks) as line feeds.
   std::string script(int32_t channel) const {
-    const std::string text = testsupport::read_file(suite::channel_name(channel));
+    const std::string text = testsupport::read_file(run().channels.name(channel));
     if (channel != kBatchChannel || kBatchLineEnd == "\n") return text;
     std::string lines;
     for (std::size_t at = 0; at < text.size();) {
@@ -52,11 +52,14 @@ class PagesTest : public FolderTest {
   // does, and writes their script lines; returns the output.
   std::string rewrite(const std::string& page_list) {
     write("picswap.ind", page_list);
-    engine::openru("picswap.ind", kControlChannel);
+    engine::openru(run().channels, "picswap.ind", kControlChannel);
     return output_of([] {
-      const PageChanges changes = rewrite_pages(run().table, page_store(run()), write_newh);
+      const PageChanges changes = rewrite_pages(run().channels, run().table, page_store(run()),
+                                                [](std::string_view page, std::string_view text) {
+                                                  write_newh(run().channels, page, text);
+                                                });
       changes.count_into(run().table);
-      for (const std::string& page : changes.changed) scripts_page(page);
+      for (const std::string& page : changes.changed) scripts_page(run().channels, page);
     });
   }
 
@@ -257,7 +260,7 @@ TEST_F(PagesTest, PagesThatEndTheRun) {
   add_jpeg("img2.jpg", 2);
   write("node1.html", "\n SRC=\"img2.gif\"\n");
   for (const Case& c : cases) {
-    scripts_.emplace();  // the previous case's end closed them
+    scripts_.emplace(run().channels);  // the previous case's end closed them
     unlink(path("node1.newh").c_str());
     EXPECT_EQ(rewrite(c.list), c.message) << c.list;
     EXPECT_EQ(exit_code_, 1) << c.list;

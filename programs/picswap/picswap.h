@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// picswap's run: the jpeg table built from picswap.ind and the values that
-// every phase of the run shares. A run, and a preview as well, takes one
-// Run from the heap when it starts (with_run) and hands it down to its
-// phases, each of which hands the next what it decided:
+// picswap's run: the jpeg table built from picswap.ind, the values that
+// every phase of the run shares and the run's file channels, which every
+// phase that reads or writes a file is handed with it. A run, and a
+// preview as well, takes one Run from the heap when it starts (with_run)
+// and hands it down to its phases, each of which hands the next what it
+// decided:
 //
 //   read the lists and decide (lists.h, dialogue.h): the table's entries,
 //     each new jpeg accepted (jpgsta 0) or declined (jpgsta -1), and the
@@ -15,7 +17,9 @@
 //   the scripts (scripts.h): one emitter writes every script line from
 //     those decisions.
 //
-// Nothing in a Run grows; its large stores are taken when first used.
+// Nothing in a Run grows but the names its channels record; its large
+// stores are taken when first used. Every channel still open is closed
+// when the Run goes, on every way out.
 //
 // Table entries are numbered from 1, as the description ends are: entry i's
 // saved description is jpbstr[jpgend[i - 1] .. jpgend[i] - 1].
@@ -26,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/channels.h"
 #include "common/first_use.h"
 
 namespace picswap {
@@ -131,6 +136,9 @@ struct Run {
   char dirdel;        // '/' or '\\', for the paths of saved description files
   char askmod;        // '?' ask, 'a' accept the rest, 'q' decline the rest
   JpegTable table;
+  // picswap.ind, the lists, pages, descriptions and scripts; before the
+  // stores below, which are built over it.
+  suite::Channels channels;
   // Taken when the first page is read (page_store in pages.h), so that a
   // run that reads no page never takes it.
   suite::FirstUse<PageStore> pages;

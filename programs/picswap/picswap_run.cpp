@@ -46,7 +46,7 @@ int swap_run(Run& run) {
   }
   open_control(run);
 
-  Scripts scripts;
+  Scripts scripts(run.channels);
   read_jpeg_lists(run);
   // Written as soon as the questions are over, so that scripts that cannot
   // take them stop the run before the image list and the pages are read.
@@ -56,7 +56,10 @@ int swap_run(Run& run) {
 
   PageChanges pages;
   if (any_matched(run.table)) {
-    pages = rewrite_pages(run.table, page_store(run), write_newh);
+    pages = rewrite_pages(run.channels, run.table, page_store(run),
+                          [&run](std::string_view page, std::string_view text) {
+                            write_newh(run.channels, page, text);
+                          });
     pages.count_into(run.table);
   }
 

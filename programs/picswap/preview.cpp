@@ -93,8 +93,8 @@ int preview_phases(Run& run) {
   // The pages that show each entry's image, each named once, in list order.
   std::vector<std::vector<std::string>> pages(static_cast<size_t>(t.count) + 1);
   if (any_matched(t)) {
-    const PageChanges changes =
-        rewrite_pages(t, page_store(run), [](std::string_view /*page*/, std::string_view) {});
+    const PageChanges changes = rewrite_pages(run.channels, t, page_store(run),
+                                              [](std::string_view /*page*/, std::string_view) {});
     for (const PageChanges::Hit& hit : changes.hits) {
       std::vector<std::string>& shown = pages[static_cast<size_t>(hit.entry)];
       const std::string& page = changes.changed[static_cast<size_t>(hit.page)];
@@ -119,8 +119,8 @@ int preview_phases(Run& run) {
   if (page.size() > static_cast<size_t>(INT32_MAX)) {
     console::fail("*** picswap: preview page too large!");
   }
-  engine::writfu(kPreviewFile, static_cast<int32_t>(kPreviewFile.size()), kFileChannel,
-                 static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
+  engine::writfu(run.channels, kPreviewFile, static_cast<int32_t>(kPreviewFile.size()),
+                 kFileChannel, static_cast<int32_t>(page.size()), static_cast<int32_t>(page.size()),
                  reinterpret_cast<const uint8_t*>(page.data()));
   return tell_unreadable(preview) ? kUnreadableImage : 0;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The two move scripts, picswap2.bat (channel 8) and picswap2 (channel 9),
-// written line for line in step: every event writes its batch lines first,
-// then the same number of csh lines. Every csh line ends with a line
-// feed; every batch line ends with kBatchLineEnd.
+// The two move scripts, picswap2.bat (channel 8 of the run's channels)
+// and picswap2 (channel 9), written line for line in step: every event
+// writes its batch lines first, then the same number of csh lines. Every
+// csh line ends with a line feed; every batch line ends with
+// kBatchLineEnd.
 //
 // Scripts is the one emitter of the run: no phase writes a script line.
 // It writes every line from the decisions the phases handed on, in the
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/channels.h"
 #include "common/pending_file.h"
 #include "programs/picswap/picswap.h"
 
@@ -41,8 +43,9 @@ extern const std::string_view kBatchLineEnd;
 class Scripts {
  public:
   // Deletes old scripts of those names, makes both scripts under
-  // temporary names and writes their first lines.
-  Scripts();
+  // temporary names on the run's channels, which outlive the scripts, and
+  // writes their first lines.
+  explicit Scripts(suite::Channels& channels);
   // The delete lines of every declined new jpeg of the table, in table
   // order.
   void declined(const JpegTable& table);
@@ -53,6 +56,7 @@ class Scripts {
   void end();
 
  private:
+  suite::Channels& channels_;
   suite::PendingFile batch_;
   suite::PendingFile csh_;
 };
@@ -60,13 +64,13 @@ class Scripts {
 // The lines of one event, which Scripts writes in their order.
 
 // The delete lines of a new jpeg the user declined.
-void scripts_declined(const JpegEntry& jpeg);
+void scripts_declined(suite::Channels& channels, const JpegEntry& jpeg);
 
 // The move lines of a changed page; page is its name through ".html".
-void scripts_page(std::string_view page);
+void scripts_page(suite::Channels& channels, std::string_view page);
 
 // A saved jpeg in the final pass: its move lines when jpgchg > 0, else its
 // delete lines.
-void scripts_saved(const JpegEntry& jpeg);
+void scripts_saved(suite::Channels& channels, const JpegEntry& jpeg);
 
 }  // namespace picswap

@@ -65,12 +65,12 @@ JpegEntry entry(std::string_view name, int32_t prefix, int32_t list, int32_t sta
 }
 
 TEST_F(ScriptsTest, EveryEventInStepInBothScripts) {
-  Scripts scripts;
-  scripts_declined(entry("a-b9.jpg", 3, kNewList, kDeclined, 0));
-  scripts_page("index.html");
-  scripts_saved(entry("fig05.jpg", 4, kSavedList, 12, 2));  // moved, new number
-  scripts_saved(entry("x+1.jpg", 2, kSavedList, 4, 0));     // found, shown nowhere
-  scripts_saved(entry("a0b12.jpg", 3, kSavedList, 12, 1));  // same number kept
+  Scripts scripts(run().channels);
+  scripts_declined(run().channels, entry("a-b9.jpg", 3, kNewList, kDeclined, 0));
+  scripts_page(run().channels, "index.html");
+  scripts_saved(run().channels, entry("fig05.jpg", 4, kSavedList, 12, 2));  // moved, new number
+  scripts_saved(run().channels, entry("x+1.jpg", 2, kSavedList, 4, 0));     // found, shown nowhere
+  scripts_saved(run().channels, entry("a0b12.jpg", 3, kSavedList, 12, 1));  // same number kept
   scripts.end();
 
   EXPECT_EQ(
@@ -137,7 +137,7 @@ TEST_F(ScriptsTest, LinesOfATableInTheOrderOfTheEvents) {
   add_jpeg("img4.jpg", kNewList, kDeclined);
   add_jpeg("img3.jpg", kSavedList, 7, "/s/").jpgchg = 1;
   add_jpeg("fig1.jpg", kSavedList, kNoGifYet, "/f/");
-  Scripts scripts;
+  Scripts scripts(run().channels);
   scripts.declined(run().table);
   scripts.finish(run().table, {"node2.html", "node1.html"});
   EXPECT_EQ(file("picswap2"),
@@ -198,7 +198,7 @@ TEST_F(ScriptsTest, ScriptsAppearOnlyWhenComplete) {
   write("picswap2", "old text that must go\n");
   write("picswap2.bat", "old text that must go\n");
   {
-    Scripts scripts;
+    Scripts scripts(run().channels);
     EXPECT_FALSE(exists("picswap2"));
     EXPECT_FALSE(exists("picswap2.bat"));
     EXPECT_EQ(names_here().size(), 2u);  // the two temporary files
@@ -209,8 +209,8 @@ TEST_F(ScriptsTest, ScriptsAppearOnlyWhenComplete) {
   EXPECT_TRUE(file("picswap2").ends_with("\nend:\n"));
 
   {
-    Scripts scripts;
-    scripts_page("node2.html");
+    Scripts scripts(run().channels);
+    scripts_page(run().channels, "node2.html");
   }
   EXPECT_EQ(names_here(), std::vector<std::string>{});
 }
@@ -219,10 +219,10 @@ TEST_F(ScriptsTest, AFailedWriteEndsTheRunAndLeavesNoScript) {
   std::FILE* full = std::fopen("/dev/full", "w");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
   {
-    Scripts scripts;
+    Scripts scripts(run().channels);
     // The csh script's lines cannot be written: the batch lines went out first.
-    ASSERT_TRUE(suite::channel_attach(kCshChannel, full, "/dev/full"));
-    EXPECT_EQ(output_of([] { scripts_page("node2.html"); }),
+    ASSERT_TRUE(run().channels.attach(kCshChannel, full, "/dev/full"));
+    EXPECT_EQ(output_of([] { scripts_page(run().channels, "node2.html"); }),
               "\a*** picswap: Unable to write to file?! Check disk!\n");
     EXPECT_EQ(exit_code_, 1);
   }
@@ -233,9 +233,10 @@ TEST_F(ScriptsTest, AFailedWriteEndsTheRunAndLeavesNoScript) {
 // it comes back (com12.jpg as com3.jpg) ends the run before any line.
 TEST_F(ScriptsTest, ASavedJpegComingBackAsADeviceNameEndsTheRun) {
   {
-    Scripts scripts;
-    EXPECT_EQ(output_of([] { scripts_saved(entry("com12.jpg", 3, kSavedList, 3, 1)); }),
-              "\a*** picswap: unsafe file name \"com3.jpg\" in picswap.ind!\n");
+    Scripts scripts(run().channels);
+    EXPECT_EQ(
+        output_of([] { scripts_saved(run().channels, entry("com12.jpg", 3, kSavedList, 3, 1)); }),
+        "\a*** picswap: unsafe file name \"com3.jpg\" in picswap.ind!\n");
     EXPECT_EQ(exit_code_, 1);
   }
   EXPECT_EQ(names_here(), std::vector<std::string>{});

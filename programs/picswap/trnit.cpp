@@ -9,7 +9,7 @@ namespace picswap {
 namespace {
 
 constexpr std::string_view kSourceName = "sys_fil";
-constexpr int32_t kInternalUnit = 0;
+constexpr int32_t kInternalBuffer = 0;  // the channel of the internal text buffer
 
 const uint8_t* bytes(std::string_view text) {
   return reinterpret_cast<const uint8_t*>(text.data());
@@ -26,7 +26,7 @@ void trnit(TrnitStore& store, std::string_view orgtxt, std::string_view trntxt,
   // buffer would end the source for the rest of the run. The engine's run
   // state is set up by its first call of the run only.
   const engine::SourceRun ran =
-      engine::apply_source(store.run, {kInternalUnit, kSourceName, {}}, 0, store.pair, store.mem,
+      engine::apply_source(store.run, {kInternalBuffer, kSourceName, {}}, 0, store.pair, store.mem,
                            text, pfound, pchang, [] { return false; });
 
   if (ran.end == engine::SourceEnd::kEnd) {

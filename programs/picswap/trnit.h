@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Applies one substitution pair held in memory to the current page text:
-// the pair is loaded into the engine's internal text buffer and the
-// driver reads it from there (channel 0, source name "sys_fil").
+// the pair is loaded into the engine's internal text buffer (ciobuf) and
+// the driver reads it from there as the source of channel 0, named
+// "sys_fil" in its messages.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +18,15 @@ namespace picswap {
 // same on every call of the run, as the driver requires. The pages phase
 // uses the one of its PageStore for all its pages.
 struct TrnitStore {
+  explicit TrnitStore(suite::Channels& channels) : run(channels) {}
+
   uint8_t orgstr[kPairCapacity];
   uint8_t orgmod[kPairCapacity];
   uint8_t trnstr[kPairCapacity];
   uint8_t memstr[kPairCapacity];
   engine::CompiledPair pair{kPairCapacity, 0, orgstr, orgmod, kPairCapacity, 0, trnstr};
   engine::Memory mem{kPairCapacity, -1, memstr};
-  engine::RunState run;
+  engine::RunState run;  // over the run's channels, though it reads none
 
   // Makes the stores those of a new run of the engine, as a new
   // TrnitStore's are, keeping what the engine has taken.

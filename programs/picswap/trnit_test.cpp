@@ -41,7 +41,8 @@ class TrnitTest : public ::testing::Test {
     return std::string(text_.current(), text_.current() + text_.current_len());
   }
 
-  std::unique_ptr<TrnitStore> store_ = std::make_unique<TrnitStore>();
+  suite::Channels channels_;  // none opened: trnit reads the internal buffer
+  std::unique_ptr<TrnitStore> store_ = std::make_unique<TrnitStore>(channels_);
   std::vector<uint8_t> bufstr_ = std::vector<uint8_t>(kPageCapacity);
   std::vector<uint8_t> bufst2_ = std::vector<uint8_t>(kPageCapacity);
   engine::TextBuffers text_{kPageCapacity, 0, bufstr_.data(), 0, bufst2_.data(), 0};
@@ -99,7 +100,7 @@ TEST_F(TrnitTest, EngineEndsAreFatalForTheInternalUnit) {
       {"\\r", "\a*** Reopen command not supported for internal unit.\n"},
   };
   for (const Case& c : cases) {
-    store_ = std::make_unique<TrnitStore>();  // a new run
+    store_ = std::make_unique<TrnitStore>(channels_);  // a new run
     load("text");
     EXPECT_EQ(apply(c.org, ""), c.line) << c.org;
     EXPECT_EQ(exit_code_, 1) << c.org;

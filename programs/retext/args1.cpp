@@ -20,6 +20,11 @@ bool visible(char c) {
 
 }  // namespace
 
+std::string_view used_part(std::string_view arg) {
+  while (!arg.empty() && !visible(arg.back())) arg.remove_suffix(1);
+  return arg;
+}
+
 void usage_exit(std::string_view usage) {
   std::string line(usage);
   line += '\n';
@@ -37,8 +42,7 @@ void args(int32_t maxcnt, std::string_view usage, int argc, const char* const* a
     ArgField& field = fields[i];
     field.text.fill(' ');
     std::string_view arg(argv[i + 1]);
-    std::string_view name = arg;
-    while (!name.empty() && !visible(name.back())) name.remove_suffix(1);
+    const std::string_view name = used_part(arg);
     // Cut, it would name another file.
     if (name.size() > static_cast<size_t>(kArgFieldSize)) {
       engine::fatal2("Argument longer than 132 characters: ", name);

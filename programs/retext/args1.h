@@ -33,6 +33,10 @@ struct ArgField {
 void args(int32_t maxcnt, std::string_view usage, int argc, const char* const* argv, int32_t& count,
           ArgField* fields);
 
+// The part of an argument that args keeps: up to its last character that
+// is neither a blank, a control byte nor DEL.
+std::string_view used_part(std::string_view arg);
+
 // Writes usage as one line and ends the program with exit code 1.
 [[noreturn]] void usage_exit(std::string_view usage);
 

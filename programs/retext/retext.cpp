@@ -20,6 +20,9 @@ constexpr std::string_view kHelp =
     "  out_file            where the result goes; it may name in_file\n"
     "  -v                  print the summary of the run at its end\n"
     "  -V                  print a report for every pair, then the summary\n"
+    "   or: retext -i substitutions_file file... [-{v|V}]\n"
+    "Applies the pairs to each file in turn, as a run of its own, and replaces\n"
+    "the file in place when something in it changed.\n"
     "Exit status: 0 the run finished; 1 a usage error or any other error (its\n"
     "message on standard output).\n"
     "See man retext, and man 5 retext for the pattern language.\n";

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "programs/retext/args1.h"
 #include "programs/retext/retxt0.h"
@@ -11,27 +12,52 @@ namespace retext {
 namespace {
 
 constexpr std::string_view kUsage = "Usage: retext substitutions_file in_file out_file [-{v|V}]";
+constexpr std::string_view kInPlaceUsage = "Usage: retext -i substitutions_file file... [-{v|V}]";
 constexpr int32_t kMaxArgs = 4;
+// The first argument that chooses the in-place form; a substitutions file
+// of this name is given as "./-i".
+constexpr std::string_view kInPlaceFlag = "-i";
+
+// The mode a last argument asks for, or -1 when it is no mode flag.
+int32_t mode_of(std::string_view flag) {
+  if (flag == "-v") return kSummary;
+  if (flag == "-V") return kReport;
+  return -1;
+}
+
+// retext -i substitutions_file file... [-{v|V}]
+int in_place_run(int argc, char** argv, int32_t max_rewinds) {
+  const int32_t maxcnt = argc - 1;
+  std::vector<ArgField> fields(static_cast<size_t>(maxcnt));
+  int32_t count = 0;
+  args(maxcnt, kInPlaceUsage, argc, argv, count, fields.data());
+  int32_t mode = count >= 3 ? mode_of(fields[count - 1].used()) : -1;
+  int32_t last = count;  // one past the last file name
+  if (mode >= 0) {
+    --last;
+  } else {
+    mode = kSilent;
+  }
+  if (last < 3) usage_exit(kInPlaceUsage);
+  std::vector<std::string_view> names;
+  for (int32_t i = 2; i < last; ++i) names.push_back(fields[i].used());
+  retxtn(fields[1].used(), names, mode, max_rewinds);
+  return 0;
+}
 
 }  // namespace
 
 int retext_run(int argc, char** argv) { return retext_run(argc, argv, 0); }
 
 int retext_run(int argc, char** argv, int32_t max_rewinds) {
+  if (argc > 1 && used_part(argv[1]) == kInPlaceFlag) return in_place_run(argc, argv, max_rewinds);
   ArgField fields[kMaxArgs];
   int32_t count = 0;
   args(kMaxArgs, kUsage, argc, argv, count, fields);
-
   int32_t mode = kSilent;
   if (count == 4) {
-    const std::string_view flag = fields[3].used();
-    if (flag == "-v") {
-      mode = kSummary;
-    } else if (flag == "-V") {
-      mode = kReport;
-    } else {
-      usage_exit(kUsage);
-    }
+    mode = mode_of(fields[3].used());
+    if (mode < 0) usage_exit(kUsage);
   } else if (count != 3) {
     usage_exit(kUsage);
   }

@@ -2,12 +2,15 @@
 #include "programs/retext/retxt0.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "common/channels.h"
 #include "common/first_use.h"
 #include "common/map_in.h"
 #include "common/output.h"
+#include "common/program_exit.h"
 #include "common/shown_text.h"
 #include "engine/apply_source.h"
 #include "engine/fatal.h"
@@ -22,23 +25,117 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kOutChannel = 3;
 
-template <typename T, std::size_t Alignment>
-T& take(suite::FirstUse<T, Alignment>& first_use) {
-  T* store = first_use.get();
+template <typename T, std::size_t Alignment, typename... Args>
+T& take(suite::FirstUse<T, Alignment>& first_use, Args&&... args) {
+  T* store = first_use.get(std::forward<Args>(args)...);
   if (store == nullptr) engine::fatal_memory(sizeof(T));
   return *store;
 }
 
 // One summary line: the 30-character label, the number in 10 columns.
-void add_line(std::string& out, const char* label, int32_t value) {
+void add_line(std::string& out, const char* label, int64_t value) {
   char line[64];
-  std::snprintf(line, sizeof line, "%s%10d\n", label, static_cast<int>(value));
+  std::snprintf(line, sizeof line, "%s%10lld\n", label, static_cast<long long>(value));
   out += line;
 }
 
+// The run's file channels, the stores and the engine's state, taken at
+// the start of the run and kept for all of its texts; the channels outlive
+// the rest and close what is still open on every way out.
+class Retext {
+ public:
+  Retext(std::string_view sbname, int32_t mode, int32_t max_rewinds)
+      : sbname_(sbname), mode_(mode), max_rewinds_(max_rewinds) {
+    texts_ = &take(text_stores_);
+    store_ = &take(stores_);
+    run_ = &take(run_state_, channels_);
+    engine::inibuf(run_->ciobuf);
+    suite::map_in(texts_, text_stores_.bytes());
+  }
+
+  // Opens the substitutions file; a later text reads it again from its
+  // first byte (start_again).
+  void open_source() { engine::openru(channels_, sbname_, kSubsChannel); }
+
+  // Reads the named text whole, as the current text of a run of its own.
+  void read(std::string_view inname) {
+    if (read_before_) {
+      run_->new_run();
+      std::rewind(channels_.file(kSubsChannel));  // open: every error ends the run
+    }
+    read_before_ = true;
+    text_ = {RetextStore::bufsiz, 0, texts_->bufstr, 0, texts_->bufst2, 0};
+    engine::readfu(channels_, inname, kInChannel, RetextStore::bufsiz, text_.lenstr, text_.bufstr);
+  }
+
+  // Applies the substitutions file to the text read last, as a run of its
+  // own: its totals, rewinds and stop tests are the text's alone.
+  void apply() {
+    engine::CompiledPair pair{RetextStore::orgsiz, 0, store_->orgstr, store_->orgmod,
+                              RetextStore::trnsiz, 0, store_->trnstr};
+    engine::Memory mem{RetextStore::memsiz, -1, store_->memstr};
+    int32_t pfound = 0;
+    int32_t pchang = 0;
+    // At a rewind the pair compiler reads the file again from its first
+    // byte, unless the run ends there.
+    int32_t rewinds = 0;
+    auto reopen = [&] {
+      if (max_rewinds_ > 0 && ++rewinds >= max_rewinds_) return false;
+      if (!channels_.close(kSubsChannel)) {
+        engine::fatal("Unable to close the substitution file?!");
+      }
+      engine::openru(channels_, sbname_, kSubsChannel);
+      return true;
+    };
+    const engine::Source source{kSubsChannel, sbname_, reopen};
+    const int32_t verbos = mode_ == kReport ? 1 : 0;
+    const engine::SourceRun ran =
+        engine::apply_source(*run_, source, verbos, pair, mem, text_, pfound, pchang);
+    // A pass that ends with the state it began with would be read again
+    // and again for ever: its rewind ends the run as a stop test would.
+    if (ran.end == engine::SourceEnd::kRepeats) {
+      suite::write_out("\a** Rewind stopped: every further pass would repeat this one in file " +
+                       suite::shown_text(sbname_) + ", line " + std::to_string(ran.rewind_line) +
+                       ".\n");
+    }
+  }
+
+  bool changed() const { return run_->cmpair.totchg > 0; }
+
+  // Writes the text, when something changed, under outname.
+  void write(std::string_view outname) {
+    if (!changed()) return;
+    engine::writfu(channels_, outname, static_cast<int32_t>(outname.size()), kOutChannel,
+                   RetextStore::bufsiz, text_.current_len(), text_.current());
+  }
+
+  // The text's summary, when the mode asks for one.
+  void summarise() const {
+    if (mode_ == kSilent) return;
+    const engine::Cmpair& c = run_->cmpair;
+    suite::write_out(summary_text(c.totfnd, c.totchg, c.totfal, c.totunc));
+  }
+
+  const engine::Cmpair& totals() const { return run_->cmpair; }
+
+ private:
+  std::string_view sbname_;
+  int32_t mode_;
+  int32_t max_rewinds_;
+  suite::Channels channels_;
+  TextStoreFirstUse text_stores_;
+  suite::FirstUse<RetextStore> stores_;
+  suite::FirstUse<engine::RunState> run_state_;
+  TextStore* texts_ = nullptr;
+  RetextStore* store_ = nullptr;
+  engine::RunState* run_ = nullptr;
+  engine::TextBuffers text_{};
+  bool read_before_ = false;  // a later text starts the source again
+};
+
 }  // namespace
 
-std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t totunc) {
+std::string summary_text(int64_t totfnd, int64_t totchg, int64_t totfal, int64_t totunc) {
   std::string out;
   add_line(out, "retext: Total strings found:  ", totfnd);
   add_line(out, "        Total strings changed:", totchg);
@@ -49,57 +146,48 @@ std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t
 
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
             int32_t mode, int32_t max_rewinds) {
-  // The stores and the engine's state, taken at the start of the run.
-  TextStoreFirstUse text_stores;
-  suite::FirstUse<RetextStore> stores;
-  suite::FirstUse<engine::RunState> run_state;
-  TextStore& texts = take(text_stores);
-  RetextStore& store = take(stores);
-  engine::RunState& run = take(run_state);
-  engine::inibuf(run.ciobuf);
-  suite::map_in(&texts, text_stores.bytes());
+  Retext run(sbname, mode, max_rewinds);
+  run.read(inname);
+  run.open_source();
+  run.apply();
+  run.write(outname);
+  run.summarise();
+}
 
-  engine::TextBuffers text{RetextStore::bufsiz, 0, texts.bufstr, 0, texts.bufst2, 0};
-  engine::readfu(inname, kInChannel, RetextStore::bufsiz, text.lenstr, text.bufstr);
-
-  engine::openru(sbname, kSubsChannel);
-
-  engine::CompiledPair pair{RetextStore::orgsiz, 0, store.orgstr, store.orgmod,
-                            RetextStore::trnsiz, 0, store.trnstr};
-  engine::Memory mem{RetextStore::memsiz, -1, store.memstr};
-  int32_t pfound = 0;
-  int32_t pchang = 0;
-  // At a rewind the pair compiler reads the file again from its first
-  // byte, unless the run ends there.
-  int32_t rewinds = 0;
-  auto reopen = [&] {
-    if (max_rewinds > 0 && ++rewinds >= max_rewinds) return false;
-    if (!suite::channel_close(kSubsChannel)) {
-      engine::fatal("Unable to close the substitution file?!");
+void retxtn(std::string_view sbname, std::span<const std::string_view> names, int32_t mode,
+            int32_t max_rewinds) {
+  Retext run(sbname, mode, max_rewinds);
+  int64_t found = 0;
+  int64_t changed = 0;
+  int64_t failures = 0;
+  int64_t unchanged = 0;
+  int64_t files_changed = 0;
+  run.open_source();
+  for (const std::string_view name : names) {
+    if (mode != kSilent) suite::write_out(suite::shown_text(name) + ":\n");
+    try {
+      run.read(name);
+      run.apply();
+      run.write(name);
+    } catch (const suite::ProgramExit&) {
+      // The message has been written; this line tells where the run
+      // stopped and what it leaves.
+      suite::write_out("retext: stopped at " + suite::shown_text(name) +
+                       ": it and the files after it are unchanged.\n");
+      throw;
     }
-    engine::openru(sbname, kSubsChannel);
-    return true;
-  };
-  const engine::Source source{kSubsChannel, sbname, reopen};
-  const int32_t verbos = mode == kReport ? 1 : 0;
-  const engine::SourceRun ran =
-      engine::apply_source(run, source, verbos, pair, mem, text, pfound, pchang);
-  // A pass that ends with the state it began with would be read again and
-  // again for ever: its rewind ends the run as a stop test would.
-  if (ran.end == engine::SourceEnd::kRepeats) {
-    suite::write_out("\a** Rewind stopped: every further pass would repeat this one in file " +
-                     suite::shown_text(sbname) + ", line " + std::to_string(ran.rewind_line) +
-                     ".\n");
+    run.summarise();
+    const engine::Cmpair& c = run.totals();
+    found += c.totfnd;
+    changed += c.totchg;
+    failures += c.totfal;
+    unchanged += c.totunc;
+    if (run.changed()) ++files_changed;
   }
-
-  if (run.cmpair.totchg > 0) {
-    engine::writfu(outname, static_cast<int32_t>(outname.size()), kOutChannel, RetextStore::bufsiz,
-                   text.current_len(), text.current());
-  }
-
-  if (mode == kSummary || mode == kReport) {
-    const engine::Cmpair& c = run.cmpair;
-    suite::write_out(summary_text(c.totfnd, c.totchg, c.totfal, c.totunc));
+  if (mode != kSilent) {
+    suite::write_out("All " + std::to_string(names.size()) + " files, " +
+                     std::to_string(files_changed) + " changed:\n");
+    suite::write_out(summary_text(found, changed, failures, unchanged));
   }
 }
 

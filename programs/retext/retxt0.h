@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,19 @@ constexpr int32_t kReport = 2;   // -V: per-pair reports, then the summary
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
             int32_t mode, int32_t max_rewinds = 0);
 
+// The same for several files, each replaced in place (retext -i): each
+// file is read, the substitutions file is applied to it as in a run of
+// its own, and it is replaced when something changed, before the next
+// file is read. A summary mode prints each file's name as a line of its
+// own ("name:"), its per-pair reports and its summary, and after the last
+// file "All N files, M changed:" and the summary of the totals over all
+// files (M: the files replaced). An error in a file ends the run after
+// its message with "retext: stopped at name: it and the files after it
+// are unchanged."; the files before it have been replaced.
+void retxtn(std::string_view sbname, std::span<const std::string_view> names, int32_t mode,
+            int32_t max_rewinds = 0);
+
 // The four summary lines for the given totals.
-std::string summary_text(int32_t totfnd, int32_t totchg, int32_t totfal, int32_t totunc);
+std::string summary_text(int64_t totfnd, int64_t totchg, int64_t totfal, int64_t totunc);
 
 }  // namespace retext

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/channels.h"
 #include "console/lib0.h"
 #include "programs/runhead/entities.h"
 #include "programs/runhead/titlefile.h"
@@ -54,8 +55,9 @@ int runhead_run(int, char**) {
   console::libini(console::kDefaultChannel);
   console::errset(1);
 
+  suite::Channels channels;  // the run's file channels: kvxtitle.rht's
   TitleField stored;
-  const int32_t stored_length = read_title(stored);
+  const int32_t stored_length = read_title(channels, stored);
   const bool has_title = stored_length > 0;
 
   const std::string_view stored_title(stored.data(), stored_length);
@@ -99,7 +101,7 @@ int runhead_run(int, char**) {
     TitleField encoded;
     int32_t encoded_length = 0;
     encode_edited_reply(reply, origin, stored_title, shown_map, encoded, encoded_length);
-    write_title(std::string_view(encoded.data(), encoded_length));
+    write_title(channels, std::string_view(encoded.data(), encoded_length));
     return 0;
   }
 }

@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "programs/runhead/titlefile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
-#include "common/channels.h"
 #include "common/file_system.h"
 #include "common/last_column.h"
 #include "common/replace_file.h"
@@ -25,31 +20,22 @@ constexpr std::string_view kNotRegular = "*** kvxtitle.rht is not a regular file
 
 }  // namespace
 
-int32_t read_title(TitleField& line) {
+int32_t read_title(suite::Channels& channels, TitleField& line) {
   line.fill(' ');
-  struct stat st;
-  if (::stat(kName.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return 0;
-    console::fail("*** Error looking for kvxtitle.rht?!");
-  }
+  const suite::NodeKind kind = suite::node_kind(kName, true);
+  if (kind == suite::NodeKind::kNone) return 0;
+  if (kind == suite::NodeKind::kUnknown) console::fail("*** Error looking for kvxtitle.rht?!");
   // A FIFO would wait for a writer and a device may never end its first
   // line: only a regular file is read. The name is tested again once open
   // and without waiting, in case it changed in between.
-  if (!S_ISREG(st.st_mode)) console::fail(kNotRegular);
-  const int fd = suite::open_to_read_without_waiting(kName);
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    console::fail(kNotRegular);
-  }
-  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
-  if (file == nullptr || !suite::channel_attach(kTitleChannel, file, kName)) {
-    if (file != nullptr) {
-      std::fclose(file);
-    } else if (fd >= 0) {
-      ::close(fd);
-    }
+  if (kind != suite::NodeKind::kRegular) console::fail(kNotRegular);
+  const suite::OpenToRead opened = suite::open_regular_to_read(kName);
+  if (opened.opened && opened.file == nullptr) console::fail(kNotRegular);
+  if (opened.file == nullptr || !channels.attach(kTitleChannel, opened.file, kName)) {
+    if (opened.file != nullptr) std::fclose(opened.file);
     console::fail("*** Error accessing kvxtitle.rht?!");
   }
+  std::FILE* file = opened.file;
 
   int32_t used = 0;
   bool got_line = false;
@@ -70,12 +56,12 @@ int32_t read_title(TitleField& line) {
                                 [](char ch) { return static_cast<unsigned char>(ch) > ' '; });
   }
   if (length == 0) console::out("** Warning: missing title in kvxtitle.rht");
-  if (!suite::channel_close(kTitleChannel)) console::fail("*** Error closing kvxtitle.rht?!");
+  if (!channels.close(kTitleChannel)) console::fail("*** Error closing kvxtitle.rht?!");
   return length;
 }
 
-void write_title(std::string_view encoded) {
-  switch (suite::replace_file(kName, kTitleChannel, std::string(encoded) + "\n")) {
+void write_title(suite::Channels& channels, std::string_view encoded) {
+  switch (suite::replace_file(channels, kName, kTitleChannel, std::string(encoded) + "\n")) {
     case suite::ReplaceResult::kDone:
       return;
     case suite::ReplaceResult::kCannotCreate:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/channels.h"
 #include "programs/runhead/entities.h"
 
 namespace runhead {
@@ -23,12 +24,12 @@ constexpr int32_t kTitleWarnColumn = 974;
 // a line that reaches kTitleWarnColumn are warned about; a file that cannot be
 // read ends the program, and so does a name that is not a regular file (or
 // a link to one), which is never opened to wait on.
-int32_t read_title(TitleField& line);
+int32_t read_title(suite::Channels& channels, TitleField& line);
 
 // Stores the encoded title as the one line of kvxtitle.rht. The line goes
 // to a new file in the same folder, which replaces the old one only once
 // it has been written and closed in full: a failure ends the program and
 // leaves the old file as it was.
-void write_title(std::string_view encoded);
+void write_title(suite::Channels& channels, std::string_view encoded);
 
 }  // namespace runhead

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/channels.h"
 #include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/getsub.h"
@@ -54,7 +55,8 @@ inline bool compile_pair(PairStore& store, const std::string& original,
   };
   suite::CaptureOutputForTesting quiet;
   try {
-    engine::RunState run;
+    suite::Channels channels;  // none opened: the source is the internal buffer
+    engine::RunState run(channels);
     engine::setbuf(run.ciobuf, bytes(original), static_cast<int32_t>(original.size()),
                    bytes(substitution), static_cast<int32_t>(substitution.size()));
     engine::getsub(run, 0, "sys_fil", store.pair);

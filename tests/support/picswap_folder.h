@@ -22,12 +22,12 @@ class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console::libini(kConsoleChannel);
-    suite::channel_close_all();
+    run().channels.close_all();
     run().imgpfx = '*';
     run().table.count = 0;
     run().table.jpgend[0] = 0;
   }
-  void TearDown() override { suite::channel_close_all(); }
+  void TearDown() override { run().channels.close_all(); }
 
   // The dialogue of the run, over scripted keys.
   console::ScriptedDialogue<console::KeyEditor> dialogue_;
