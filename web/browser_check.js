@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// Loaded after playground.js by the browser test: drives the page as a
+// user would and leaves its verdict in body's data-check ("pass" or what
+// failed), for --dump-dom to read.
+'use strict';
+(async () => {
+  const body = document.body;
+  const runs = () => Number(body.dataset.runs || 0);
+  let step = 'start';
+  const settle = async (before) => {
+    for (let i = 0; i < 200 && runs() === before; ++i) await new Promise((r) => setTimeout(r, 50));
+    if (runs() === before) throw new Error(`no run finished after ${step} (${document.getElementById('status').textContent}; ${document.getElementById('messages').textContent.slice(0, 200)})`);
+  };
+  const type = async (area, text) => {
+    step = JSON.stringify(text);
+    const before = runs();
+    area.value = text;
+    area.dispatchEvent(new Event('input'));
+    await settle(before);
+  };
+  const output = () => document.getElementById('output').textContent;
+  const rows = () => document.querySelectorAll('#report tbody tr');
+  const check = (ok, what) => { if (!ok) throw new Error(what); };
+  try {
+    await settle(0);
+    const subs = document.getElementById('subs');
+    const input = document.getElementById('input');
+    await type(input, 'one cat, two cats\n');
+    await type(subs, 'cat\ndog\n');
+    check(output() === 'one dog, two dogs\n', `output after a pair: ${output()}`);
+    check(rows().length === 1 && rows()[0].children[3].textContent === '2', 'report of one pair');
+    check(document.querySelector('#output mark') !== null, 'changed line marked');
+    rows()[0].click();
+    check(body.dataset.markedLine === '1', `chosen row marks line 1: ${body.dataset.markedLine}`);
+    await type(subs, 'cat\ndog\n\\q\nx\n');
+    check(body.dataset.errorLine === '3', `error line: ${body.dataset.errorLine}`);
+    check(document.querySelector('#subs-gutter .error').textContent === '3', 'error line marked');
+    check(document.getElementById('messages').textContent.includes('Illegal command'), 'message');
+    const select = document.getElementById('example');
+    for (let n = 0; n < PLAYGROUND_EXAMPLES.length; ++n) {
+      const before = runs();
+      select.value = String(n);
+      select.dispatchEvent(new Event('change'));
+      await settle(before);
+      check(body.dataset.errorLine === '', `example ${n} ran without an error`);
+      check(rows().length > 0 && !output().startsWith('(not written'), `example ${n} changed the text`);
+    }
+    await type(input, 'ab\n');
+    await type(subs, 'a\nA\n');
+    check(output() === 'Ab\n', `a run after a stopped one: ${output()}`);
+    body.dataset.check = 'pass';
+  } catch (e) {
+    body.dataset.check = 'fail: ' + e.message;
+  }
+})();

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// The playground in headless Chromium: a copy of the page with
+// browser_check.js loaded after its script is opened from file://; the
+// check drives the page and leaves its verdict in body's data-check,
+// read here over the DevTools protocol (on a pipe: no port, no network).
+// Shots of the page at a desktop's and a phone's width go to SHOTS.
+//   node browser_test.js CHROMIUM PLAYGROUND_DIR CHECK_SCRIPT SHOTS
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawn} = require('child_process');
+
+const [chromium, playground, checkScript, shots] = process.argv.slice(2).map((p) => path.resolve(p));
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-'));
+for (const f of fs.readdirSync(playground)) fs.copyFileSync(path.join(playground, f), path.join(dir, f));
+fs.copyFileSync(checkScript, path.join(dir, 'browser_check.js'));
+const page = fs.readFileSync(path.join(dir, 'playground.html'), 'utf8');
+fs.writeFileSync(path.join(dir, 'checked.html'),
+                 page.replace('<script src="playground.js"></script>',
+                              '$&\n<script src="browser_check.js"></script>'));
+
+const browser = spawn(chromium, ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+                                 '--disable-background-networking', '--disable-component-update',
+                                 '--disable-sync', '--remote-debugging-pipe',
+                                 '--user-data-dir=' + path.join(dir, 'profile'), 'about:blank'],
+                      {stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe']});
+const toBrowser = browser.stdio[3];
+let pending = Buffer.alloc(0);
+let nextId = 1;
+const waiting = new Map();
+browser.stdio[4].on('data', (chunk) => {
+  pending = Buffer.concat([pending, chunk]);
+  for (let end; (end = pending.indexOf(0)) >= 0;) {
+    const message = JSON.parse(pending.subarray(0, end).toString());
+    pending = pending.subarray(end + 1);
+    if (message.id && waiting.has(message.id)) {
+      waiting.get(message.id)(message);
+      waiting.delete(message.id);
+    }
+  }
+});
+function send(method, params = {}, sessionId) {
+  const id = nextId++;
+  toBrowser.write(JSON.stringify({id, method, params, sessionId}) + '\0');
+  return new Promise((resolve, reject) => waiting.set(id, (m) => (m.error ? reject(new Error(
+      `${method}: ${m.error.message}`)) : resolve(m.result))));
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function open(url) {
+  const {targetId} = await send('Target.createTarget', {url: 'about:blank'});
+  const {sessionId} = await send('Target.attachToTarget', {targetId, flatten: true});
+  await send('Page.enable', {}, sessionId);
+  await send('Page.navigate', {url}, sessionId);
+  return sessionId;
+}
+async function evaluate(sessionId, expression) {
+  const r = await send('Runtime.evaluate', {expression, returnByValue: true}, sessionId);
+  return r.result.value;
+}
+
+(async () => {
+  let verdict;
+  try {
+    const session = await open('file://' + path.join(dir, 'checked.html'));
+    for (let i = 0; i < 600; ++i) {
+      verdict = await evaluate(session, 'document.body && document.body.dataset.check');
+      if (verdict) break;
+      await sleep(100);
+    }
+    for (const [name, width, height] of [['desktop', 1200, 1000], ['phone', 390, 1600]]) {
+      const shot = await open('file://' + path.join(dir, 'playground.html'));
+      await send('Emulation.setDeviceMetricsOverride',
+                 {width, height, deviceScaleFactor: 1, mobile: name === 'phone'}, shot);
+      for (let i = 0; i < 100 && !(await evaluate(shot, 'document.body.dataset.runs')); ++i) {
+        await sleep(100);
+      }
+      const wide = await evaluate(shot, 'document.documentElement.scrollWidth');
+      if (name === 'phone' && wide > width) verdict = `fail: ${wide} pixels wide at a phone's ${width}`;
+      const {data} = await send('Page.captureScreenshot', {format: 'png'}, shot);
+      fs.writeFileSync(path.join(shots, `playground-${name}.png`), Buffer.from(data, 'base64'));
+    }
+  } catch (e) {
+    verdict = 'fail: ' + e.message;
+  }
+  console.log(`playground check: ${verdict || 'no verdict'}`);
+  const ended = new Promise((r) => browser.on('exit', r));
+  browser.kill();
+  await ended;
+  fs.rmSync(dir, {recursive: true, force: true});
+  process.exit(verdict === 'pass' ? 0 : 1);
+})();

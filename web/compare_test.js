@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// runRetext against the native retext, byte for byte: exit code, standard
+// output and output file (or its absence), on the bundled examples, the
+// benchmark workloads W1 to W3 and the seeds of the fuzz targets of retext
+// and of the pair compiler.
+//   node compare_test.js ENGINE RETEXT BENCH_GEN SOURCE_DIR
+// Both run in the C.UTF-8 locale under the same file names ("subs",
+// "input", "output"), so that their messages may be equal. A fuzz seed is
+// of retext's target is cut as the target cuts it ("@@@@": the arguments,
+// then the substitutions file and the input), one of the pair compiler's
+// after its first byte (the substitutions file, then the text). A run that the native run does not finish
+// within its limit (a rewind for ever) is left out of the comparison.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawnSync} = require('child_process');
+
+const [engineFile, retext, benchGen, source] = process.argv.slice(2).map((p) => path.resolve(p));
+const engine = require(engineFile);
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'retext-web-'));
+const env = Object.assign({}, process.env, {LC_ALL: 'C.UTF-8'});
+
+// The native run's three results, or null when it ran past its limit.
+function native(subs, input, mode) {
+  fs.writeFileSync(path.join(scratch, 'subs'), subs);
+  fs.writeFileSync(path.join(scratch, 'input'), input);
+  fs.rmSync(path.join(scratch, 'output'), {force: true});
+  const args = ['subs', 'input', 'output'].concat(mode ? [mode] : []);
+  const r = spawnSync(retext, args, {cwd: scratch, env, timeout: 5000, maxBuffer: 1 << 26});
+  if (r.error || r.status === null) return null;
+  const out = path.join(scratch, 'output');
+  return {exit: r.status, stdout: r.stdout, output: fs.existsSync(out) ? fs.readFileSync(out) : null};
+}
+
+function same(a, b) {
+  if (a === null || b === null) return a === b;
+  return Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+}
+
+let compared = 0;
+let skipped = 0;
+const failures = [];
+function compare(name, subs, input, mode) {
+  const want = native(subs, input, mode);
+  if (want === null) {
+    ++skipped;
+    return;
+  }
+  const got = engine.runRetext(subs, input, mode);
+  ++compared;
+  const wrong = [];
+  if (got.exit !== want.exit) wrong.push(`exit ${got.exit}, native ${want.exit}`);
+  if (!same(got.stdout, want.stdout)) {
+    wrong.push(`stdout ${JSON.stringify(Buffer.from(got.stdout).toString('latin1').slice(0, 300))}` +
+               `, native ${JSON.stringify(want.stdout.toString('latin1').slice(0, 300))}`);
+  }
+  if (!same(got.output, want.output)) {
+    wrong.push(`output ${got.output ? got.output.length + ' bytes' : 'none'}, native ` +
+               `${want.output ? want.output.length + ' bytes' : 'none'}`);
+  }
+  if (wrong.length) failures.push(`${name} ${mode || '(no flag)'}: ${wrong.join('; ')}`);
+}
+
+const read = (...p) => fs.readFileSync(path.join(source, ...p));
+const modes = ['', '-v', '-V'];
+for (const mode of modes) {
+  compare('fix.subs on page.html', read('examples', 'fix.subs'), read('examples', 'page.html'), mode);
+  for (const page of ['node1.html', 'node2.html', 'node3.html']) {
+    compare(`retitle.subs on ${page}`, read('examples', 'document', 'retitle.subs'),
+            read('examples', 'document', page), mode);
+  }
+}
+
+const bench = path.join(scratch, 'bench');
+fs.mkdirSync(bench);
+const gen = spawnSync(benchGen, [bench]);
+if (gen.status !== 0) {
+  console.log(`bench_gen failed: ${gen.stdout}${gen.stderr}`);
+  process.exit(1);
+}
+const text = fs.readFileSync(path.join(bench, 'text.html'));
+for (const w of ['w1', 'w2', 'w3']) {
+  for (const mode of modes) compare(w, fs.readFileSync(path.join(bench, `${w}.subs`)), text, mode);
+}
+
+// Each seed in each mode, its substitutions file on the bundled page and
+// its text under the bundled substitutions file.
+function seedsOf(target, cut) {
+  const folder = path.join(source, 'fuzz', 'corpus', target);
+  return fs.readdirSync(folder).sort().map((name) => {
+    return Object.assign({name: `${target}/${name}`}, cut(fs.readFileSync(path.join(folder, name))));
+  });
+}
+// The parts before and after the first n separators "@@@@" (missing ones
+// empty, the last keeping any further ones).
+function cutParts(data, n) {
+  const parts = [];
+  let rest = data;
+  while (parts.length < n - 1) {
+    const at = rest.indexOf('@@@@');
+    if (at < 0) break;
+    parts.push(rest.subarray(0, at));
+    rest = rest.subarray(at + 4);
+  }
+  parts.push(rest);
+  while (parts.length < n) parts.push(Buffer.alloc(0));
+  return parts;
+}
+const seeds = seedsOf('retext_fuzz', (data) => {
+  const [args, subs, input] = cutParts(data, 3);
+  return {subs, input};
+}).concat(seedsOf('getsub_fuzz', (data) => {
+  const [subs, input] = cutParts(data.subarray(1), 2);
+  return {subs, input};
+}));
+for (const seed of seeds) {
+  for (const mode of modes) compare(seed.name, seed.subs, seed.input, mode);
+  compare(`${seed.name} on page.html`, seed.subs, read('examples', 'page.html'), '-V');
+  compare(`fix.subs on ${seed.name}`, read('examples', 'fix.subs'), seed.input, '-V');
+}
+
+fs.rmSync(scratch, {recursive: true, force: true});
+console.log(`${compared} runs compared (${seeds.length} fuzz seeds), ${skipped} left out ` +
+            `(native run past its limit), ${failures.length} differ`);
+for (const f of failures) console.log(`DIFFERS: ${f}`);
+process.exit(failures.length || compared === 0 ? 1 : 0);

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+// The worker's body, after the engine: one run a message, its result
+// posted back with the message's id.
+onmessage = function (event) {
+  const job = event.data;
+  const result = Module.runRetext(job.subs, job.input, job.mode);
+  postMessage({id: job.id, exit: result.exit, stdout: result.stdout, output: result.output});
+};
