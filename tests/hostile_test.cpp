@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deliverable_signals.h"
 #include "tests/support/key_screen.h"
 #include "tests/support/name_swapper.h"
 #include "tests/support/needs.h"
@@ -140,7 +141,7 @@ TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
   options.cwd = dir.path();  // picswap and runhead work in their folder
   options.faults_by_default = true;
   for (const Waiting& w : waiting_programs(dir)) {
-    for (int sig : signals) {
+    for (int sig : testsupport::deliverable_signals(signals)) {
       SCOPED_TRACE(std::string(w.what) + " " + strsignal(sig));
       PtyRun run(w.exe, w.args, options);
       const struct termios& before = run.settings_before();
