@@ -699,8 +699,8 @@ TEST(RetextInPlace, ChangedFilesAreReplacedInGroupsThatKeepTheirModes) {
   args.push_back("big");
   const RunResult r = retext(dir, args);
   EXPECT_EQ(r.out, fatal_line("Out of storage.  Buffer size is 900000") +
-                       "retext: stopped at big: only the files changed among the first " +
-                       std::to_string(group + 1) + " have been replaced.\n");
+                       "retext: stopped at big: only the first " + std::to_string(group + 1) +
+                       " files have been put in place.\n");
   EXPECT_EQ(r.exit_code, 1);
   for (std::size_t i = 0; i <= group; ++i) {
     const std::string name = page(i);

@@ -234,8 +234,8 @@ void retxtn(std::string_view sbname, std::span<const std::string_view> names, in
     batch.discard();
     suite::write_out("retext: stopped at " + suite::shown_text(stopped) +
                      (settled == 0 ? std::string(": no file has been replaced.\n")
-                                   : ": only the files changed among the first " +
-                                         std::to_string(settled) + " have been replaced.\n"));
+                                   : ": only the first " + std::to_string(settled) +
+                                         " files have been put in place.\n"));
     throw;
   }
   if (mode != kSilent) {
