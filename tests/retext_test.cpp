@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/replace_file.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
 
@@ -654,8 +655,8 @@ TEST(RetextInPlace, EachFileIsARunOfItsOwn) {
 }
 
 // An error in the third of five files: its message, then the line that
-// names the file; the files before it are replaced, it and those after it
-// are not, and no temporary file is left. A replaced file keeps its mode.
+// names the file; no file is replaced, not even those before it that
+// changed, and no temporary file is left.
 TEST(RetextInPlace, AnErrorInTheThirdOfFiveFiles) {
   TempDir dir;
   write_file(dir.file("fix.subs"), "a\naa\n");
@@ -663,21 +664,59 @@ TEST(RetextInPlace, AnErrorInTheThirdOfFiveFiles) {
   const std::vector<std::string> before = {"a1", "a2", big, "a4", "a5"};
   const std::vector<std::string> names = {"p1", "p2", "p3", "p4", "p5"};
   for (int i = 0; i < 5; ++i) write_file(dir.file(names[i]), before[i]);
-  std::filesystem::permissions(dir.file("p2"), std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_write |
-                                                   std::filesystem::perms::group_read);
   const RunResult r = retext(dir, {"-i", "fix.subs", "p1", "p2", "p3", "p4", "p5"});
   EXPECT_EQ(r.out, fatal_line("Out of storage.  Buffer size is 900000") +
-                       "retext: stopped at p3: it and the files after it are unchanged.\n");
+                       "retext: stopped at p3: no file has been replaced.\n");
   EXPECT_EQ(r.exit_code, 1);
-  const std::vector<std::string> after = {"aa1", "aa2", big, "a4", "a5"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(read_file(dir.file(names[i])), after[i]) << names[i];
+    EXPECT_EQ(read_file(dir.file(names[i])), before[i]) << names[i];
   }
   EXPECT_EQ(folder_names(dir), (std::set<std::string>{"fix.subs", "p1", "p2", "p3", "p4", "p5"}));
-  EXPECT_EQ(std::filesystem::status(dir.file("p2")).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
+}
+
+// The changed files are replaced together, in groups of as many as a
+// batch holds: each replaced file keeps its mode, an error after a full
+// group leaves that group replaced and says so, and a file named again
+// is read again only once its first run has replaced it.
+TEST(RetextInPlace, ChangedFilesAreReplacedInGroupsThatKeepTheirModes) {
+  const std::size_t group = suite::ReplaceBatch::kCapacity;
+  const auto page = [](std::size_t i) { return std::string("p").append(std::to_string(i)); };
+  TempDir dir;
+  write_file(dir.file("fix.subs"), "a\naa\n");
+  write_file(dir.file("same"), "b");  // unchanged, not in the group
+  std::vector<std::string> args = {"-i", "fix.subs", "same"};
+  std::set<std::string> expected_names = {"fix.subs", "same", "big"};
+  for (std::size_t i = 0; i <= group; ++i) {
+    const std::string name = page(i);
+    write_file(dir.file(name), "a");
+    args.push_back(name);
+    expected_names.insert(name);
+  }
+  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read;
+  std::filesystem::permissions(dir.file("p1"), mode);
+  write_file(dir.file("big"), std::string(900000 / 2 + 1, 'a'));
+  args.push_back("big");
+  const RunResult r = retext(dir, args);
+  EXPECT_EQ(r.out, fatal_line("Out of storage.  Buffer size is 900000") +
+                       "retext: stopped at big: only the first " + std::to_string(group + 1) +
+                       " files have been put in place.\n");
+  EXPECT_EQ(r.exit_code, 1);
+  for (std::size_t i = 0; i <= group; ++i) {
+    const std::string name = page(i);
+    EXPECT_EQ(read_file(dir.file(name)), i < group ? "aa" : "a") << name;
+  }
+  EXPECT_EQ(read_file(dir.file("same")), "b");
+  EXPECT_EQ(std::filesystem::status(dir.file("p1")).permissions() & std::filesystem::perms::all,
+            mode);
+  EXPECT_EQ(folder_names(dir), expected_names);
+
+  // p0 again after p1: it was put in place before it is read again.
+  const RunResult twice = retext(dir, {"-i", "fix.subs", "p0", "p1", "p0", "-v"});
+  EXPECT_EQ(twice.exit_code, 0) << twice.out;
+  EXPECT_NE(twice.out.find("All 3 files, 3 changed:\n"), std::string::npos) << twice.out;
+  EXPECT_EQ(read_file(dir.file("p0")), std::string(8, 'a'));
+  EXPECT_EQ(read_file(dir.file("p1")), "aaaa");
 }
 
 }  // namespace in_place

@@ -5,12 +5,14 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/channels.h"
 #include "common/first_use.h"
 #include "common/map_in.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/replace_file.h"
 #include "common/shown_text.h"
 #include "engine/apply_source.h"
 #include "engine/fatal.h"
@@ -109,6 +111,25 @@ class Retext {
                    RetextStore::bufsiz, text_.current_len(), text_.current());
   }
 
+  // Adds the text, when something changed, to the batch that replaces
+  // the files of an in-place run together.
+  void stage(suite::ReplaceBatch& batch, std::string_view name) {
+    if (!changed()) return;
+    const std::string path(name);
+    const std::string_view content(reinterpret_cast<const char*>(text_.current()),
+                                   static_cast<size_t>(text_.current_len()));
+    switch (batch.add(path, content)) {
+      case suite::ReplaceResult::kDone:
+        return;
+      case suite::ReplaceResult::kCannotCreate:
+        engine::fatal2("Unable to open file ", path);
+      case suite::ReplaceResult::kWriteFailed:
+        engine::fatal2("Error writing to file ", path);
+    }
+  }
+
+  suite::Channels& channels() { return channels_; }
+
   // The text's summary, when the mode asks for one.
   void summarise() const {
     if (mode_ == kSilent) return;
@@ -162,27 +183,60 @@ void retxtn(std::string_view sbname, std::span<const std::string_view> names, in
   int64_t failures = 0;
   int64_t unchanged = 0;
   int64_t files_changed = 0;
+  // The changed files wait in the batch, their temporary files written,
+  // and are put in place together when it is full and after the last
+  // file; the files before settled are put in place when they changed.
+  suite::ReplaceBatch batch(run.channels(), kOutChannel);
+  std::vector<std::size_t> batched;  // the place in names of each file in the batch
+  std::size_t settled = 0;
+  std::string stopped;  // the file an error stops at
+  auto put_in_place = [&](std::size_t upto) {
+    const suite::ReplaceBatch::Outcome done = batch.put_in_place();
+    if (done.result != suite::ReplaceResult::kDone) {
+      if (done.replaced > 0) settled = batched[done.replaced - 1] + 1;
+      stopped = done.failed;
+      engine::fatal2("Error writing to file ", done.failed);
+    }
+    batched.clear();
+    settled = upto;
+  };
   run.open_source();
-  for (const std::string_view name : names) {
-    if (mode != kSilent) suite::write_out(suite::shown_text(name) + ":\n");
-    try {
+  try {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view name = names[i];
+      stopped = name;
+      // A file named again is read once its first run has replaced it.
+      for (const std::size_t b : batched) {
+        if (names[b] == name) {
+          put_in_place(i);
+          break;
+        }
+      }
+      if (mode != kSilent) suite::write_out(suite::shown_text(name) + ":\n");
       run.read(name);
       run.apply();
-      run.write(name);
-    } catch (const suite::ProgramExit&) {
-      // The message has been written; this line tells where the run
-      // stopped and what it leaves.
-      suite::write_out("retext: stopped at " + suite::shown_text(name) +
-                       ": it and the files after it are unchanged.\n");
-      throw;
+      const std::size_t before = batch.size();
+      run.stage(batch, name);
+      if (batch.size() > before) batched.push_back(i);
+      run.summarise();
+      const engine::Cmpair& c = run.totals();
+      found += c.totfnd;
+      changed += c.totchg;
+      failures += c.totfal;
+      unchanged += c.totunc;
+      if (run.changed()) ++files_changed;
+      if (batch.full()) put_in_place(i + 1);
     }
-    run.summarise();
-    const engine::Cmpair& c = run.totals();
-    found += c.totfnd;
-    changed += c.totchg;
-    failures += c.totfal;
-    unchanged += c.totunc;
-    if (run.changed()) ++files_changed;
+    put_in_place(names.size());
+  } catch (const suite::ProgramExit&) {
+    // The message has been written; this line tells where the run
+    // stopped and what it leaves.
+    batch.discard();
+    suite::write_out("retext: stopped at " + suite::shown_text(stopped) +
+                     (settled == 0 ? std::string(": no file has been replaced.\n")
+                                   : ": only the first " + std::to_string(settled) +
+                                         " files have been put in place.\n"));
+    throw;
   }
   if (mode != kSilent) {
     suite::write_out("All " + std::to_string(names.size()) + " files, " +
