@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/replace_file.h"
+#include "tests/support/platform.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
 
@@ -707,8 +708,10 @@ TEST(RetextInPlace, ChangedFilesAreReplacedInGroupsThatKeepTheirModes) {
     EXPECT_EQ(read_file(dir.file(name)), i < group ? "aa" : "a") << name;
   }
   EXPECT_EQ(read_file(dir.file("same")), "b");
-  EXPECT_EQ(std::filesystem::status(dir.file("p1")).permissions() & std::filesystem::perms::all,
-            mode);
+  if (!testsupport::kWindows) {  // Windows keeps no mode bits but read-only
+    EXPECT_EQ(std::filesystem::status(dir.file("p1")).permissions() & std::filesystem::perms::all,
+              mode);
+  }
   EXPECT_EQ(folder_names(dir), expected_names);
 
   // p0 again after p1: it was put in place before it is read again.

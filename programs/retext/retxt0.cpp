@@ -58,6 +58,10 @@ class Retext {
   // Opens the substitutions file; a later text reads it again from its
   // first byte (start_again).
   void open_source() { engine::openru(channels_, sbname_, kSubsChannel); }
+  // Closes it once no text is left to read it, before the last files are
+  // put in place: the substitutions file may be one of them, and Windows
+  // replaces no file that is open.
+  void close_source() { engine::closu(channels_, kSubsChannel, sbname_); }
 
   // Reads the named text whole, as the current text of a run of its own.
   void read(std::string_view inname) {
@@ -227,6 +231,7 @@ void retxtn(std::string_view sbname, std::span<const std::string_view> names, in
       if (run.changed()) ++files_changed;
       if (batch.full()) put_in_place(i + 1);
     }
+    run.close_source();
     put_in_place(names.size());
   } catch (const suite::ProgramExit&) {
     // The message has been written; this line tells where the run
