@@ -45,8 +45,21 @@
       check(body.dataset.errorLine === '', `example ${n} ran without an error`);
       check(rows().length > 0 && !output().startsWith('(not written'), `example ${n} changed the text`);
     }
-    await type(input, 'ab\n');
+    // A rewind that lengthens the text by one character a pass runs on
+    // until the text outgrows its buffer, far past the page's limit: the
+    // run is stopped, the page answers meanwhile, and the next run works.
+    await type(subs, 'b\nab\n\\r\n');
+    let ticks = 0;
+    const ticker = setInterval(() => ++ticks, 50);
+    await type(input, 'b\n');
+    clearInterval(ticker);
+    const messages = document.getElementById('messages').textContent;
+    check(messages === 'Stopped: the run took longer than 5 seconds (the substitutions file may rewind for ever).',
+          `message of a stopped run: ${messages}`);
+    check(output() === '(stopped)' && rows().length === 0, `output of a stopped run: ${output()}`);
+    check(ticks >= 40, `the page answered ${ticks} times in a run of 5 seconds`);
     await type(subs, 'a\nA\n');
+    await type(input, 'ab\n');
     check(output() === 'Ab\n', `a run after a stopped one: ${output()}`);
     body.dataset.check = 'pass';
   } catch (e) {
