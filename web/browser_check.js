@@ -61,6 +61,26 @@
     await type(subs, 'a\nA\n');
     await type(input, 'ab\n');
     check(output() === 'Ab\n', `a run after a stopped one: ${output()}`);
+    if (typeof W1 !== 'undefined') {
+      // W1 in a worker of the page's own making, as the page runs it:
+      // the median of five runs after a first one, from the message posted
+      // to the answer received.
+      const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const job = {subs: bytes(W1.subs), input: bytes(W1.text), mode: ''};
+      const source = '(' + retextWorker.toString() + ')();';
+      const w = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+      const once = (id) => new Promise((resolve) => {
+        const start = performance.now();
+        w.onmessage = (event) => resolve({ms: performance.now() - start, result: event.data});
+        w.postMessage(Object.assign({id}, job));
+      });
+      const first = await once(0);
+      check(first.result.exit === 0 && first.result.output !== null, `W1 in the page: exit ${first.result.exit}`);
+      const times = [];
+      for (let i = 1; i <= 5; ++i) times.push((await once(i)).ms);
+      w.terminate();
+      body.dataset.w1 = times.sort((x, y) => x - y)[2].toFixed(1);
+    }
     body.dataset.check = 'pass';
   } catch (e) {
     body.dataset.check = 'fail: ' + e.message;
