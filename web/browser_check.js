@@ -19,6 +19,7 @@
     await settle(before);
   };
   const output = () => document.getElementById('output').textContent;
+  const marks = () => Array.from(document.querySelectorAll('#output mark'), (m) => m.textContent).join('|');
   const rows = () => document.querySelectorAll('#report tbody tr');
   const check = (ok, what) => { if (!ok) throw new Error(what); };
   try {
@@ -29,9 +30,20 @@
     await type(subs, 'cat\ndog\n');
     check(output() === 'one dog, two dogs\n', `output after a pair: ${output()}`);
     check(rows().length === 1 && rows()[0].children[3].textContent === '2', 'report of one pair');
-    check(document.querySelector('#output mark') !== null, 'changed line marked');
+    check(marks() === 'dog|dog', `changed stretches marked: ${marks()}`);
     rows()[0].click();
     check(body.dataset.markedLine === '1', `chosen row marks line 1: ${body.dataset.markedLine}`);
+    // A chosen row shows the text just after its pair, what it changed
+    // marked.
+    await type(subs, 'cat\ndog\none\n1\n');
+    check(output() === '1 dog, two dogs\n' && marks() === '1|dog|dog', `two pairs: ${output()} ${marks()}`);
+    for (const [row, line, text, marked] of [[1, '3', '1 dog, two dogs\n', '1'],
+                                             [0, '1', 'one dog, two dogs\n', 'dog|dog']]) {
+      rows()[row].dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'}));
+      for (let i = 0; i < 100 && body.dataset.pairShown !== line; ++i) await new Promise((r) => setTimeout(r, 50));
+      check(body.dataset.pairShown === line && output() === text && marks() === marked,
+            `row ${row}: pair ${body.dataset.pairShown}, ${output()}, marked ${marks()}`);
+    }
     await type(subs, 'cat\ndog\n\\q\nx\n');
     check(body.dataset.errorLine === '3', `error line: ${body.dataset.errorLine}`);
     check(document.querySelector('#subs-gutter .error').textContent === '3', 'error line marked');
