@@ -722,4 +722,99 @@ TEST(RetextInPlace, ChangedFilesAreReplacedInGroupsThatKeepTheirModes) {
   EXPECT_EQ(read_file(dir.file("p1")), "aaaa");
 }
 
+// The four totals of the summary at the end of out: each line a label of
+// 30 characters, then the number in 10 columns.
+std::vector<int> totals_of(const std::string& out) {
+  std::vector<int> totals;
+  std::size_t at = out.rfind("retext: Total strings found:");
+  for (; at != std::string::npos && totals.size() < 4 && at + 40 <= out.size();
+       at = out.find('\n', at) + 1) {
+    totals.push_back(std::stoi(out.substr(at + 30, 10)));
+  }
+  return totals;
+}
+
+// retext -i over three files, the pairs compiled once and kept for the
+// later files, writes every file and report as retext run on each file
+// alone does: each file's -V report under its name, its error and the
+// line after it, then the totals.
+TEST(RetextInPlace, ManyFilesWriteWhatEachFileAloneWrites) {
+  struct Case {
+    const char* what;
+    std::string subs;
+  };
+  const Case cases[] = {
+      {"plain pairs", "a\nb\n\nn\nN\\2\n"},
+      {"specials", "\\(an\\)\\-\nX\n\\f\n\\x\n\\e12\n"},
+      {"selections and case changes", "\\(b\\)\n\\s\nN\n\\^\n\\d\n\\a\\?\\a\n\\v\n"},
+      {"memory", "\\(x\\)\n\\c\n\\m\n\\m\nq\n\\m\n"},
+      {"rewinds with stop tests", "\\x\nab\nb\n\\r\n"},
+      {"a rewind that repeats its pass", "b\nb\n\\r"},
+      {"an error in a later pair, reached in a later file", "\\x\na\nb\n\\x\n\\(a\nz\n"},
+      {"a fault in a later file", "\\x\nx\n\\c\n\\x\n\\m\nq\n"},
+  };
+  const std::vector<std::string> names = {"p1", "p2", "p3"};
+  const std::vector<std::string> pages = {"bnn xyz", "banana Nab aab", "xaxb ab\r\n"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string want;
+    std::vector<std::string> want_pages = pages;
+    std::vector<int> sums(4, 0);
+    int files_changed = 0;
+    int exit_code = 0;
+    for (std::size_t i = 0; i < names.size() && exit_code == 0; ++i) {
+      TempDir alone;
+      write_file(alone.file("fix.subs"), c.subs);
+      write_file(alone.file(names[i]), pages[i]);
+      const RunResult r = retext(alone, {"fix.subs", names[i], "out", "-V"});
+      want += names[i] + ":\n" + r.out;
+      exit_code = r.exit_code;
+      if (exit_code != 0) {
+        want += "retext: stopped at " + names[i] + ": no file has been replaced.\n";
+        want_pages = pages;
+        break;
+      }
+      const std::vector<int> t = totals_of(r.out);
+      ASSERT_EQ(t.size(), 4u) << r.out;
+      for (int k = 0; k < 4; ++k) sums[k] += t[k];
+      if (const auto out = testsupport::file_bytes(alone.file("out"))) {
+        want_pages[i] = *out;
+        ++files_changed;
+      }
+    }
+    if (exit_code == 0) {
+      want += "All 3 files, " + std::to_string(files_changed) + " changed:\n" +
+              summary(sums[0], sums[1], sums[2], sums[3]);
+    }
+    TempDir dir;
+    write_file(dir.file("fix.subs"), c.subs);
+    for (std::size_t i = 0; i < names.size(); ++i) write_file(dir.file(names[i]), pages[i]);
+    const RunResult r = retext(dir, {"-i", "fix.subs", "p1", "p2", "p3", "-V"});
+    EXPECT_EQ(r.out, want);
+    EXPECT_EQ(r.exit_code, exit_code);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(read_file(dir.file(names[i])), want_pages[i]) << names[i];
+    }
+  }
+}
+
+// The substitutions file among the files: once it has been put in place
+// (before p1 is read again), a rewind opens it again by name and p2's
+// second pass applies its new pairs, not those kept from the old file.
+TEST(RetextInPlace, ARewindAfterTheSubstitutionsFileIsReplacedReadsItsNewPairs) {
+  TempDir dir;
+  write_file(dir.file("s"), "ab\nX\n\\r\n");
+  write_file(dir.file("p1"), "abab");
+  write_file(dir.file("p2"), "ab");
+  const RunResult r = retext(dir, {"-i", "s", "s", "p1", "p1", "p2", "-V"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::string p2_passes =
+      "p2:\n  \nab\n   found:         1   changed:         1   substitution: X\n"
+      " \nX\n   found:         1   changed:         0   substitution: X\n";
+  EXPECT_NE(r.out.find(p2_passes), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(dir.file("s")), "X\nX\n\\r\n");
+  EXPECT_EQ(read_file(dir.file("p1")), "XX");
+  EXPECT_EQ(read_file(dir.file("p2")), "X");
+}
+
 }  // namespace in_place

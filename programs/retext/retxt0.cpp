@@ -57,7 +57,25 @@ class Retext {
 
   // Opens the substitutions file; a later text reads it again from its
   // first byte (start_again).
-  void open_source() { engine::openru(channels_, sbname_, kSubsChannel); }
+  void open_source() {
+    engine::openru(channels_, sbname_, kSubsChannel);
+    if (cache_ != nullptr) cache_->start_pass();
+  }
+  // Keeps the compiled pairs of the first text's passes for the texts
+  // after it: every text reads the same bytes of the substitutions file,
+  // from the channel opened at the start or by the last rewind.
+  void keep_pairs() {
+    cache_ = pair_caches_.get();  // none: every text compiles its pairs
+    run_->pair_cache = cache_;
+  }
+  // Files have been put in place: one of them may be the substitutions
+  // file, whose name then holds other bytes than the open channel.
+  void files_replaced() { replaced_ = true; }
+  // A file has been written through in place: it may be the open
+  // substitutions file itself, whose bytes are then no longer those kept.
+  void written_through() {
+    if (cache_ != nullptr) cache_->forget();
+  }
   // Closes it once no text is left to read it, before the last files are
   // put in place: the substitutions file may be one of them, and Windows
   // replaces no file that is open.
@@ -68,6 +86,7 @@ class Retext {
     if (read_before_) {
       run_->new_run();
       std::rewind(channels_.file(kSubsChannel));  // open: every error ends the run
+      if (cache_ != nullptr) cache_->start_pass();
     }
     read_before_ = true;
     text_ = {RetextStore::bufsiz, 0, texts_->bufstr, 0, texts_->bufst2, 0};
@@ -91,6 +110,13 @@ class Retext {
         engine::fatal("Unable to close the substitution file?!");
       }
       engine::openru(channels_, sbname_, kSubsChannel);
+      if (cache_ != nullptr) {
+        // Opened again by name: the bytes kept are those of the file
+        // opened before, which a replaced file may no longer be.
+        if (replaced_) cache_->forget();
+        cache_->start_pass();
+      }
+      replaced_ = false;
       return true;
     };
     const engine::Source source{kSubsChannel, sbname_, reopen};
@@ -154,6 +180,9 @@ class Retext {
   TextStore* texts_ = nullptr;
   RetextStore* store_ = nullptr;
   engine::RunState* run_ = nullptr;
+  suite::FirstUse<engine::PairCache> pair_caches_;
+  engine::PairCache* cache_ = nullptr;
+  bool replaced_ = false;  // files put in place since the source was opened
   engine::TextBuffers text_{};
   bool read_before_ = false;  // a later text starts the source again
 };
@@ -195,6 +224,7 @@ void retxtn(std::string_view sbname, std::span<const std::string_view> names, in
   std::size_t settled = 0;
   std::string stopped;  // the file an error stops at
   auto put_in_place = [&](std::size_t upto) {
+    if (batch.size() > 0) run.files_replaced();
     const suite::ReplaceBatch::Outcome done = batch.put_in_place();
     if (done.result != suite::ReplaceResult::kDone) {
       if (done.replaced > 0) settled = batched[done.replaced - 1] + 1;
@@ -204,6 +234,7 @@ void retxtn(std::string_view sbname, std::span<const std::string_view> names, in
     batched.clear();
     settled = upto;
   };
+  run.keep_pairs();
   run.open_source();
   try {
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -221,7 +252,11 @@ void retxtn(std::string_view sbname, std::span<const std::string_view> names, in
       run.apply();
       const std::size_t before = batch.size();
       run.stage(batch, name);
-      if (batch.size() > before) batched.push_back(i);
+      if (batch.size() > before) {
+        batched.push_back(i);
+      } else if (run.changed()) {
+        run.written_through();
+      }
       run.summarise();
       const engine::Cmpair& c = run.totals();
       found += c.totfnd;
