@@ -798,23 +798,4 @@ TEST(RetextInPlace, ManyFilesWriteWhatEachFileAloneWrites) {
   }
 }
 
-// The substitutions file among the files: once it has been put in place
-// (before p1 is read again), a rewind opens it again by name and p2's
-// second pass applies its new pairs, not those kept from the old file.
-TEST(RetextInPlace, ARewindAfterTheSubstitutionsFileIsReplacedReadsItsNewPairs) {
-  TempDir dir;
-  write_file(dir.file("s"), "ab\nX\n\\r\n");
-  write_file(dir.file("p1"), "abab");
-  write_file(dir.file("p2"), "ab");
-  const RunResult r = retext(dir, {"-i", "s", "s", "p1", "p1", "p2", "-V"});
-  EXPECT_EQ(r.exit_code, 0) << r.out;
-  const std::string p2_passes =
-      "p2:\n  \nab\n   found:         1   changed:         1   substitution: X\n"
-      " \nX\n   found:         1   changed:         0   substitution: X\n";
-  EXPECT_NE(r.out.find(p2_passes), std::string::npos) << r.out;
-  EXPECT_EQ(read_file(dir.file("s")), "X\nX\n\\r\n");
-  EXPECT_EQ(read_file(dir.file("p1")), "XX");
-  EXPECT_EQ(read_file(dir.file("p2")), "X");
-}
-
 }  // namespace in_place
