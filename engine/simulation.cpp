@@ -106,16 +106,28 @@ void Simulation::add_repeat(const ByteClass& set) {
   repeats_[static_cast<size_t>(k / 64)] |= uint64_t{1} << (k % 64);
   const int32_t r = n_ - k;
   repeats_backward_[static_cast<size_t>(r / 64)] |= uint64_t{1} << (r % 64);
-  for (int c = 0; c < 256; ++c) {
-    if (set.has(static_cast<uint8_t>(c))) continue;
+  // Until finish, a byte's passed half holds the repetitions that hold the
+  // byte: a set of few bytes costs a few bits here, not one per byte it
+  // lacks. finish turns them into the repetitions that lack it.
+  set.for_each([&](int c) {
     set_forward(c, 1, k);
     set_backward(c, 1, k);
-  }
+  });
   set_forward(kEndRow, 1, k);
   set_backward(kEndRow, 1, k);
 }
 
 void Simulation::finish() {
+  // The bytes' passed halves: the repetitions, less those that hold the
+  // byte (add_repeat); only repetitions are in them.
+  for (int row = 0; row < kEndRow; ++row) {
+    for (int half = 0; half < 2; ++half) {
+      auto& table = half == 0 ? forward_ : backward_;
+      const uint64_t* repeats = half == 0 ? repeats_.data() : repeats_backward_.data();
+      uint64_t* passed = &table[static_cast<size_t>((row * 2 + 1) * words_)];
+      for (int32_t w = 0; w < words_; ++w) passed[w] = repeats[w] & ~passed[w];
+    }
+  }
   for (int row = 0; row < kRows; ++row) {
     const uint64_t* passed = &forward_[static_cast<size_t>((row * 2 + 1) * words_)];
     int32_t* next = &next_stop_[static_cast<size_t>(row * words_)];
@@ -208,7 +220,14 @@ bool Simulation::step(int row) {
                   ? step_vectors(step_words_, s, top_, first_whole_[static_cast<size_t>(row)], c)
                   : 0;
   uint64_t at = 0;
-  for (; w <= top_; ++w) at = step_word(s, w, c);
+  {
+    // A copy the compiler keeps in registers: c, whose address
+    // step_vectors took, would go through memory at every word, on the
+    // path of the carry.
+    Carried r = c;
+    for (; w <= top_; ++w) at = step_word(s, w, r);
+    c = r;
+  }
   bool accepted = top_ == accept && ((at >> (n_ % 64)) & 1) != 0;
   int32_t top = top_;
   while (top >= 0 && d[top] == 0) --top;
