@@ -61,6 +61,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/map_in.h"
 #include "engine/simulation_step.h"
 
 namespace engine {
@@ -70,6 +71,16 @@ void Simulation::begin(int32_t n) {
   words_ = (n + 1) / 64 + 1;
   added_ = 0;
   const auto table_end = static_cast<ptrdiff_t>(kRows * 2 * words_);
+  if (table_end > mapped_) {
+    // The tables of a long original span megabytes, which the fills below
+    // would map in page by page: one call maps them in at once.
+    const auto from = static_cast<size_t>(mapped_);
+    const auto bytes = static_cast<size_t>(table_end - mapped_) * sizeof(uint64_t);
+    suite::map_in(&forward_[from], bytes);
+    suite::map_in(&backward_[from], bytes);
+    suite::map_in(&next_stop_[from / 2], bytes / 4);
+    mapped_ = table_end;
+  }
   std::fill(forward_.begin(), forward_.begin() + table_end, uint64_t{0});
   std::fill(backward_.begin(), backward_.begin() + table_end, uint64_t{0});
   std::fill(repeats_.begin(), repeats_.begin() + words_, uint64_t{0});

@@ -87,6 +87,9 @@ class Simulation {
   int32_t n_ = 0;      // states; state n_ accepts
   int32_t words_ = 1;  // words of a set of states
   int32_t added_ = 0;
+  // Words of each table (and halves of them of next_stop_) mapped in
+  // since the first begin.
+  ptrdiff_t mapped_ = 0;
   // Words of states a vector step takes (engine/simulation_step.h), 1 for
   // none: chosen at begin.
   int step_words_ = 1;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/map_in.h"
+
 namespace engine {
 namespace {
 
@@ -40,6 +42,23 @@ void StateCache::clear() {
   find_or_add(nullptr, 0);  // kEmpty
 }
 
+void StateCache::map_in_to(int32_t words) {
+  // Mapped in a run of pages at a time, ahead of the copies and rows
+  // that would each take a fault per page: one call for many pages.
+  if (words > mapped_words_) {
+    const int32_t to = std::min(kWords, (words + kMapWords - 1) / kMapWords * kMapWords);
+    suite::map_in(&store_->words[static_cast<size_t>(mapped_words_)],
+                  static_cast<size_t>(to - mapped_words_) * sizeof(uint64_t));
+    mapped_words_ = to;
+  }
+  if (sets_ >= mapped_sets_) {
+    const int32_t to = std::min(kSets, mapped_sets_ + kMapSets);
+    suite::map_in(&store_->next[static_cast<size_t>(mapped_sets_ * kRows)],
+                  static_cast<size_t>((to - mapped_sets_) * kRows) * sizeof(int32_t));
+    mapped_sets_ = to;
+  }
+}
+
 int32_t StateCache::find_or_add(const uint64_t* words, int32_t n) {
   const uint64_t h = hash_words(words, n);
   // Bound: the table is at most half full, so a probe ends at an empty
@@ -49,6 +68,7 @@ int32_t StateCache::find_or_add(const uint64_t* words, int32_t n) {
     if (s == kNone) {
       if (sets_ == kSets || store_->first[static_cast<size_t>(sets_)] + n > kWords) return kNone;
       const int32_t at = store_->first[static_cast<size_t>(sets_)];
+      map_in_to(at + n);
       std::copy(words, words + n, &store_->words[static_cast<size_t>(at)]);
       store_->first[static_cast<size_t>(sets_) + 1] = at + n;
       store_->hash[static_cast<size_t>(sets_)] = h;

@@ -60,9 +60,17 @@ class StateCache {
     std::array<uint64_t, kSets> hash;
   };
 
+  // Words and sets' rows are mapped in kMapWords and kMapSets at a time
+  // (map_in_to makes room for set sets_ and words [0, words)).
+  static constexpr int32_t kMapWords = 1 << 16;
+  static constexpr int32_t kMapSets = 128;
+  void map_in_to(int32_t words);
+
   suite::FirstUse<Store> storage_;
   Store* store_ = nullptr;
   int32_t sets_ = 0;
+  int32_t mapped_words_ = 0;
+  int32_t mapped_sets_ = 0;
 };
 
 }  // namespace engine
