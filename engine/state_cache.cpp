@@ -43,16 +43,18 @@ void StateCache::clear() {
 }
 
 void StateCache::map_in_to(int32_t words) {
-  // Mapped in a run of pages at a time, ahead of the copies and rows
-  // that would each take a fault per page: one call for many pages.
+  // Mapped in ahead of the copies and rows, which would each take a fault
+  // per page: each call maps in at least as much again as there is, so
+  // that a few calls map in a full cache and a cache that holds a few sets
+  // maps in little more than they take.
   if (words > mapped_words_) {
-    const int32_t to = std::min(kWords, (words + kMapWords - 1) / kMapWords * kMapWords);
+    const int32_t to = std::min(kWords, std::max({words, 2 * mapped_words_, kMapWords}));
     suite::map_in(&store_->words[static_cast<size_t>(mapped_words_)],
                   static_cast<size_t>(to - mapped_words_) * sizeof(uint64_t));
     mapped_words_ = to;
   }
   if (sets_ >= mapped_sets_) {
-    const int32_t to = std::min(kSets, mapped_sets_ + kMapSets);
+    const int32_t to = std::min(kSets, std::max(2 * mapped_sets_, kMapSets));
     suite::map_in(&store_->next[static_cast<size_t>(mapped_sets_ * kRows)],
                   static_cast<size_t>((to - mapped_sets_) * kRows) * sizeof(int32_t));
     mapped_sets_ = to;

@@ -60,10 +60,10 @@ class StateCache {
     std::array<uint64_t, kSets> hash;
   };
 
-  // Words and sets' rows are mapped in kMapWords and kMapSets at a time
-  // (map_in_to makes room for set sets_ and words [0, words)).
-  static constexpr int32_t kMapWords = 1 << 16;
-  static constexpr int32_t kMapSets = 128;
+  // Words and sets' rows are mapped in at least kMapWords and kMapSets
+  // at a time (map_in_to makes room for set sets_ and words [0, words)).
+  static constexpr int32_t kMapWords = 1 << 12;
+  static constexpr int32_t kMapSets = 16;
   void map_in_to(int32_t words);
 
   suite::FirstUse<Store> storage_;
