@@ -85,6 +85,32 @@ for (const w of ['w1', 'w2', 'w3']) {
   for (const mode of modes) compare(w, fs.readFileSync(path.join(bench, `${w}.subs`)), text, mode);
 }
 
+// One original of each way of searching, alone in its substitutions file,
+// on a text long enough for the vector scans: every byte value in a
+// scrambled order, then markup in which each original occurs. A start that
+// a scan skips and should not shows as a count or an output that differs.
+const scanned = [];
+for (let n = 0, x = 12345; n < 3000; ++n) {
+  x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+  scanned.push((x >>> 16) & 0xff);
+}
+let markup = '';
+for (let n = 0; n < 40; ++n) {
+  markup += `<p class="c${n * 37}">Word${n} and more words , a boat (${n} of 40), 12,345 or ` +
+            `3.5%;  x${n % 7} &amp;nbsp; Zq xy <Br/> \u00e9t\u00e9 \u00fc\u0080</p>\n`;
+}
+const scanText = Buffer.concat([Buffer.from(scanned), Buffer.from(markup, 'latin1')]);
+const searches = ['&amp;', 'an', '\\-WORD', '\\5\\5', '\\&aeiou\\*\\&aeiou\\*', '\\l\\?\\l\\5',
+                  '\\5\\?\\5.\\5', ' \\? \\&,;\\*', '\\?\\5,', '\\?\\5,\\5\\5\\5', '\\~a\\~<',
+                  '<\\?\\~\\&>\\*>', '\\_\\?\\~\\&<,\\*', '\\_\\l\\?\\l=', '\\3a', 'p\\-\\&C \\*',
+                  '\\&xz\\\'\\_\\*', '\\a\\a\\a', 'and more words', '\\-AMP;NBSP', '\\-zq',
+                  '\\-<br', '\\&qxz\\*\\&jvy\\*', '\\5\\?\\5%',
+                  // Sets with bytes of 128 and above, of few ranges and of many.
+                  '\u00e9t\u00e9', '\\&\u00e9\u00fc\\*\\&t\u0080\\*', '\\&\u00e9\u00fc\u0080a1Q\\*\\&\u0080t\u00fc<\\*'];
+for (const original of searches) {
+  compare(`scan of ${JSON.stringify(original)}`, Buffer.from(`${original}\n#\n`, 'latin1'), scanText, '-V');
+}
+
 // Each seed in each mode, its substitutions file on the bundled page and
 // its text under the bundled substitutions file.
 function seedsOf(target, cut) {
