@@ -147,8 +147,10 @@ for (const seed of seeds) {
   compare(`fix.subs on ${seed.name}`, read('examples', 'fix.subs'), seed.input, '-V');
 }
 
-// W1's time, the engine's in node beside the native program's: the median
-// wall time of five runs each (the native one's includes starting it).
+// The workloads' times, the engine's in node beside the native program's:
+// the median wall time of five runs each. runRetext's includes copying the
+// files into the module and out; the native one's is the whole process,
+// whose start alone shows in a run on an empty text.
 function median(times) {
   times.sort((x, y) => x - y);
   return times[times.length >> 1];
@@ -162,12 +164,17 @@ function timed(run) {
   }
   return median(times);
 }
-const w1 = fs.readFileSync(path.join(bench, 'w1.subs'));
-engine.runRetext(w1, text, '');
-const inNode = timed(() => engine.runRetext(w1, text, ''));
-const nativeMs = timed(() => spawnSync(retext, ['w1.subs', 'text.html', 'out.html'], {cwd: bench, env}));
-console.log(`W1: ${inNode.toFixed(1)} ms in node, ${nativeMs.toFixed(1)} ms native ` +
-            `(${(inNode / nativeMs).toFixed(2)} times)`);
+fs.writeFileSync(path.join(bench, 'empty.html'), '');
+for (const w of ['w1', 'w2', 'w3']) {
+  const subs = fs.readFileSync(path.join(bench, `${w}.subs`));
+  engine.runRetext(subs, text, '');
+  const inNode = timed(() => engine.runRetext(subs, text, ''));
+  const native = (input) => timed(() => spawnSync(retext, [`${w}.subs`, input, 'out.html'], {cwd: bench, env}));
+  const nativeMs = native('text.html');
+  console.log(`${w.toUpperCase()}: ${inNode.toFixed(1)} ms in node, ${nativeMs.toFixed(1)} ms native ` +
+              `(${native('empty.html').toFixed(1)} ms on an empty text) ` +
+              `(${(inNode / nativeMs).toFixed(2)} times)`);
+}
 
 fs.rmSync(scratch, {recursive: true, force: true});
 console.log(`${compared} runs compared (${seeds.length} fuzz seeds), ${skipped} left out ` +
