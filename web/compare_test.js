@@ -111,6 +111,19 @@ for (const original of searches) {
   compare(`scan of ${JSON.stringify(original)}`, Buffer.from(`${original}\n#\n`, 'latin1'), scanText, '-V');
 }
 
+// Originals of hundreds of repetitions, which the simulation searches many
+// words of states at a time, on runs of letters that they pass and stop in.
+const simulated = [
+  ['a'.repeat(1000) + 'c', '\\a\\?b'.repeat(300) + 'c'],
+  ['a'.repeat(700) + 'c', 'a\\?b'.repeat(300) + 'c'],
+  ['ab'.repeat(500) + 'c', '\\?a' + '\\?b\\?a'.repeat(150) + 'c'],
+  ['a'.repeat(400) + 'b', 'a'.repeat(301) + '\\~b'],
+];
+for (const [piece, original] of simulated) {
+  compare(`simulation of ${original.slice(0, 12)}... on ${piece.slice(0, 6)}...`,
+          Buffer.from(`${original}\nX\n`), Buffer.from(piece.repeat(20)), '-V');
+}
+
 // Each seed in each mode, its substitutions file on the bundled page and
 // its text under the bundled substitutions file.
 function seedsOf(target, cut) {
