@@ -4,8 +4,9 @@
 // text. first_candidate (here and in engine/scan.cpp) is the same on every
 // processor; the routines under "Per processor" come from one source per
 // processor family, chosen by CMake: engine/scan_x86.cpp on x86-64 (vector
-// scans of 16, 32 and 64 bytes, picked for the processor at hand), engine/scan_portable.cpp
-// elsewhere (the tables, one start at a time).
+// scans of 16, 32 and 64 bytes, picked for the processor at hand),
+// engine/scan_wasm.cpp in WebAssembly (16-byte vectors, four a round),
+// engine/scan_portable.cpp elsewhere (the tables, one start at a time).
 #pragma once
 
 #include <bit>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The simulation's vector step on processors without a source of their
-// own: the two-word step (engine/simulation_pairs.cpp).
+// own, WebAssembly among them: the two-word step
+// (engine/simulation_pairs.cpp), which the compiler makes of the
+// processor's 128-bit vectors.
 #include "engine/simulation_step.h"
 #include "engine/vector_width.h"
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // One step of the simulation over a set of states, a word of 64 states at
 // a time (step_word, here) or a vector of words at a time: two words
-// (simulation_pairs.cpp: SSE2 on x86-64, NEON on aarch64) or four (AVX2,
-// simulation_x86.cpp). The processor's source (simulation_x86.cpp,
-// simulation_portable.cpp) says which vector step it takes.
+// (simulation_pairs.cpp: SSE2 on x86-64, NEON on aarch64, 128-bit SIMD in
+// WebAssembly) or four (AVX2, simulation_x86.cpp). The processor's source
+// (simulation_x86.cpp, simulation_portable.cpp) says which vector step it
+// takes.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,8 @@ void set_vector_width_for_testing(int bytes);
 extern int vector_width_set;  // engine/vector_width.cpp; read through:
 inline int vector_width_setting() { return vector_width_set; }
 // The widest start scan taken now: the lesser of the setting and what the
-// processor has (engine/scan_x86.cpp, engine/scan_portable.cpp).
+// processor has (engine/scan_x86.cpp, engine/scan_wasm.cpp,
+// engine/scan_portable.cpp).
 int vector_width_in_use();
 
 }  // namespace engine
