@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/dosubs.h"
 #include "engine/getsub.h"
@@ -28,6 +27,7 @@
 #include "engine/run_state.h"
 #include "engine/text_index.h"
 #include "tests/reference/dosubs_reference.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/pair_store.h"
 #include "tests/support/vector_widths.h"
 
@@ -75,7 +75,7 @@ Outcome run(Call call, const std::string& text, int32_t newsiz) {
   oldstr.assign(text.begin(), text.end());
   oldstr.push_back(kUnwritten);
   newstr.assign(static_cast<size_t>(std::max(newsiz, 1)), kUnwritten);
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   try {
     o.applied = call(oldstr.data(), newstr.data(), o.newlen, o.found, o.pchang);
   } catch (const suite::ProgramExit& e) {

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
 #include "programs/choose/choose_run.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -40,7 +40,7 @@ void run_once(const std::vector<std::string>& args, std::string_view key_bytes, 
   bool ended = false;
   int code = 0;
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       code = choose::choose_run(dialogue, argv.argc(), argv.argv());
     } catch (const suite::ProgramExit& e) {

@@ -28,12 +28,12 @@
 #include <filesystem>
 #include <string>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
 #include "programs/picswap/picswap.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/scripted_terminal.h"
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     console::KeyEditor editor(keys, utf8);
     console::Dialogue dialogue(editor);
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     char name[] = "picswap";
     char* argv[] = {name, nullptr};
     try {

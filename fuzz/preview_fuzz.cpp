@@ -25,13 +25,13 @@
 #include <map>
 #include <string>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
 #include "console/congnu.h"
 #include "console/lib0.h"
 #include "programs/picswap/image_size.h"
 #include "programs/picswap/preview.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/scripted_terminal.h"
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testsupport::ScriptedTerminal keys;
     console::KeyEditor editor(keys, utf8);
     console::Dialogue dialogue(editor);
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     char name[] = "picswap";
     char option[] = "--preview";
     char* argv[] = {name, option, nullptr};

@@ -38,11 +38,11 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
 #include "programs/retext/retext_run.h"
 #include "programs/retext/retxt0.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
   int code = 0;
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       code = retext::retext_run(argv.argc(), argv.argv(), kRewinds);
     } catch (const suite::ProgramExit& e) {

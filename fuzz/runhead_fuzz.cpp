@@ -31,13 +31,13 @@
 #include <cstdint>
 #include <string>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "common/shown_text.h"
 #include "console/charset.h"
 #include "console/lib0.h"
 #include "programs/runhead/entities.h"
 #include "programs/runhead/runhead_run.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
 
@@ -152,7 +152,7 @@ int run_with_keys(std::string_view keys) {
   int code = 0;
   {
     console::Dialogue dialogue(reader);
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       code = runhead::runhead_run(dialogue, 1, argv);
     } catch (const suite::ProgramExit& e) {

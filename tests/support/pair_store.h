@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/pair.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 
 namespace testsupport {
 
@@ -53,7 +53,7 @@ inline bool compile_pair(PairStore& store, const std::string& original,
   const auto bytes = [](const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
   };
-  suite::CaptureOutputForTesting quiet;
+  testsupport::CapturedStdout quiet;
   try {
     suite::Channels channels;  // none opened: the source is the internal buffer
     engine::RunState run(channels);

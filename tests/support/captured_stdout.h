@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// Test support: catches what the process writes to standard output while
+// a test calls a program's routines in-process. Descriptor 1 itself is
+// put onto a scratch file (dup, dup2), so the bytes are those the routines
+// write to the real descriptor, through the C stream and the platform's
+// output path alike; a redirected descriptor is no console, so on Windows
+// they take the plain path, as they do into a pipe or a file. The POSIX
+// and the Windows part of the descriptor calls are
+// captured_stdout_posix.cpp and captured_stdout_windows.cpp.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// While one exists, standard output goes to its scratch file; text() is
+// all that was written since it was made. Captures do not nest.
+class CapturedStdout {
+ public:
+  CapturedStdout();
+  ~CapturedStdout();
+  CapturedStdout(const CapturedStdout&) = delete;
+  CapturedStdout& operator=(const CapturedStdout&) = delete;
+
+  // Flushes the C stream and reads what reached the file since the last
+  // call; the capture goes on.
+  const std::string& text();
+
+ private:
+  int saved_ = -1;    // the descriptor 1 of before, to put back
+  int scratch_ = -1;  // the scratch file, descriptor 1 while capturing
+  long start_ = 0;    // where in the file this capture's bytes begin
+  std::string text_;  // what was read back so far
+};
+
+// The platform's part: each ends the test program with a message on the
+// error stream when the call fails, as a capture that lost its bytes
+// would make every assertion on them meaningless.
+namespace captured_stdout {
+int open_scratch();  // a new file, removed when the test program ends
+// The file's length, with the offset moved there; at most the given
+// length first, or else truncated to nothing.
+long end_of(int descriptor, long at_most);
+int duplicate(int descriptor);    // dup
+void put_onto(int from, int to);  // dup2
+void close_descriptor(int descriptor);
+// Appends to text the bytes of the file from offset to its end.
+void read_from(int descriptor, long offset, std::string& text);
+}  // namespace captured_stdout
+
+}  // namespace testsupport
