@@ -3,6 +3,7 @@
 #include "common/ending_signals.h"
 
 #include <cstring>
+#include <new>
 
 namespace suite {
 namespace {
@@ -10,38 +11,47 @@ namespace {
 // The longest name watched: longer than any path the systems take.
 constexpr std::size_t kMaxWatchedName = 4096;
 
-// The files a signal that ends the program removes first; an empty name
-// is a free place. Written with the ending signals blocked, read by the
-// handlers: the one state of this file, since a handler can be handed
-// nothing.
-char watched[RemovedOnEndingSignal::kMaxWatchedFiles][kMaxWatchedName + 1] = {};
+// The first of the watched files, which a signal that ends the program
+// removes first. Linked and unlinked with the ending signals blocked,
+// walked by the handlers: the one state of this file, since a handler can
+// be handed nothing.
+RemovedOnEndingSignal* first_watched = nullptr;
 
 }  // namespace
 
 bool RemovedOnEndingSignal::watch(const char* name) {
   forget();
-  if (std::strlen(name) > kMaxWatchedName) return false;
+  const std::size_t size = std::strlen(name);
+  if (size > kMaxWatchedName) return false;
+  // Taken before it is linked: a handler never meets a name half copied.
+  name_.reset(new (std::nothrow) char[size + 1]);
+  if (name_ == nullptr) return false;
+  std::memcpy(name_.get(), name, size + 1);
   EndingSignalsBlocked blocked;
-  for (int i = 0; i < kMaxWatchedFiles; ++i) {
-    if (watched[i][0] == '\0') {
-      std::strcpy(watched[i], name);
-      slot_ = i;
-      return true;
-    }
-  }
-  return false;
+  next_ = first_watched;
+  if (next_ != nullptr) next_->prev_ = this;
+  first_watched = this;
+  return true;
 }
 
 void RemovedOnEndingSignal::forget() {
-  if (slot_ < 0) return;
-  EndingSignalsBlocked blocked;
-  watched[slot_][0] = '\0';
-  slot_ = -1;
+  if (name_ == nullptr) return;
+  {
+    EndingSignalsBlocked blocked;
+    if (prev_ != nullptr) {
+      prev_->next_ = next_;
+    } else {
+      first_watched = next_;
+    }
+    if (next_ != nullptr) next_->prev_ = prev_;
+    prev_ = next_ = nullptr;
+  }
+  name_.reset();
 }
 
 void remove_watched_files(int (*remove)(const char* name)) {
-  for (const char* name : watched) {
-    if (name[0] != '\0') remove(name);
+  for (const RemovedOnEndingSignal* w = first_watched; w != nullptr; w = w->next_) {
+    remove(w->name_.get());
   }
 }
 

@@ -52,8 +52,8 @@ void leave_ending_signal_alone_for_testing(int sig);
 
 // From a handler: removes the files watched by RemovedOnEndingSignal,
 // then ends the program by the signal's default action, after the host's
-// handler if there was one (on Windows, as Ctrl-C ends it). Itself the handler of a writer that has nothing else
-// to put right.
+// handler if there was one (on Windows, as Ctrl-C ends it). Itself the handler of a writer that has
+// nothing else to put right.
 void end_by_signal(int sig);
 
 // While the object lives, a write past the file-size limit fails as a
@@ -71,19 +71,21 @@ class FileSizeLimitAsWriteError {
 
 // A temporary file that a signal ending the program removes first, for as
 // long as the object watches it: whichever handler ends the program goes
-// through end_by_signal, which removes every watched file. The names are
-// kept in fixed storage, room for kMaxWatchedFiles at a time.
+// through end_by_signal, which removes every watched file. The watched
+// objects form a list that is only changed with the ending signals
+// blocked, so that a handler always walks a whole one; there is no limit
+// to how many are watched at a time (a batch of replaced files watches
+// each of its temporary files). The object must stay where it is while it
+// watches.
 class RemovedOnEndingSignal {
  public:
-  static constexpr int kMaxWatchedFiles = 4;
-
   RemovedOnEndingSignal() = default;
   ~RemovedOnEndingSignal() { forget(); }
   RemovedOnEndingSignal(const RemovedOnEndingSignal&) = delete;
   RemovedOnEndingSignal& operator=(const RemovedOnEndingSignal&) = delete;
 
-  // Watches the name (one at a time); false when it is too long or every
-  // place is taken. Call it with the ending signals blocked (an
+  // Watches the name (one at a time); false when it is too long or no
+  // room can be had for it. Call it with the ending signals blocked (an
   // EndingSignalsBlocked around both), together with the step that makes
   // the file, so that no signal falls between the two.
   bool watch(const char* name);
@@ -92,7 +94,10 @@ class RemovedOnEndingSignal {
   void forget();
 
  private:
-  int slot_ = -1;
+  friend void remove_watched_files(int (*remove)(const char* name));
+  std::unique_ptr<char[]> name_;  // set while watched
+  RemovedOnEndingSignal* prev_ = nullptr;
+  RemovedOnEndingSignal* next_ = nullptr;
 };
 
 // Blocks every ending signal for the life of the object, so that a step

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/run.h"
 
@@ -112,6 +114,41 @@ TEST(EndingSignalHandlers, TheHostsHandlerRunsAfterTheCleanUp) {
       EXPECT_EQ(WEXITSTATUS(status), 42);
     }
     EXPECT_FALSE(testsupport::file_exists(name));
+  }
+}
+
+// Any number of files are watched at a time, and one forgotten anywhere
+// in the list (the first watched, the last, one between) is left alone:
+// the signal removes exactly the files still watched.
+TEST(RemovedOnEndingSignal, ASignalRemovesEveryFileStillWatched) {
+  constexpr int kFiles = 300;
+  const auto forgotten = [](int i) { return i == 0 || i == 150 || i == kFiles - 1; };
+  testsupport::TempDir dir;
+  const auto name = [&](int i) { return dir.file("t").append(std::to_string(i)); };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    EndingSignalHandlers handlers(end_by_signal);
+    std::vector<std::unique_ptr<RemovedOnEndingSignal>> watches;
+    for (int i = 0; i < kFiles; ++i) {
+      const int fd = ::open(name(i).c_str(), O_WRONLY | O_CREAT, 0600);
+      if (fd < 0) _exit(1);
+      ::close(fd);
+      watches.push_back(std::make_unique<RemovedOnEndingSignal>());
+      if (!watches.back()->watch(name(i).c_str())) _exit(1);
+    }
+    for (int i = 0; i < kFiles; ++i) {
+      if (forgotten(i)) watches[static_cast<std::size_t>(i)]->forget();
+    }
+    ::raise(SIGTERM);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(testsupport::file_exists(name(i)), forgotten(i)) << i;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/channels.h"
+#include "tests/support/deliverable_signals.h"
 #include "tests/support/name_swapper.h"
 #include "tests/support/run.h"
 
@@ -166,7 +167,7 @@ TEST(PendingFileTest, FilesPutInPlaceTogetherAppearTogetherOrNotAtAll) {
 TEST(PendingFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
   const int signals[] = {SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,   SIGILL,
                          SIGTRAP, SIGSYS,  SIGIO,   SIGPWR, SIGRTMIN, SIGRTMAX};
-  for (const int sig : signals) {
+  for (const int sig : testsupport::deliverable_signals(signals)) {
     for (const bool own_handler : {false, true}) {
       SCOPED_TRACE(std::string(own_handler ? "a later handler, " : "the file's own handler, ") +
                    strsignal(sig));

@@ -27,9 +27,16 @@
 // or a pipe is written through; no name leads to a descriptor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/ending_signals.h"
 
 namespace suite {
 
@@ -45,5 +52,64 @@ enum class ReplaceResult {
 // that an exit on the way closes it with the other channels.
 ReplaceResult replace_file(Channels& channels, const std::string& name, int32_t channel,
                            std::string_view content);
+
+// Several files replaced together, their durability paid once: each new
+// content is written to its temporary file beside its name as it comes
+// (add), and put_in_place then pushes every temporary file to the disc,
+// and only when all of them are there renames each over its name, with
+// the ending signals held across the renames. Until then no name is
+// touched: the destructor, an error on the way (discard) and a signal
+// that ends the program remove every temporary file. Each replacement
+// keeps the old file's mode as replace_file's does. A name of an open
+// descriptor or of a special file is not replaced: add writes it through
+// at once, as replace_file does.
+// The temporary files stay open until they are put in place: a batch
+// holds at most kCapacity of them (full), so that a run of many files
+// stays far below the limit of open files; its caller puts the batch in
+// place then and starts the next.
+class ReplaceBatch {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+
+  // What put_in_place did: the number of names replaced, and on a failure
+  // the name it failed at (the files after it keep their old content,
+  // those before it have the new).
+  struct Outcome {
+    ReplaceResult result = ReplaceResult::kDone;
+    std::size_t replaced = 0;
+    std::string failed;
+  };
+
+  // Writes through channel for names that are written through; the
+  // temporary files use streams of their own.
+  ReplaceBatch(Channels& channels, int32_t channel);
+  ~ReplaceBatch();
+  ReplaceBatch(const ReplaceBatch&) = delete;
+  ReplaceBatch& operator=(const ReplaceBatch&) = delete;
+
+  // The new content of name; on a failure nothing of it is left behind.
+  ReplaceResult add(const std::string& name, std::string_view content);
+  bool full() const { return entries_.size() >= kCapacity; }
+  std::size_t size() const { return entries_.size(); }
+  Outcome put_in_place();
+  // Removes every temporary file; no name is replaced.
+  void discard();
+
+ private:
+  struct Entry;
+  Channels& channels_;
+  int32_t channel_;
+  EndingSignalHandlers handlers_;
+  FileSizeLimitAsWriteError limit_;
+  std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+// For ReplaceBatch, the platform's part (replace_file_posix.cpp,
+// replace_file_windows.cpp): flushes every stream and pushes what was
+// written to them to the disc, together where the platform can do it at
+// less cost than one file at a time. The place of the file where it
+// failed (of a file system synced at once, its first file), or the number
+// of files when all are on the disc.
+std::size_t flush_together_to_disc(std::span<std::FILE* const> files);
 
 }  // namespace suite

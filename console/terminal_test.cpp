@@ -13,6 +13,7 @@
 #include "common/ending_signals.h"
 #include "console/congnu.h"
 #include "tests/support/captured_stdout.h"
+#include "tests/support/deliverable_signals.h"
 #include "tests/support/openpty.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/scripted_terminal.h"
@@ -84,7 +85,7 @@ TEST_F(PtyTest, ProgramExitUnwindingRestores) {
 }
 
 TEST_F(PtyTest, SignalRestoresThenEndsTheProgram) {
-  for (int sig : suite::ending_signals()) {
+  for (int sig : testsupport::deliverable_signals(suite::ending_signals())) {
     SCOPED_TRACE(sig);
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -273,7 +273,11 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
   Cmpair& cmpair = run.cmpair;
   const int32_t newsiz = cmpair.levtop[cmpair.levnum];
 
-  getsub(run, sbchan, sbname, pair);
+  if (run.pair_cache != nullptr) {
+    run.pair_cache->next(run, sbchan, sbname, pair);
+  } else {
+    getsub(run, sbchan, sbname, pair);
+  }
   if (pair.orgmax == 0) return kSourceEnd;
   if (pair.orgmax < 0) {
     if (pair.orgmod[0] != 'm') {

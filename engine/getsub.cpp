@@ -322,7 +322,11 @@ void finish_special(CompiledPair& pair, int32_t n) {
 
 }  // namespace
 
-void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair& pair) {
+void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair& pair,
+            GetsubExtent* extent) {
+  GetsubExtent wrote;
+  GetsubExtent& out = extent != nullptr ? *extent : wrote;
+  out = {};
   GetsubState& state = run.getsub_state;
   pair.orgmax = 0;
   if (state.eof) return;
@@ -331,6 +335,7 @@ void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair
   LineReader in(run, sbchan, sbname, suffix);
 
   const int32_t n = read_original(in, pair);
+  out.org_positions = n;
   if (n == 0) return;
   examine_original(in, pair, n);
   if (pair.orgmax < 0 && pair.orgmod[0] == 'r') state.eof = false;
@@ -338,6 +343,7 @@ void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair
 
   bool special = false;
   const int32_t m = read_substitution(in, pair, special);
+  out.trn_chars = m;
   if (special) {
     finish_special(pair, m);
   } else {

@@ -21,9 +21,21 @@ struct GetsubState {
 
 struct RunState;
 
+// What one call of getsub wrote into the compiled pair: orgstr and orgmod
+// at positions 0..org_positions-1, and trnstr at 0..trn_chars-1 with
+// trnmax when the pair has a substitution line (trn_chars -1: none read,
+// trnmax as it was).
+struct GetsubExtent {
+  int32_t org_positions = 0;
+  int32_t trn_chars = -1;
+};
+
 // sbname holds the name with its used length (namlen = sbname.size()). A
 // source of channel 0 or below is the run's internal text buffer; one
 // above is a channel of the run's table (run.channels).
-void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair& pair);
+// With extent, also says what the call wrote (engine/pair_cache.h keeps
+// it).
+void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair& pair,
+            GetsubExtent* extent = nullptr);
 
 }  // namespace engine

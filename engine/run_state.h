@@ -30,6 +30,7 @@
 #include "engine/dosubs.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
+#include "engine/pair_cache.h"
 #include "engine/pass_watch.h"
 #include "engine/text_index.h"
 
@@ -48,6 +49,9 @@ struct RunState {
   MatcherTables matcher;       // taken by the first pair that is matched
   PassWatch pass_watch;        // the state as the pass under way began
   TextIndex text_index;        // the byte pairs of the current text, once built
+  // The compiled pairs kept for the source's later passes and runs; none:
+  // every pair is compiled from the source. The owner's, kept by new_run.
+  PairCache* pair_cache = nullptr;
 
   // Makes this the state of a new run that keeps the stores the last one
   // took: the matcher's tables and the watch's room, which hold nothing

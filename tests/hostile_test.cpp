@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deliverable_signals.h"
 #include "tests/support/key_screen.h"
 #include "tests/support/name_swapper.h"
 #include "tests/support/needs.h"
@@ -140,7 +141,7 @@ TEST(HostileSignals, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
   options.cwd = dir.path();  // picswap and runhead work in their folder
   options.faults_by_default = true;
   for (const Waiting& w : waiting_programs(dir)) {
-    for (int sig : signals) {
+    for (int sig : testsupport::deliverable_signals(signals)) {
       SCOPED_TRACE(std::string(w.what) + " " + strsignal(sig));
       PtyRun run(w.exe, w.args, options);
       const struct termios& before = run.settings_before();
@@ -769,6 +770,71 @@ TEST(HostileFiles, ReplacementIsSyncedBeforeItTakesTheName) {
   EXPECT_NE(renamed, std::string::npos) << calls;
   EXPECT_LT(synced, renamed) << calls;
   EXPECT_EQ(read_file(dir.file("out.txt")), kOutput);
+}
+
+// retext -i pays for durability once: every changed file is on the disc
+// before the first takes its name. A signal or a failed sync on the way
+// replaces no file and leaves no temporary file. strace sends the signal
+// or the error at the first sync (an fsync, or one syncfs for the file
+// system).
+TEST(HostileFiles, RetextInPlaceSyncsEveryFileBeforeAnyIsReplaced) {
+  SUITE_NEED(strace_may_trace(), "strace (the strace package), allowed to trace here");
+  const std::vector<std::string> pages = {"p1", "p2", "p3", "p4", "p5"};
+  auto fixture = [&](const TempDir& dir) {
+    write_file(dir.file("fix.subs"), "a\nb\n");
+    for (const std::string& p : pages) write_file(dir.file(p), "a " + p);
+  };
+  auto traced = [&](const TempDir& dir, std::vector<std::string> strace_args) {
+    for (const char* a : {"-E", "ASAN_OPTIONS=detect_leaks=0", RETEXT_BIN, "-i", "fix.subs"}) {
+      strace_args.emplace_back(a);
+    }
+    strace_args.insert(strace_args.end(), pages.begin(), pages.end());
+    return run_in(dir, kStrace.c_str(), strace_args);
+  };
+  {
+    TempDir dir;
+    fixture(dir);
+    const RunResult r = traced(dir, {"-o", dir.file("calls"), "-e",
+                                     "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string calls = read_file(dir.file("calls"));
+    bool synced = false;
+    std::size_t last_sync = 0;
+    for (const char* sync : {"fsync(", "fdatasync(", "syncfs("}) {
+      const std::size_t at = calls.rfind(sync);
+      if (at == std::string::npos) continue;
+      synced = true;
+      last_sync = std::max(last_sync, at);
+    }
+    EXPECT_TRUE(synced) << calls;
+    EXPECT_LT(last_sync, calls.find("rename")) << calls;
+    for (const std::string& p : pages) EXPECT_EQ(read_file(dir.file(p)), "b " + p);
+  }
+  const struct {
+    const char* what;
+    const char* inject;
+    int signal;
+    const char* out;
+  } cases[] = {
+      {"TERM at the first sync", "inject=fsync,fdatasync,syncfs:signal=TERM:when=1", SIGTERM, ""},
+      {"the first sync fails", "inject=fsync,fdatasync,syncfs:error=EIO:when=1", 0,
+       "retext: stopped at p1: no file has been replaced.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fixture(dir);
+    const RunResult r =
+        traced(dir, {"-o", "/dev/null", "-e", "trace=fsync,fdatasync,syncfs", "-e", c.inject});
+    EXPECT_EQ(r.term_signal, c.signal) << r.out << r.err;
+    if (c.signal == 0) {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.out, testsupport::fatal_line("Error writing to file p1") + c.out);
+    }
+    for (const std::string& p : pages) EXPECT_EQ(read_file(dir.file(p)), "a " + p);
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"fix.subs", "p1", "p2", "p3", "p4", "p5"}));
+  }
 }
 
 // An image that is there but cannot be opened, looked at or read: the

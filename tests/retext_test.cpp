@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/replace_file.h"
+#include "tests/support/platform.h"
 #include "tests/support/retext_lines.h"
 #include "tests/support/run.h"
 
@@ -654,8 +656,8 @@ TEST(RetextInPlace, EachFileIsARunOfItsOwn) {
 }
 
 // An error in the third of five files: its message, then the line that
-// names the file; the files before it are replaced, it and those after it
-// are not, and no temporary file is left. A replaced file keeps its mode.
+// names the file; no file is replaced, not even those before it that
+// changed, and no temporary file is left.
 TEST(RetextInPlace, AnErrorInTheThirdOfFiveFiles) {
   TempDir dir;
   write_file(dir.file("fix.subs"), "a\naa\n");
@@ -663,21 +665,137 @@ TEST(RetextInPlace, AnErrorInTheThirdOfFiveFiles) {
   const std::vector<std::string> before = {"a1", "a2", big, "a4", "a5"};
   const std::vector<std::string> names = {"p1", "p2", "p3", "p4", "p5"};
   for (int i = 0; i < 5; ++i) write_file(dir.file(names[i]), before[i]);
-  std::filesystem::permissions(dir.file("p2"), std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_write |
-                                                   std::filesystem::perms::group_read);
   const RunResult r = retext(dir, {"-i", "fix.subs", "p1", "p2", "p3", "p4", "p5"});
   EXPECT_EQ(r.out, fatal_line("Out of storage.  Buffer size is 900000") +
-                       "retext: stopped at p3: it and the files after it are unchanged.\n");
+                       "retext: stopped at p3: no file has been replaced.\n");
   EXPECT_EQ(r.exit_code, 1);
-  const std::vector<std::string> after = {"aa1", "aa2", big, "a4", "a5"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(read_file(dir.file(names[i])), after[i]) << names[i];
+    EXPECT_EQ(read_file(dir.file(names[i])), before[i]) << names[i];
   }
   EXPECT_EQ(folder_names(dir), (std::set<std::string>{"fix.subs", "p1", "p2", "p3", "p4", "p5"}));
-  EXPECT_EQ(std::filesystem::status(dir.file("p2")).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
+}
+
+// The changed files are replaced together, in groups of as many as a
+// batch holds: each replaced file keeps its mode, an error after a full
+// group leaves that group replaced and says so, and a file named again
+// is read again only once its first run has replaced it.
+TEST(RetextInPlace, ChangedFilesAreReplacedInGroupsThatKeepTheirModes) {
+  const std::size_t group = suite::ReplaceBatch::kCapacity;
+  const auto page = [](std::size_t i) { return std::string("p").append(std::to_string(i)); };
+  TempDir dir;
+  write_file(dir.file("fix.subs"), "a\naa\n");
+  write_file(dir.file("same"), "b");  // unchanged, not in the group
+  std::vector<std::string> args = {"-i", "fix.subs", "same"};
+  std::set<std::string> expected_names = {"fix.subs", "same", "big"};
+  for (std::size_t i = 0; i <= group; ++i) {
+    const std::string name = page(i);
+    write_file(dir.file(name), "a");
+    args.push_back(name);
+    expected_names.insert(name);
+  }
+  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read;
+  std::filesystem::permissions(dir.file("p1"), mode);
+  write_file(dir.file("big"), std::string(900000 / 2 + 1, 'a'));
+  args.push_back("big");
+  const RunResult r = retext(dir, args);
+  EXPECT_EQ(r.out, fatal_line("Out of storage.  Buffer size is 900000") +
+                       "retext: stopped at big: only the first " + std::to_string(group + 1) +
+                       " files have been put in place.\n");
+  EXPECT_EQ(r.exit_code, 1);
+  for (std::size_t i = 0; i <= group; ++i) {
+    const std::string name = page(i);
+    EXPECT_EQ(read_file(dir.file(name)), i < group ? "aa" : "a") << name;
+  }
+  EXPECT_EQ(read_file(dir.file("same")), "b");
+  if (!testsupport::kWindows) {  // Windows keeps no mode bits but read-only
+    EXPECT_EQ(std::filesystem::status(dir.file("p1")).permissions() & std::filesystem::perms::all,
+              mode);
+  }
+  EXPECT_EQ(folder_names(dir), expected_names);
+
+  // p0 again after p1: it was put in place before it is read again.
+  const RunResult twice = retext(dir, {"-i", "fix.subs", "p0", "p1", "p0", "-v"});
+  EXPECT_EQ(twice.exit_code, 0) << twice.out;
+  EXPECT_NE(twice.out.find("All 3 files, 3 changed:\n"), std::string::npos) << twice.out;
+  EXPECT_EQ(read_file(dir.file("p0")), std::string(8, 'a'));
+  EXPECT_EQ(read_file(dir.file("p1")), "aaaa");
+}
+
+// The four totals of the summary at the end of out: each line a label of
+// 30 characters, then the number in 10 columns.
+std::vector<int> totals_of(const std::string& out) {
+  std::vector<int> totals;
+  std::size_t at = out.rfind("retext: Total strings found:");
+  for (; at != std::string::npos && totals.size() < 4 && at + 40 <= out.size();
+       at = out.find('\n', at) + 1) {
+    totals.push_back(std::stoi(out.substr(at + 30, 10)));
+  }
+  return totals;
+}
+
+// retext -i over three files, the pairs compiled once and kept for the
+// later files, writes every file and report as retext run on each file
+// alone does: each file's -V report under its name, its error and the
+// line after it, then the totals.
+TEST(RetextInPlace, ManyFilesWriteWhatEachFileAloneWrites) {
+  struct Case {
+    const char* what;
+    std::string subs;
+  };
+  const Case cases[] = {
+      {"plain pairs", "a\nb\n\nn\nN\\2\n"},
+      {"specials", "\\(an\\)\\-\nX\n\\f\n\\x\n\\e12\n"},
+      {"selections and case changes", "\\(b\\)\n\\s\nN\n\\^\n\\d\n\\a\\?\\a\n\\v\n"},
+      {"memory", "\\(x\\)\n\\c\n\\m\n\\m\nq\n\\m\n"},
+      {"rewinds with stop tests", "\\x\nab\nb\n\\r\n"},
+      {"a rewind that repeats its pass", "b\nb\n\\r"},
+      {"an error in a later pair, reached in a later file", "\\x\na\nb\n\\x\n\\(a\nz\n"},
+      {"a fault in a later file", "\\x\nx\n\\c\n\\x\n\\m\nq\n"},
+  };
+  const std::vector<std::string> names = {"p1", "p2", "p3"};
+  const std::vector<std::string> pages = {"bnn xyz", "banana Nab aab", "xaxb ab\r\n"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string want;
+    std::vector<std::string> want_pages = pages;
+    std::vector<int> sums(4, 0);
+    int files_changed = 0;
+    int exit_code = 0;
+    for (std::size_t i = 0; i < names.size() && exit_code == 0; ++i) {
+      TempDir alone;
+      write_file(alone.file("fix.subs"), c.subs);
+      write_file(alone.file(names[i]), pages[i]);
+      const RunResult r = retext(alone, {"fix.subs", names[i], "out", "-V"});
+      want += names[i] + ":\n" + r.out;
+      exit_code = r.exit_code;
+      if (exit_code != 0) {
+        want += "retext: stopped at " + names[i] + ": no file has been replaced.\n";
+        want_pages = pages;
+        break;
+      }
+      const std::vector<int> t = totals_of(r.out);
+      ASSERT_EQ(t.size(), 4u) << r.out;
+      for (int k = 0; k < 4; ++k) sums[k] += t[k];
+      if (const auto out = testsupport::file_bytes(alone.file("out"))) {
+        want_pages[i] = *out;
+        ++files_changed;
+      }
+    }
+    if (exit_code == 0) {
+      want += "All 3 files, " + std::to_string(files_changed) + " changed:\n" +
+              summary(sums[0], sums[1], sums[2], sums[3]);
+    }
+    TempDir dir;
+    write_file(dir.file("fix.subs"), c.subs);
+    for (std::size_t i = 0; i < names.size(); ++i) write_file(dir.file(names[i]), pages[i]);
+    const RunResult r = retext(dir, {"-i", "fix.subs", "p1", "p2", "p3", "-V"});
+    EXPECT_EQ(r.out, want);
+    EXPECT_EQ(r.exit_code, exit_code);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(read_file(dir.file(names[i])), want_pages[i]) << names[i];
+    }
+  }
 }
 
 }  // namespace in_place

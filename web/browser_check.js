@@ -19,6 +19,7 @@
     await settle(before);
   };
   const output = () => document.getElementById('output').textContent;
+  const marks = () => Array.from(document.querySelectorAll('#output mark'), (m) => m.textContent).join('|');
   const rows = () => document.querySelectorAll('#report tbody tr');
   const check = (ok, what) => { if (!ok) throw new Error(what); };
   try {
@@ -29,9 +30,20 @@
     await type(subs, 'cat\ndog\n');
     check(output() === 'one dog, two dogs\n', `output after a pair: ${output()}`);
     check(rows().length === 1 && rows()[0].children[3].textContent === '2', 'report of one pair');
-    check(document.querySelector('#output mark') !== null, 'changed line marked');
+    check(marks() === 'dog|dog', `changed stretches marked: ${marks()}`);
     rows()[0].click();
     check(body.dataset.markedLine === '1', `chosen row marks line 1: ${body.dataset.markedLine}`);
+    // A chosen row shows the text just after its pair, what it changed
+    // marked.
+    await type(subs, 'cat\ndog\none\n1\n');
+    check(output() === '1 dog, two dogs\n' && marks() === '1|dog|dog', `two pairs: ${output()} ${marks()}`);
+    for (const [row, line, text, marked] of [[1, '3', '1 dog, two dogs\n', '1'],
+                                             [0, '1', 'one dog, two dogs\n', 'dog|dog']]) {
+      rows()[row].dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'}));
+      for (let i = 0; i < 100 && body.dataset.pairShown !== line; ++i) await new Promise((r) => setTimeout(r, 50));
+      check(body.dataset.pairShown === line && output() === text && marks() === marked,
+            `row ${row}: pair ${body.dataset.pairShown}, ${output()}, marked ${marks()}`);
+    }
     await type(subs, 'cat\ndog\n\\q\nx\n');
     check(body.dataset.errorLine === '3', `error line: ${body.dataset.errorLine}`);
     check(document.querySelector('#subs-gutter .error').textContent === '3', 'error line marked');
@@ -45,9 +57,42 @@
       check(body.dataset.errorLine === '', `example ${n} ran without an error`);
       check(rows().length > 0 && !output().startsWith('(not written'), `example ${n} changed the text`);
     }
-    await type(input, 'ab\n');
+    // A rewind that lengthens the text by one character a pass runs on
+    // until the text outgrows its buffer, far past the page's limit: the
+    // run is stopped, the page answers meanwhile, and the next run works.
+    await type(subs, 'b\nab\n\\r\n');
+    let ticks = 0;
+    const ticker = setInterval(() => ++ticks, 50);
+    await type(input, 'b\n');
+    clearInterval(ticker);
+    const messages = document.getElementById('messages').textContent;
+    check(messages === 'Stopped: the run took longer than 5 seconds (the substitutions file may rewind for ever).',
+          `message of a stopped run: ${messages}`);
+    check(output() === '(stopped)' && rows().length === 0, `output of a stopped run: ${output()}`);
+    check(ticks >= 40, `the page answered ${ticks} times in a run of 5 seconds`);
     await type(subs, 'a\nA\n');
+    await type(input, 'ab\n');
     check(output() === 'Ab\n', `a run after a stopped one: ${output()}`);
+    if (typeof W1 !== 'undefined') {
+      // W1 in a worker of the page's own making, as the page runs it:
+      // the median of five runs after a first one, from the message posted
+      // to the answer received.
+      const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const job = {subs: bytes(W1.subs), input: bytes(W1.text), mode: ''};
+      const source = '(' + retextWorker.toString() + ')();';
+      const w = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+      const once = (id) => new Promise((resolve) => {
+        const start = performance.now();
+        w.onmessage = (event) => resolve({ms: performance.now() - start, result: event.data});
+        w.postMessage(Object.assign({id}, job));
+      });
+      const first = await once(0);
+      check(first.result.exit === 0 && first.result.output !== null, `W1 in the page: exit ${first.result.exit}`);
+      const times = [];
+      for (let i = 1; i <= 5; ++i) times.push((await once(i)).ms);
+      w.terminate();
+      body.dataset.w1 = times.sort((x, y) => x - y)[2].toFixed(1);
+    }
     body.dataset.check = 'pass';
   } catch (e) {
     body.dataset.check = 'fail: ' + e.message;

@@ -4,21 +4,45 @@
 // check drives the page and leaves its verdict in body's data-check,
 // read here over the DevTools protocol (on a pipe: no port, no network).
 // Shots of the page at a desktop's and a phone's width go to SHOTS.
-//   node browser_test.js CHROMIUM PLAYGROUND_DIR CHECK_SCRIPT SHOTS
+// Given a native build's retext and bench_gen, the check also times the
+// W1 workload in the page's worker, and this script times it natively;
+// both figures are printed.
+//   node browser_test.js CHROMIUM PLAYGROUND_DIR CHECK_SCRIPT SHOTS [RETEXT BENCH_GEN]
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {spawn} = require('child_process');
+const {spawn, spawnSync} = require('child_process');
 
-const [chromium, playground, checkScript, shots] = process.argv.slice(2).map((p) => path.resolve(p));
+const [chromium, playground, checkScript, shots, retext, benchGen] =
+    process.argv.slice(2).map((p) => path.resolve(p));
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-'));
 for (const f of fs.readdirSync(playground)) fs.copyFileSync(path.join(playground, f), path.join(dir, f));
 fs.copyFileSync(checkScript, path.join(dir, 'browser_check.js'));
+
+// W1's files for the check, and the native run's median wall time of five.
+let nativeW1 = null;
+let w1Script = '';
+if (benchGen) {
+  const bench = path.join(dir, 'bench');
+  fs.mkdirSync(bench);
+  if (spawnSync(benchGen, [bench]).status !== 0) throw new Error('bench_gen failed');
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const start = process.hrtime.bigint();
+    spawnSync(retext, ['w1.subs', 'text.html', 'out.html'], {cwd: bench});
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  nativeW1 = times.sort((x, y) => x - y)[2];
+  const base64 = (name) => fs.readFileSync(path.join(bench, name)).toString('base64');
+  fs.writeFileSync(path.join(dir, 'w1.js'),
+                   `const W1 = {subs: '${base64('w1.subs')}', text: '${base64('text.html')}'};\n`);
+  w1Script = '\n<script src="w1.js"></script>';
+}
 const page = fs.readFileSync(path.join(dir, 'playground.html'), 'utf8');
 fs.writeFileSync(path.join(dir, 'checked.html'),
                  page.replace('<script src="playground.js"></script>',
-                              '$&\n<script src="browser_check.js"></script>'));
+                              `$&${w1Script}\n<script src="browser_check.js"></script>`));
 
 const browser = spawn(chromium, ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
                                  '--disable-background-networking', '--disable-component-update',
@@ -62,6 +86,7 @@ async function evaluate(sessionId, expression) {
 
 (async () => {
   let verdict;
+  let w1Page;
   try {
     const session = await open('file://' + path.join(dir, 'checked.html'));
     for (let i = 0; i < 600; ++i) {
@@ -69,6 +94,7 @@ async function evaluate(sessionId, expression) {
       if (verdict) break;
       await sleep(100);
     }
+    w1Page = await evaluate(session, 'document.body.dataset.w1');
     for (const [name, width, height] of [['desktop', 1200, 1000], ['phone', 390, 1600]]) {
       const shot = await open('file://' + path.join(dir, 'playground.html'));
       await send('Emulation.setDeviceMetricsOverride',
@@ -85,6 +111,10 @@ async function evaluate(sessionId, expression) {
     verdict = 'fail: ' + e.message;
   }
   console.log(`playground check: ${verdict || 'no verdict'}`);
+  if (nativeW1 !== null && w1Page) {
+    console.log(`W1: ${w1Page} ms in the page's worker, ${nativeW1.toFixed(1)} ms native ` +
+                `(${(Number(w1Page) / nativeW1).toFixed(2)} times)`);
+  }
   const ended = new Promise((r) => browser.on('exit', r));
   browser.kill();
   await ended;

@@ -121,6 +121,28 @@ for (const seed of seeds) {
   compare(`fix.subs on ${seed.name}`, read('examples', 'fix.subs'), seed.input, '-V');
 }
 
+// W1's time, the engine's in node beside the native program's: the median
+// wall time of five runs each (the native one's includes starting it).
+function median(times) {
+  times.sort((x, y) => x - y);
+  return times[times.length >> 1];
+}
+function timed(run) {
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const start = process.hrtime.bigint();
+    run();
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  return median(times);
+}
+const w1 = fs.readFileSync(path.join(bench, 'w1.subs'));
+engine.runRetext(w1, text, '');
+const inNode = timed(() => engine.runRetext(w1, text, ''));
+const nativeMs = timed(() => spawnSync(retext, ['w1.subs', 'text.html', 'out.html'], {cwd: bench, env}));
+console.log(`W1: ${inNode.toFixed(1)} ms in node, ${nativeMs.toFixed(1)} ms native ` +
+            `(${(inNode / nativeMs).toFixed(2)} times)`);
+
 fs.rmSync(scratch, {recursive: true, force: true});
 console.log(`${compared} runs compared (${seeds.length} fuzz seeds), ${skipped} left out ` +
             `(native run past its limit), ${failures.length} differ`);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The playground page: runs retext's engine (retext-worker.js) in a
 // worker on the substitutions file and the input text as they are typed,
-// and shows the output with its changed lines marked, the run's messages,
-// and the report of -V as a table.
+// and shows the output with its changed stretches marked, the run's
+// messages, and the report of -V as a table, whose rows show what their
+// pairs changed.
 'use strict';
 
 const kDelayMs = 300;     // typing pauses this long before a run
@@ -24,13 +25,67 @@ let nextId = 1;
 let wanted = false;  // a change came while a run was under way
 let lastOutput = null;
 
-function startWorker() {
+// What one row's pair changed: the text just before it and just after
+// it, from two runs of the substitutions file cut before the pair and
+// after it, in a worker of their own.
+let pairWorker = null;
+let pairJob = 0;
+const pairPending = new Map();  // id: the resolve of its promise
+function pairRun(subs, input) {
+  if (pairWorker === null) {
+    pairWorker = newWorker();
+    pairWorker.onmessage = (event) => {
+      const resolve = pairPending.get(event.data.id);
+      pairPending.delete(event.data.id);
+      if (resolve) resolve(event.data);
+    };
+  }
+  const id = nextId++;
+  const worker = pairWorker;
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      if (!pairPending.has(id)) return;
+      worker.terminate();
+      if (pairWorker === worker) pairWorker = null;
+      pairPending.delete(id);
+      resolve(null);
+    }, kTimeLimitMs);
+    pairPending.set(id, (result) => {
+      clearTimeout(timer);
+      resolve(result);
+    });
+    worker.postMessage({id, subs: encoder.encode(subs), input: encoder.encode(input), mode: ''});
+  });
+}
+
+// Shows in the output pane the text just after the pair of the row at
+// line n (the first time it is applied, before any rewind), with what the
+// pair changed marked; the pane's title says so.
+async function showPair(n) {
+  const job = ++pairJob;
+  const lines = subsArea.value.split('\n');
+  const input = inputArea.value;
+  const text = (result) => (result.output === null ? input : decoder.decode(result.output));
+  const before = n > 1 ? await pairRun(lines.slice(0, n - 1).join('\n') + '\n', input)
+                      : {exit: 0, output: null};
+  const after = before && before.exit === 0 && await pairRun(lines.slice(0, n + 1).join('\n') + '\n', input);
+  if (job !== pairJob) return;
+  if (!after || after.exit !== 0) {
+    $('output-title').textContent = `Output (the changes of line ${n}'s pair cannot be shown alone)`;
+    document.body.dataset.pairShown = 'none';
+    return;
+  }
+  $('output-title').textContent = `Text after line ${n}'s pair, its changes marked`;
+  markedOutput(text(before), text(after));
+  document.body.dataset.pairShown = String(n);
+}
+
+function newWorker() {
   if (workerUrl === null) {
     const source = '(' + retextWorker.toString() + ')();';
     workerUrl = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
   }
-  worker = new Worker(workerUrl);
-  worker.onmessage = (event) => finished(event.data);
+  return new Worker(workerUrl);
 }
 
 function run() {
@@ -38,7 +93,10 @@ function run() {
     wanted = true;
     return;
   }
-  if (worker === null) startWorker();
+  if (worker === null) {
+    worker = newWorker();
+    worker.onmessage = (event) => finished(event.data);
+  }
   const id = nextId++;
   const timer = setTimeout(() => stopped(id), kTimeLimitMs);
   busy = {id, timer};
@@ -94,36 +152,33 @@ function numberLines(marks = {}) {
   gutter.scrollTop = subsArea.scrollTop;
 }
 
-// The output with the lines that are not the input's marked: the lines
-// between the common first and last ones, matched by their longest
-// common subsequence where that is small enough to compute.
-function markedOutput(before, after) {
-  const a = before.split('\n');
-  const b = after.split('\n');
+// Where b differs from a: the pairs [i, j] of a longest common
+// subsequence of the two arrays (of lines or of characters), after their
+// common head and tail, or only those when the rest is too large to
+// compare.
+function common(a, b) {
+  const pairs = [];
   let head = 0;
-  while (head < a.length && head < b.length && a[head] === b[head]) ++head;
+  while (head < a.length && head < b.length && a[head] === b[head]) pairs.push([head, head++]);
   let tail = 0;
   while (tail < a.length - head && tail < b.length - head &&
          a[a.length - 1 - tail] === b[b.length - 1 - tail]) {
     ++tail;
   }
-  const mid = a.slice(head, a.length - tail);
-  const out = b.slice(head, b.length - tail);
-  const same = new Array(out.length).fill(false);
-  if ((mid.length + 1) * (out.length + 1) <= kMaxDiffCells) {
-    const w = out.length + 1;
-    const len = new Uint32Array((mid.length + 1) * w);
-    for (let i = mid.length - 1; i >= 0; --i) {
-      for (let j = out.length - 1; j >= 0; --j) {
-        len[i * w + j] = mid[i] === out[j] ? len[(i + 1) * w + j + 1] + 1
-                                           : Math.max(len[(i + 1) * w + j], len[i * w + j + 1]);
+  const n = a.length - head - tail;
+  const m = b.length - head - tail;
+  if (n > 0 && m > 0 && (n + 1) * (m + 1) <= kMaxDiffCells) {
+    const w = m + 1;
+    const len = new Uint32Array((n + 1) * w);
+    for (let i = n - 1; i >= 0; --i) {
+      for (let j = m - 1; j >= 0; --j) {
+        len[i * w + j] = a[head + i] === b[head + j] ? len[(i + 1) * w + j + 1] + 1
+                                                     : Math.max(len[(i + 1) * w + j], len[i * w + j + 1]);
       }
     }
-    for (let i = 0, j = 0; i < mid.length && j < out.length;) {
-      if (mid[i] === out[j]) {
-        same[j] = true;
-        ++i;
-        ++j;
+    for (let i = 0, j = 0; i < n && j < m;) {
+      if (a[head + i] === b[head + j]) {
+        pairs.push([head + i++, head + j++]);
       } else if (len[(i + 1) * w + j] >= len[i * w + j + 1]) {
         ++i;
       } else {
@@ -131,23 +186,60 @@ function markedOutput(before, after) {
       }
     }
   }
+  for (let k = tail; k > 0; --k) pairs.push([a.length - k, b.length - k]);
+  return pairs;
+}
+
+// The characters of after that are not before's, as a mask: the lines
+// are matched first, and between two matched lines the characters of the
+// new lines are matched against those of the old ones.
+function changedChars(before, after) {
+  const a = before.split('\n');
+  const b = after.split('\n');
+  const mask = new Uint8Array(after.length);
+  const startA = [0];
+  a.forEach((line, i) => startA.push(startA[i] + line.length + 1));
+  const startB = [0];
+  b.forEach((line, j) => startB.push(startB[j] + line.length + 1));
+  let i0 = 0;
+  let j0 = 0;
+  for (const [i1, j1] of common(a, b).concat([[a.length, b.length]])) {
+    if (j1 > j0) {
+      const from = startB[j0];
+      const to = Math.min(startB[j1], after.length);
+      const old = i1 > i0 ? before.slice(startA[i0], Math.min(startA[i1], before.length)) : '';
+      const now = after.slice(from, to);
+      mask.fill(1, from, to);
+      for (const [, j] of common(old.split(''), now.split(''))) mask[from + j] = 0;
+    }
+    i0 = i1 + 1;
+    j0 = j1 + 1;
+  }
+  // A character outside the basic plane is marked whole or not at all.
+  for (let k = 1; k < after.length; ++k) {
+    const low = after.charCodeAt(k);
+    if (low >= 0xdc00 && low <= 0xdfff && mask[k] !== mask[k - 1]) mask[k] = mask[k - 1] = 1;
+  }
+  return mask;
+}
+
+// after in the output pane, the stretches that are not before's marked.
+function markedOutput(before, after) {
+  const mask = changedChars(before, after);
   const pre = $('output');
   pre.textContent = '';
-  const plain = (lines) => lines.length && pre.appendChild(document.createTextNode(lines.join('\n')));
-  plain(b.slice(0, head));
-  out.forEach((line, j) => {
-    if (head > 0 || j > 0) pre.appendChild(document.createTextNode('\n'));
-    if (same[j]) {
-      pre.appendChild(document.createTextNode(line));
-    } else {
+  for (let at = 0; at < after.length;) {
+    let end = at;
+    while (end < after.length && mask[end] === mask[at]) ++end;
+    const stretch = document.createTextNode(after.slice(at, end));
+    if (mask[at]) {
       const mark = document.createElement('mark');
-      mark.textContent = line;
+      mark.appendChild(stretch);
       pre.appendChild(mark);
+    } else {
+      pre.appendChild(stretch);
     }
-  });
-  if (tail > 0) {
-    pre.appendChild(document.createTextNode((head > 0 || out.length > 0 ? '\n' : '') +
-                                            b.slice(b.length - tail).join('\n')));
+    at = end;
   }
 }
 
@@ -175,6 +267,7 @@ function reportRows(text) {
 function placeRows(rows) {
   const lines = subsArea.value.split('\n');
   let cursor = 0;
+  const seen = new Set();
   for (const row of rows) {
     const chunk = row.original.split(' ').reduce((x, y) => (y.length > x.length ? y : x), '');
     row.line = null;
@@ -184,6 +277,8 @@ function placeRows(rows) {
     if (at >= 0) {
       row.line = at + 1;
       cursor = at + 1;
+      row.first = !seen.has(row.line);
+      seen.add(row.line);
     }
   }
 }
@@ -202,6 +297,9 @@ function show(result) {
   numberLines(errorLine === null ? {} : {[errorLine]: 'error'});
 
   lastOutput = result.output;
+  ++pairJob;
+  $('output-title').textContent = 'Output';
+  document.body.dataset.pairShown = '';
   if (failed) {
     $('output').textContent = result.stopped ? '(stopped)' : '(not written: the run ended with an error)';
   } else if (result.output === null) {
@@ -230,6 +328,7 @@ function show(result) {
       if (row.line !== null) marks[row.line] = 'marked';
       numberLines(marks);
       document.body.dataset.markedLine = row.line === null ? '' : String(row.line);
+      if (row.line !== null && row.first) showPair(row.line);
     };
     tr.addEventListener('click', choose);
     tr.addEventListener('keydown', (e) => {

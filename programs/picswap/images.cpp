@@ -48,7 +48,6 @@
 #include <string_view>
 
 #include "common/channels.h"
-#include "common/shown_text.h"
 #include "console/keys.h"
 #include "console/lib0.h"
 #include "engine/getchr.h"
@@ -116,12 +115,12 @@ struct GifName {
   constexpr std::string_view kExcerptEnd = "...!";
   const size_t limit = static_cast<size_t>(console::kLastColumn) - head.size() - kExcerptEnd.size();
   const std::string_view excerpt = rec.text().substr(0, limit);
-  dialogue.fail(std::string(head) + suite::shown_text(excerpt) + std::string(kExcerptEnd));
+  dialogue.fail(std::string(head) + std::string(excerpt) + std::string(kExcerptEnd));
 }
 
 [[noreturn]] void fail_with_gif_name(console::Dialogue& dialogue, std::string_view head,
                                      const GifName& gif, std::string_view tail) {
-  dialogue.fail(std::string(head) + suite::shown_text(gif.name()) + std::string(tail));
+  dialogue.fail(std::string(head) + std::string(gif.name()) + std::string(tail));
 }
 
 // Equal after the shorter one is padded with blanks.
@@ -235,7 +234,7 @@ bool take_gif_name(console::Dialogue& dialogue, Record& rec, GifName& gif) {
     constexpr std::string_view kHead = "picswap: record naming no image skipped: ";
     constexpr std::string_view kTail = "...";
     const size_t room = static_cast<size_t>(console::kLastColumn) - kHead.size() - kTail.size();
-    dialogue.out(std::string(kHead) + suite::shown_text(key.substr(0, room)) + std::string(kTail));
+    dialogue.out(std::string(kHead) + std::string(key.substr(0, room)) + std::string(kTail));
     return false;
   }
   if (length < kShortestGifName) {

@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/shown_text.h"
 #include "console/lib0.h"
 #include "engine/fatal.h"
 #include "engine/io.h"
@@ -179,7 +178,7 @@ PageChanges rewrite_pages(console::Dialogue& dialogue, suite::Channels& channels
     const std::string_view page = page_name(line);
     if (page.empty()) {
       const std::string_view shown = line.substr(0, line.find_last_not_of(' ') + 1);
-      dialogue.out("picswap: no page named in picswap.ind: \"" + suite::shown_text(shown) + "\"");
+      dialogue.out("picswap: no page named in picswap.ind: \"" + std::string(shown) + "\"");
       continue;
     }
     check_safe_name(dialogue, page);

@@ -5,12 +5,14 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/channels.h"
 #include "common/first_use.h"
 #include "common/map_in.h"
 #include "common/output.h"
 #include "common/program_exit.h"
+#include "common/replace_file.h"
 #include "common/shown_text.h"
 #include "engine/apply_source.h"
 #include "engine/fatal.h"
@@ -55,13 +57,36 @@ class Retext {
 
   // Opens the substitutions file; a later text reads it again from its
   // first byte (start_again).
-  void open_source() { engine::openru(channels_, sbname_, kSubsChannel); }
+  void open_source() {
+    engine::openru(channels_, sbname_, kSubsChannel);
+    if (cache_ != nullptr) cache_->start_pass();
+  }
+  // Keeps the compiled pairs of the first text's passes for the texts
+  // after it: every text reads the same bytes of the substitutions file,
+  // from the channel opened at the start or by the last rewind.
+  void keep_pairs() {
+    cache_ = pair_caches_.get();  // none: every text compiles its pairs
+    run_->pair_cache = cache_;
+  }
+  // Files have been put in place: one of them may be the substitutions
+  // file, whose name then holds other bytes than the open channel.
+  void files_replaced() { replaced_ = true; }
+  // A file has been written through in place: it may be the open
+  // substitutions file itself, whose bytes are then no longer those kept.
+  void written_through() {
+    if (cache_ != nullptr) cache_->forget();
+  }
+  // Closes it once no text is left to read it, before the last files are
+  // put in place: the substitutions file may be one of them, and Windows
+  // replaces no file that is open.
+  void close_source() { engine::closu(channels_, kSubsChannel, sbname_); }
 
   // Reads the named text whole, as the current text of a run of its own.
   void read(std::string_view inname) {
     if (read_before_) {
       run_->new_run();
       std::rewind(channels_.file(kSubsChannel));  // open: every error ends the run
+      if (cache_ != nullptr) cache_->start_pass();
     }
     read_before_ = true;
     text_ = {RetextStore::bufsiz, 0, texts_->bufstr, 0, texts_->bufst2, 0};
@@ -85,6 +110,13 @@ class Retext {
         engine::fatal("Unable to close the substitution file?!");
       }
       engine::openru(channels_, sbname_, kSubsChannel);
+      if (cache_ != nullptr) {
+        // Opened again by name: the bytes kept are those of the file
+        // opened before, which a replaced file may no longer be.
+        if (replaced_) cache_->forget();
+        cache_->start_pass();
+      }
+      replaced_ = false;
       return true;
     };
     const engine::Source source{kSubsChannel, sbname_, reopen};
@@ -109,6 +141,25 @@ class Retext {
                    RetextStore::bufsiz, text_.current_len(), text_.current());
   }
 
+  // Adds the text, when something changed, to the batch that replaces
+  // the files of an in-place run together.
+  void stage(suite::ReplaceBatch& batch, std::string_view name) {
+    if (!changed()) return;
+    const std::string path(name);
+    const std::string_view content(reinterpret_cast<const char*>(text_.current()),
+                                   static_cast<size_t>(text_.current_len()));
+    switch (batch.add(path, content)) {
+      case suite::ReplaceResult::kDone:
+        return;
+      case suite::ReplaceResult::kCannotCreate:
+        engine::fatal2("Unable to open file ", path);
+      case suite::ReplaceResult::kWriteFailed:
+        engine::fatal2("Error writing to file ", path);
+    }
+  }
+
+  suite::Channels& channels() { return channels_; }
+
   // The text's summary, when the mode asks for one.
   void summarise() const {
     if (mode_ == kSilent) return;
@@ -129,6 +180,9 @@ class Retext {
   TextStore* texts_ = nullptr;
   RetextStore* store_ = nullptr;
   engine::RunState* run_ = nullptr;
+  suite::FirstUse<engine::PairCache> pair_caches_;
+  engine::PairCache* cache_ = nullptr;
+  bool replaced_ = false;  // files put in place since the source was opened
   engine::TextBuffers text_{};
   bool read_before_ = false;  // a later text starts the source again
 };
@@ -162,27 +216,67 @@ void retxtn(std::string_view sbname, std::span<const std::string_view> names, in
   int64_t failures = 0;
   int64_t unchanged = 0;
   int64_t files_changed = 0;
+  // The changed files wait in the batch, their temporary files written,
+  // and are put in place together when it is full and after the last
+  // file; the files before settled are put in place when they changed.
+  suite::ReplaceBatch batch(run.channels(), kOutChannel);
+  std::vector<std::size_t> batched;  // the place in names of each file in the batch
+  std::size_t settled = 0;
+  std::string stopped;  // the file an error stops at
+  auto put_in_place = [&](std::size_t upto) {
+    if (batch.size() > 0) run.files_replaced();
+    const suite::ReplaceBatch::Outcome done = batch.put_in_place();
+    if (done.result != suite::ReplaceResult::kDone) {
+      if (done.replaced > 0) settled = batched[done.replaced - 1] + 1;
+      stopped = done.failed;
+      engine::fatal2("Error writing to file ", done.failed);
+    }
+    batched.clear();
+    settled = upto;
+  };
+  run.keep_pairs();
   run.open_source();
-  for (const std::string_view name : names) {
-    if (mode != kSilent) suite::write_out(suite::shown_text(name) + ":\n");
-    try {
+  try {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view name = names[i];
+      stopped = name;
+      // A file named again is read once its first run has replaced it.
+      for (const std::size_t b : batched) {
+        if (names[b] == name) {
+          put_in_place(i);
+          break;
+        }
+      }
+      if (mode != kSilent) suite::write_out(suite::shown_text(name) + ":\n");
       run.read(name);
       run.apply();
-      run.write(name);
-    } catch (const suite::ProgramExit&) {
-      // The message has been written; this line tells where the run
-      // stopped and what it leaves.
-      suite::write_out("retext: stopped at " + suite::shown_text(name) +
-                       ": it and the files after it are unchanged.\n");
-      throw;
+      const std::size_t before = batch.size();
+      run.stage(batch, name);
+      if (batch.size() > before) {
+        batched.push_back(i);
+      } else if (run.changed()) {
+        run.written_through();
+      }
+      run.summarise();
+      const engine::Cmpair& c = run.totals();
+      found += c.totfnd;
+      changed += c.totchg;
+      failures += c.totfal;
+      unchanged += c.totunc;
+      if (run.changed()) ++files_changed;
+      if (batch.full()) put_in_place(i + 1);
     }
-    run.summarise();
-    const engine::Cmpair& c = run.totals();
-    found += c.totfnd;
-    changed += c.totchg;
-    failures += c.totfal;
-    unchanged += c.totunc;
-    if (run.changed()) ++files_changed;
+    run.close_source();
+    put_in_place(names.size());
+  } catch (const suite::ProgramExit&) {
+    // The message has been written; this line tells where the run
+    // stopped and what it leaves.
+    batch.discard();
+    suite::write_out("retext: stopped at " + suite::shown_text(stopped) +
+                     (settled == 0 ? std::string(": no file has been replaced.\n")
+                                   : ": only the first " + std::to_string(settled) +
+                                         " files have been put in place.\n"));
+    throw;
   }
   if (mode != kSilent) {
     suite::write_out("All " + std::to_string(names.size()) + " files, " +

@@ -24,14 +24,17 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
             int32_t mode, int32_t max_rewinds = 0);
 
 // The same for several files, each replaced in place (retext -i): each
-// file is read, the substitutions file is applied to it as in a run of
-// its own, and it is replaced when something changed, before the next
-// file is read. A summary mode prints each file's name as a line of its
-// own ("name:"), its per-pair reports and its summary, and after the last
+// file is read and the substitutions file is applied to it as in a run
+// of its own; a changed file's new text waits in a batch of temporary
+// files, which are synced together and renamed over their names after
+// the last file (or once the batch is full, before the next file is
+// read). A summary mode prints each file's name as a line of its own
+// ("name:"), its per-pair reports and its summary, and after the last
 // file "All N files, M changed:" and the summary of the totals over all
 // files (M: the files replaced). An error in a file ends the run after
-// its message with "retext: stopped at name: it and the files after it
-// are unchanged."; the files before it have been replaced.
+// its message with "retext: stopped at name: no file has been
+// replaced.", or past a full batch (or at a failed rename) "...: only
+// the first N files have been put in place.".
 void retxtn(std::string_view sbname, std::span<const std::string_view> names, int32_t mode,
             int32_t max_rewinds = 0);
 

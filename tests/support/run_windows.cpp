@@ -128,11 +128,23 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit);
   }
 
+  // Under wine a process now and then fails to be made when the machine
+  // is loaded, before the program runs at all; that says nothing of the
+  // program, so making it is tried a few times. The program itself runs
+  // once.
   PROCESS_INFORMATION process = {};
-  const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment.data(),
-                     cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  constexpr int kAttempts = 5;
+  BOOL started = FALSE;
+  DWORD why = 0;
+  for (int attempt = 1; attempt <= kAttempts && !started; ++attempt) {
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment.data(),
+                             cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+    if (!started) {
+      why = GetLastError();
+      Sleep(100 * attempt);
+    }
+  }
   close(in.read);
   close(out.write);
   close(err.write);
@@ -144,6 +156,8 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
     close(err.read);
     if (job != nullptr) CloseHandle(job);
     result.exit_code = 127;  // as a failed exec
+    result.err = "CreateProcess failed " + std::to_string(kAttempts) + " times, last error " +
+                 std::to_string(why);
     return result;
   }
   if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
