@@ -65,9 +65,11 @@ struct Outcome {
 };
 
 // Calls the matcher with a copy of the text as the old buffer and a
-// buffer of newsiz bytes as the new one.
+// buffer of newsiz bytes as the new one; what it writes is taken from the
+// capture, which stays open.
 template <typename Call>
-Outcome run(Call call, const std::string& text, int32_t newsiz) {
+Outcome run(Call call, const std::string& text, int32_t newsiz,
+            testsupport::CapturedStdout& capture) {
   Outcome o;
   // The same buffers for all calls, refilled so that no byte carries over.
   static std::vector<uint8_t> oldstr;
@@ -75,14 +77,13 @@ Outcome run(Call call, const std::string& text, int32_t newsiz) {
   oldstr.assign(text.begin(), text.end());
   oldstr.push_back(kUnwritten);
   newstr.assign(static_cast<size_t>(std::max(newsiz, 1)), kUnwritten);
-  testsupport::CapturedStdout capture;
   try {
     o.applied = call(oldstr.data(), newstr.data(), o.newlen, o.found, o.pchang);
   } catch (const suite::ProgramExit& e) {
     o.fatal = true;
     EXPECT_EQ(e.code, 1);
   }
-  o.output = capture.text();
+  o.output = capture.taken();
   const std::vector<uint8_t>& holder = o.applied == Applied::kInPlace ? oldstr : newstr;
   if (o.newlen >= 0 && o.newlen <= static_cast<int32_t>(holder.size())) {
     o.newtext.assign(holder.begin(), holder.begin() + o.newlen);
@@ -96,9 +97,13 @@ Outcome run(Call call, const std::string& text, int32_t newsiz) {
 
 // What the two matchers did with one pair and text, and whether they
 // agree; a mismatch is reported with everything needed to repeat it.
+// Standard output is caught for as long as a tally lives: a capture made
+// and ended for each of a million calls would take most of the test's time
+// where the descriptor calls are slow (under wine).
 struct Tally {
   int cases = 0, found = 0, in_place = 0, out_of_storage = 0, program_errors = 0, failures = 0;
   int ruled_out = 0;  // found nothing without a search: the index ruled the pair out
+  testsupport::CapturedStdout capture;
 };
 
 // What the reference makes of the pair.
@@ -136,7 +141,7 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
         return dosubs(shared_tables(), pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang,
                       &index);
       },
-      text, newsiz);
+      text, newsiz, tally.capture);
   ++tally.cases;
   const Matcher& matcher = shared_tables().get();
   if (!fast.fatal && fast.found.nfound == 0 && !matcher.has_error() &&
@@ -199,7 +204,7 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
 // read fails the test.
 bool take_written(PairStore& store, reference::Pair& ref_pair, const std::string& original,
                   const std::string& substitution, Tally& tally) {
-  if (!compile_pair(store, original, substitution)) return false;
+  if (!compile_pair(store, original, substitution, &tally.capture)) return false;
   std::optional<reference::Pair> read = reference::parse(original, substitution);
   if (!read) {
     ++tally.failures;
@@ -485,7 +490,7 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
       }
       // The substitution comes from the compiler, the original is replaced.
       const std::string substitution = gen.substitution();
-      if (!compile_pair(written, "a", substitution)) continue;
+      if (!compile_pair(written, "a", substitution, &tally.capture)) continue;
       store.pair.trnmax = written.pair.trnmax;
       store.trn = written.trn;
       store.pair.trnstr = store.trn.data();

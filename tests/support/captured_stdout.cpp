@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/captured_stdout.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -18,17 +20,25 @@ int scratch_file() {
   return scratch;
 }
 
+CapturedStdout* open_capture = nullptr;  // captures do not nest
+
 }  // namespace
 
 CapturedStdout::CapturedStdout() {
+  if (open_capture != nullptr) {
+    std::fprintf(stderr, "capturing standard output: a capture is open already\n");
+    std::abort();
+  }
   std::fflush(stdout);  // what was written before is not the test's
   scratch_ = scratch_file();
   start_ = end_of(scratch_, 1L << 20);
   saved_ = duplicate(1);
   put_onto(scratch_, 1);
+  open_capture = this;
 }
 
 CapturedStdout::~CapturedStdout() {
+  open_capture = nullptr;
   std::fflush(stdout);
   put_onto(saved_, 1);
   close_descriptor(saved_);
@@ -36,8 +46,28 @@ CapturedStdout::~CapturedStdout() {
 
 const std::string& CapturedStdout::text() {
   std::fflush(stdout);
-  read_from(scratch_, start_ + static_cast<long>(text_.size()), text_);
+  // One call when nothing was written, as is most often the case for a
+  // test that asks after each of many calls.
+  const long read = start_ + static_cast<long>(text_.size());
+  if (end_of(scratch_, LONG_MAX) > read) read_from(scratch_, read, text_);
   return text_;
+}
+
+std::string CapturedStdout::taken() {
+  text();
+  std::string fresh = text_.substr(taken_);
+  taken_ = text_.size();
+  return fresh;
+}
+
+CapturedStdout* CapturedStdout::open_one() { return open_capture; }
+
+void CapturedStdout::passed_on(const std::function<void()>& write) {
+  std::fflush(stdout);  // what the routines wrote is still the capture's
+  put_onto(saved_, 1);
+  write();
+  std::fflush(stdout);
+  put_onto(scratch_, 1);
 }
 
 }  // namespace testsupport

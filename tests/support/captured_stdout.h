@@ -7,8 +7,12 @@
 // they take the plain path, as they do into a pipe or a file. The POSIX
 // and the Windows part of the descriptor calls are
 // captured_stdout_posix.cpp and captured_stdout_windows.cpp.
+// What the test framework writes while a capture is open (a failing
+// assertion's text) goes past it to the real standard output: the test
+// programs' main (test_main.cpp) hands it through passed_on().
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -25,12 +29,22 @@ class CapturedStdout {
   // Flushes the C stream and reads what reached the file since the last
   // call; the capture goes on.
   const std::string& text();
+  // The bytes written since the last call of taken() (or since the
+  // capture began), for a test that holds one capture across many calls.
+  std::string taken();
+
+  // The capture open now, or null.
+  static CapturedStdout* open_one();
+  // Runs write with standard output put back where it was, then catches
+  // on: what it writes is not the capture's.
+  void passed_on(const std::function<void()>& write);
 
  private:
   int saved_ = -1;    // the descriptor 1 of before, to put back
   int scratch_ = -1;  // the scratch file, descriptor 1 while capturing
   long start_ = 0;    // where in the file this capture's bytes begin
   std::string text_;  // what was read back so far
+  size_t taken_ = 0;  // how much of text_ taken() has given
 };
 
 // The platform's part: each ends the test program with a message on the
