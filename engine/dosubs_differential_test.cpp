@@ -419,7 +419,7 @@ TEST(DosubsDifferentialTest, EverySmallPairAgreesWithTheReference) {
 }
 
 TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     Generator gen(20261215);
     Tally tally;
     int compiled = 0;
@@ -450,7 +450,7 @@ TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
 // repetition and groups, characters at command positions, and codes the
 // compiler never writes.
 TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::string_view kCodes = "=-~?&*'_+56alu]";
     Generator gen(777);
     Tally tally;
@@ -508,7 +508,7 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
 // repetitions, on short texts of a few letters where streaks stop at every
 // place, the last byte included.
 TEST(DosubsDifferentialTest, RepetitionsFirstAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 10> kFirst = {
         R"(\?a)",  R"(\?\&ab\*)",  R"(\?\l)",  R"(\?\~b)",  R"(\?\5)",
         R"(a\?a)", R"(\&ab\*\?a)", R"(ba\?a)", R"(\5\?\5)", R"(\-a\?\-a)"};
@@ -545,7 +545,7 @@ TEST(DosubsDifferentialTest, RepetitionsFirstAgreeWithTheReference) {
 // through the text for all starts at once once testing it byte by byte
 // grows costly: each must give what the plain scan gives.
 TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 12> kRepeated = {
         "a",           "b",      R"(\a)", R"(\l)", R"(\~a)",      R"(\&ab\*)",
         R"(\~\&ab\*)", R"(\-a)", R"(\5)", "<",     R"(\~\&<a\*)", R"(\&\-b\]\*)"};
@@ -600,7 +600,7 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
 // the text's ends. Replacements shorter and longer than the occurrence
 // write over the old text or into the other buffer.
 TEST(DosubsDifferentialTest, LongLiteralsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 6> kPieces = {"a",     "ab",  "aab",
                                                                 "abaab", "abc", "ba"};
     static constexpr std::array<std::string_view, 7> kAround = {
@@ -655,7 +655,7 @@ TEST(DosubsDifferentialTest, LongLiteralsAgreeWithTheReference) {
 // compiler never writes keeps the search in order. Both must give what
 // the plain scan gives.
 TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 14> kRepeated = {
         "a",        "b",     R"(\a)", R"(\l)",       R"(\~a)",       R"(\&ab\*)", R"(\~\&ab\*)",
         R"(\-\?a)", R"(\5)", "<",     R"(\~\&<a\*)", R"(\&\-b\]\*)", R"(\~\])",   R"(\])"};
@@ -734,7 +734,7 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
 // pair that deletes its last occurrence fails once the byte-by-byte copy
 // holds more than the limit, although the finished text would fit.
 TEST(DosubsDifferentialTest, LimitEdgesAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     const struct {
       std::string original, substitution, text;
     } cases[] = {
