@@ -26,7 +26,6 @@
 #include <string>
 
 #include "common/program_exit.h"
-#include "common/screen_charset.h"
 #include "console/congnu.h"
 #include "console/lib0.h"
 #include "programs/picswap/image_size.h"
@@ -34,6 +33,7 @@
 #include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/screen_charset_double.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto before = folder();
 
   const bool utf8 = size % 2 == 1;
-  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::pretend_utf8_screen(utf8);
   int code = 0;
   {
     // The preview asks nothing: no key is read.

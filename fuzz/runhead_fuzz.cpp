@@ -49,6 +49,7 @@
 #else
 #include "console/congnu.h"
 #include "console/terminal.h"
+#include "tests/support/screen_charset_double.h"
 #include "tests/support/scripted_terminal.h"
 #endif
 
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool no_file = (data[0] & 1) != 0;
   const bool utf8 = (data[0] & 2) != 0;
   const Kind kind = static_cast<Kind>((data[0] >> 2) & 3);
-  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::pretend_utf8_screen(utf8);
   const auto part = fuzz::parts(data + 1, size - 1, 2);
   fuzz::InScratch in_scratch(scratch);
   if (!no_file) make_title_file(kind, part[0]);
