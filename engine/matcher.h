@@ -31,6 +31,9 @@
 //   (engine/state_cache.h).
 // - vector step: the simulation's step of two or four words of states at
 //   a time.
+// - vector width: the widest vectors the scans and the vector step may
+//   use, a setting of the matcher (engine/vector_width.h); the plan
+//   carries it, and the simulation is given it when it begins.
 #pragma once
 
 #include <cstdint>
