@@ -40,6 +40,7 @@
 #include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/screen_charset_double.h"
 
 #ifdef RUNHEAD_FUZZ_LINE_MODE
 #include <fcntl.h>
@@ -49,7 +50,6 @@
 #else
 #include "console/congnu.h"
 #include "console/terminal.h"
-#include "tests/support/screen_charset_double.h"
 #include "tests/support/scripted_terminal.h"
 #endif
 
