@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The search plan: how next_candidate finds the start positions worth an
-// attempt. plan_search makes it once per pair from the compiled original
-// and a sample of the text; the start scanner (engine/scan.h) then only
-// reads it. It is the one hand-off between them. The words used here are
-// those of engine/matcher.h.
+// attempt. plan_search makes it once per pair from the compiled original,
+// a sample of the text and the matcher's vector width; the start scanner
+// (engine/scan.h) then only reads it, the width included. It is the one
+// hand-off between them. The words used here are those of
+// engine/matcher.h.
 #pragma once
 
 #include <array>
