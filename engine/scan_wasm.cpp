@@ -18,8 +18,8 @@ namespace engine {
 
 // The first index from pos on (pos <= len) that holds c, or len. The
 // stop is often near: a look at the next 16 bytes comes before memchr.
-int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
-  if (vector_width_setting() >= 16 && len - pos >= 16) {
+int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c, int vector_width) {
+  if (vector_width >= 16 && len - pos >= 16) {
     const uint32_t m = wasm_i8x16_bitmask(
         wasm_i8x16_eq(wasm_v128_load(text + pos), wasm_i8x16_splat(static_cast<int8_t>(c))));
     if (m != 0) return pos + std::countr_zero(m);
@@ -30,7 +30,7 @@ int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
   return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
 }
 
-int vector_width_in_use() { return vector_width_setting() >= 16 ? 16 : 0; }
+int vector_width_in_use(int vector_width) { return vector_width >= 16 ? 16 : 0; }
 
 SearchPlan::Scan64 choose_scan64(const SearchPlan&) { return SearchPlan::Scan64::kNone; }
 
@@ -145,7 +145,7 @@ bool scan_sets(const SearchPlan& plan, const uint8_t* text, int32_t len, int32_t
 int32_t scan_vectors(const SearchPlan& plan, const uint8_t* text, int32_t len, int32_t i,
                      int32_t limit) {
   int32_t p = i;
-  if (plan.search == SearchPlan::Search::kVector && vector_width_setting() >= 16) {
+  if (plan.search == SearchPlan::Search::kVector && plan.vector_width >= 16) {
     if (plan.single_bytes() ? scan_bytes(plan, text, len, p, limit)
                             : scan_sets(plan, text, len, p, limit))
       return p;
