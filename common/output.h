@@ -10,7 +10,6 @@
 // (output_posix.cpp, output_windows.cpp).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace suite {
@@ -21,21 +20,5 @@ void write_out(char byte);
 // The platform's part: the bytes to standard output, flushed at once
 // unless they end with a line end.
 void write_standard_output(std::string_view bytes);
-
-// While one exists, write_out appends to it instead of standard output.
-// For in-process tests only; captures do not nest.
-class CaptureOutputForTesting {
- public:
-  CaptureOutputForTesting();
-  ~CaptureOutputForTesting();
-  CaptureOutputForTesting(const CaptureOutputForTesting&) = delete;
-  CaptureOutputForTesting& operator=(const CaptureOutputForTesting&) = delete;
-  const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
-
- private:
-  friend void write_out(std::string_view bytes);
-  std::string text_;
-};
 
 }  // namespace suite

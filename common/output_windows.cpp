@@ -18,7 +18,10 @@ HANDLE output_console() {
   return handle;
 }
 
-// The bytes of a character cut at the end of the last write.
+// The bytes of a character cut at the end of the last write, which the
+// next write completes: standard output's own state, as the C stream's
+// buffer is, reached by every write of every module of the program, and
+// the one state of this file.
 std::string unfinished;
 
 // The length of the valid UTF-8 sequence at the start of bytes; 0 when

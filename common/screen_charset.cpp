@@ -8,8 +8,6 @@ namespace suite {
 
 namespace {
 
-int forced = -1;
-
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -23,10 +21,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool utf8_console() {
-  static const bool from_locale = locale_speaks_utf8();
-  return forced >= 0 ? forced == 1 : from_locale;
-}
+bool utf8_console() { return locale_speaks_utf8(); }
 
 bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   const char* name = nullptr;
@@ -45,8 +40,6 @@ bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char*
   codeset = codeset.substr(0, codeset.find('@'));
   return same_ignoring_case(codeset, "UTF-8") || same_ignoring_case(codeset, "utf8");
 }
-
-void set_utf8_console_for_testing(int mode) { forced = mode < 0 ? -1 : mode != 0; }
 
 Utf8Char::Fed Utf8Char::feed(unsigned char byte) {
   if (needed_ == 0) {

@@ -10,7 +10,7 @@
 namespace suite {
 
 // True when the locale (LC_ALL, LC_CTYPE or LANG) names the UTF-8
-// character set. Decided once, on the first call; the program's own locale
+// character set: what locale_speaks_utf8 says. The program's own locale
 // stays "C", so nothing else depends on it. A locale that is not installed
 // is judged by its name (locale_name_says_utf8).
 bool utf8_console();
@@ -21,16 +21,15 @@ bool utf8_console();
 bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // The platform's part (screen_charset_posix.cpp, screen_charset_windows.cpp),
-// asked once by utf8_console. On POSIX systems: the locale's codeset,
+// which asks once and then gives the same answer; tests link a double in
+// its place (tests/support/screen_charset_double.h). On POSIX systems: the
+// locale's codeset,
 // LC_CTYPE as the environment sets it. On Windows: the locale's name where
 // LC_ALL, LC_CTYPE or LANG is set (as a POSIX shell under Windows sets
 // them), otherwise true when standard input or output is the console,
 // which the programs write to in UTF-16 (common/output.h) and read keys
 // from in UTF-16 (console/terminal.h), so that every character shows.
 bool locale_speaks_utf8();
-
-// For tests: 1 speaks UTF-8, 0 passes bytes, -1 goes back to the locale.
-void set_utf8_console_for_testing(int mode);
 
 // Reads one UTF-8 character a byte at a time. A sequence is malformed at
 // the first byte that cannot continue it: what came before is one bad

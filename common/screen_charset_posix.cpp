@@ -11,7 +11,9 @@
 
 namespace suite {
 
-bool locale_speaks_utf8() {
+namespace {
+
+bool ask_locale() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
   bool utf8 = false;
@@ -25,6 +27,13 @@ bool locale_speaks_utf8() {
         locale_name_says_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   }
   std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+}  // namespace
+
+bool locale_speaks_utf8() {
+  static const bool utf8 = ask_locale();
   return utf8;
 }
 

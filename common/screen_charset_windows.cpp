@@ -19,15 +19,20 @@ bool is_console(int fd) {
 
 bool set(const char* value) { return value != nullptr && *value != '\0'; }
 
-}  // namespace
-
-bool locale_speaks_utf8() {
+bool ask_locale() {
   const char* lc_all = std::getenv("LC_ALL");
   const char* lc_ctype = std::getenv("LC_CTYPE");
   const char* lang = std::getenv("LANG");
   if (set(lc_all) || set(lc_ctype) || set(lang))
     return locale_name_says_utf8(lc_all, lc_ctype, lang);
   return is_console(0) || is_console(1);
+}
+
+}  // namespace
+
+bool locale_speaks_utf8() {
+  static const bool utf8 = ask_locale();
+  return utf8;
 }
 
 }  // namespace suite

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/output.h"
+#include "tests/support/captured_stdout.h"
 
 namespace console {
 namespace {
@@ -101,12 +101,12 @@ class FieldTextTest : public ::testing::Test {
  protected:
   void set_utf8_console(bool utf8) { utf8_ = utf8; }
   std::string written(std::string_view text) {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     write_field_text(text, utf8_);
     return capture.text();
   }
   std::string prompt_line(std::string_view line, int32_t first_field) {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     write_prompt_line(line, first_field, utf8_);
     return capture.text();
   }

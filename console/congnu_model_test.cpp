@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/congnu.h"
 #include "console/lib0.h"
 #include "console/terminal.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/scripted_run.h"
 
 namespace console {
@@ -380,7 +380,7 @@ Real run_real(ScriptedTerminal& script, const std::string& keys, Call call) {
   Real real;
   script.load(keys);
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       call();
     } catch (const suite::ProgramExit& e) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/field.h"
 #include "console/lib0.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/key_sequences.h"
 #include "tests/support/scripted_run.h"
 
@@ -389,13 +389,13 @@ TEST_F(CongnuTest, InvalidStartColumn) {
 
 TEST_F(CongnuTest, OutconAndIdle) {
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     outcon(LineEnd::kNone, Bell::kNone, "ab ", false);
     outcon(LineEnd::kWrite, Bell::kRing, "cd", false);
     idle(0.0f);
     EXPECT_EQ(capture.text(), "ab \acd\n");
   }
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   dialogue().errset(9);
   try {
     idle(-1.0f);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/ending_signals.h"
-#include "common/output.h"
 #include "console/congnu.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/deliverable_signals.h"
 #include "tests/support/openpty.h"
 #include "tests/support/scripted_run.h"
@@ -174,7 +174,7 @@ TEST(ScriptedTerminalTest, RedrawAfterContinueShowsTheLineAgain) {
     script.load("ab\x02\r", 3);  // continued after "ab", Ctrl-B
     PromptField line = make_field(c.field);
     int32_t length = 0;
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     session.keys().edit_reply(session.dialogue(), line, 7, length);
     std::string drawn = "Name: ab";
     drawn.resize(79, ' ');

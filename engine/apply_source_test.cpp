@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/output.h"
+#include "tests/support/captured_stdout.h"
 
 namespace engine {
 namespace {
@@ -45,7 +45,7 @@ struct Loop {
         return reopens-- > 0;
       };
     }
-    suite::CaptureOutputForTesting quiet;
+    testsupport::CapturedStdout quiet;
     return apply_source(*run, source, 0, pair, memory, text, pfound, pchang,
                         [&] { return ++pairs != stop_after; });
   }

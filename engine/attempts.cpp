@@ -49,6 +49,7 @@ void Attempts::begin(const CompiledOriginal& original, const SearchPlan& plan) {
   original_ = &original;
   skip_repeat_ = plan.skip_repeat;
   skip_width_ = plan.skip_width;
+  vector_width_ = plan.vector_width;
   walked_ = 0;
   // Past a few elements, an attempt that reaches a repetition's streak end
   // that an earlier one reached takes that one's outcome.
@@ -202,7 +203,7 @@ bool Attempts::match_at(const uint8_t* text, int32_t len, int32_t i, int32_t& en
       } else {
         memo.from = pos;
         if (el.one_stop) {
-          pos = find_byte(text, pos, len, el.stop_byte);
+          pos = find_byte(text, pos, len, el.stop_byte, vector_width_);
         } else {
           const ByteClass& set = o.classes[el.set];
           while (pos < len && set.has(text[pos])) ++pos;

@@ -77,9 +77,11 @@ class Attempts {
   void remember(int32_t nvisited, int32_t result);
 
   const CompiledOriginal* original_ = nullptr;
-  // The plan's skip_repeat and skip_width, all the attempts read of it.
+  // The plan's skip_repeat, skip_width and vector_width, all the attempts
+  // read of it.
   int32_t skip_repeat_ = -1;
   int32_t skip_width_ = 0;
+  int vector_width_ = 0;
   bool remembers_ = false;
   int64_t walked_ = 0;
   std::array<Stream, CompiledOriginal::kMaxStretches> streams_;

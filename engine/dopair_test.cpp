@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/io.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 
@@ -58,7 +58,7 @@ class DopairTest : public ::testing::Test {
   }
 
   int32_t call(int32_t sbchan, const std::string& sbname) {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     int32_t result;
     try {
       result =

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/dosubs.h"
 #include "engine/getsub.h"
@@ -28,6 +27,7 @@
 #include "engine/run_state.h"
 #include "engine/text_index.h"
 #include "tests/reference/dosubs_reference.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/pair_store.h"
 #include "tests/support/vector_widths.h"
 
@@ -65,9 +65,11 @@ struct Outcome {
 };
 
 // Calls the matcher with a copy of the text as the old buffer and a
-// buffer of newsiz bytes as the new one.
+// buffer of newsiz bytes as the new one; what it writes is taken from the
+// capture, which stays open.
 template <typename Call>
-Outcome run(Call call, const std::string& text, int32_t newsiz) {
+Outcome run(Call call, const std::string& text, int32_t newsiz,
+            testsupport::CapturedStdout& capture) {
   Outcome o;
   // The same buffers for all calls, refilled so that no byte carries over.
   static std::vector<uint8_t> oldstr;
@@ -75,14 +77,13 @@ Outcome run(Call call, const std::string& text, int32_t newsiz) {
   oldstr.assign(text.begin(), text.end());
   oldstr.push_back(kUnwritten);
   newstr.assign(static_cast<size_t>(std::max(newsiz, 1)), kUnwritten);
-  suite::CaptureOutputForTesting capture;
   try {
     o.applied = call(oldstr.data(), newstr.data(), o.newlen, o.found, o.pchang);
   } catch (const suite::ProgramExit& e) {
     o.fatal = true;
     EXPECT_EQ(e.code, 1);
   }
-  o.output = capture.text();
+  o.output = capture.taken();
   const std::vector<uint8_t>& holder = o.applied == Applied::kInPlace ? oldstr : newstr;
   if (o.newlen >= 0 && o.newlen <= static_cast<int32_t>(holder.size())) {
     o.newtext.assign(holder.begin(), holder.begin() + o.newlen);
@@ -96,9 +97,13 @@ Outcome run(Call call, const std::string& text, int32_t newsiz) {
 
 // What the two matchers did with one pair and text, and whether they
 // agree; a mismatch is reported with everything needed to repeat it.
+// Standard output is caught for as long as a tally lives: a capture made
+// and ended for each of a million calls would take most of the test's time
+// where the descriptor calls are slow (under wine).
 struct Tally {
   int cases = 0, found = 0, in_place = 0, out_of_storage = 0, program_errors = 0, failures = 0;
   int ruled_out = 0;  // found nothing without a search: the index ruled the pair out
+  testsupport::CapturedStdout capture;
 };
 
 // What the reference makes of the pair.
@@ -136,7 +141,7 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
         return dosubs(shared_tables(), pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang,
                       &index);
       },
-      text, newsiz);
+      text, newsiz, tally.capture);
   ++tally.cases;
   const Matcher& matcher = shared_tables().get();
   if (!fast.fatal && fast.found.nfound == 0 && !matcher.has_error() &&
@@ -199,7 +204,7 @@ void compare(const CompiledPair& pair, const reference::Pair& ref_pair, const st
 // read fails the test.
 bool take_written(PairStore& store, reference::Pair& ref_pair, const std::string& original,
                   const std::string& substitution, Tally& tally) {
-  if (!compile_pair(store, original, substitution)) return false;
+  if (!compile_pair(store, original, substitution, &tally.capture)) return false;
   std::optional<reference::Pair> read = reference::parse(original, substitution);
   if (!read) {
     ++tally.failures;
@@ -414,7 +419,7 @@ TEST(DosubsDifferentialTest, EverySmallPairAgreesWithTheReference) {
 }
 
 TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     Generator gen(20261215);
     Tally tally;
     int compiled = 0;
@@ -445,7 +450,7 @@ TEST(DosubsDifferentialTest, CompiledPairsAgreeWithTheReference) {
 // repetition and groups, characters at command positions, and codes the
 // compiler never writes.
 TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::string_view kCodes = "=-~?&*'_+56alu]";
     Generator gen(777);
     Tally tally;
@@ -485,7 +490,7 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
       }
       // The substitution comes from the compiler, the original is replaced.
       const std::string substitution = gen.substitution();
-      if (!compile_pair(written, "a", substitution)) continue;
+      if (!compile_pair(written, "a", substitution, &tally.capture)) continue;
       store.pair.trnmax = written.pair.trnmax;
       store.trn = written.trn;
       store.pair.trnstr = store.trn.data();
@@ -503,7 +508,7 @@ TEST(DosubsDifferentialTest, ConstructedOriginalsAgreeWithTheReference) {
 // repetitions, on short texts of a few letters where streaks stop at every
 // place, the last byte included.
 TEST(DosubsDifferentialTest, RepetitionsFirstAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 10> kFirst = {
         R"(\?a)",  R"(\?\&ab\*)",  R"(\?\l)",  R"(\?\~b)",  R"(\?\5)",
         R"(a\?a)", R"(\&ab\*\?a)", R"(ba\?a)", R"(\5\?\5)", R"(\-a\?\-a)"};
@@ -540,7 +545,7 @@ TEST(DosubsDifferentialTest, RepetitionsFirstAgreeWithTheReference) {
 // through the text for all starts at once once testing it byte by byte
 // grows costly: each must give what the plain scan gives.
 TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 12> kRepeated = {
         "a",           "b",      R"(\a)", R"(\l)", R"(\~a)",      R"(\&ab\*)",
         R"(\~\&ab\*)", R"(\-a)", R"(\5)", "<",     R"(\~\&<a\*)", R"(\&\-b\]\*)"};
@@ -595,7 +600,7 @@ TEST(DosubsDifferentialTest, CostlyShapesAgreeWithTheReference) {
 // the text's ends. Replacements shorter and longer than the occurrence
 // write over the old text or into the other buffer.
 TEST(DosubsDifferentialTest, LongLiteralsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 6> kPieces = {"a",     "ab",  "aab",
                                                                 "abaab", "abc", "ba"};
     static constexpr std::array<std::string_view, 7> kAround = {
@@ -650,7 +655,7 @@ TEST(DosubsDifferentialTest, LongLiteralsAgreeWithTheReference) {
 // compiler never writes keeps the search in order. Both must give what
 // the plain scan gives.
 TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     static constexpr std::array<std::string_view, 14> kRepeated = {
         "a",        "b",     R"(\a)", R"(\l)",       R"(\~a)",       R"(\&ab\*)", R"(\~\&ab\*)",
         R"(\-\?a)", R"(\5)", "<",     R"(\~\&<a\*)", R"(\&\-b\]\*)", R"(\~\])",   R"(\])"};
@@ -729,7 +734,7 @@ TEST(DosubsDifferentialTest, ManyRepetitionsAgreeWithTheReference) {
 // pair that deletes its last occurrence fails once the byte-by-byte copy
 // holds more than the limit, although the finished text would fit.
 TEST(DosubsDifferentialTest, LimitEdgesAgreeWithTheReference) {
-  at_every_width([&] {
+  at_every_width(shared_tables().get(), [&] {
     const struct {
       std::string original, substitution, text;
     } cases[] = {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/pair_store.h"
 
 namespace engine {
@@ -43,7 +43,7 @@ Result run(const CompiledPair& pair, const std::string& text, int32_t newsiz) {
   int32_t newlen = -1;
   FoundRecord found{-1, -1, -1};
   Result r;
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   try {
     static MatcherTables tables;  // large: one for the whole test program
     r.applied = dosubs(tables, pair, newsiz, static_cast<int32_t>(text.size()), oldstr.data(),

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/intio.h"
 #include "engine/io.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/pair_store.h"
 #include "tests/support/platform.h"
@@ -57,7 +57,7 @@ class GetsubTest : public ::testing::Test {
   }
 
   Outcome call(PairStore& store, int32_t channel = 0, const std::string& name = "sys_fil") {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       getsub(*run_, channel, name, store.pair);
     } catch (const suite::ProgramExit& e) {
@@ -392,7 +392,7 @@ TEST_F(GetsubTest, AStopAtTheLastLineEndsTheSource) {
 TEST_F(GetsubTest, AnUnreadableSourceNamesTheFile) {
   // A folder opens but cannot be read; on Windows it does not open.
   if (testsupport::kWindows) {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     EXPECT_THROW(openru(channels_, dir_.path(), 2), suite::ProgramExit);
     EXPECT_EQ(capture.text(), fatal_line("Unable to open file " + dir_.path()));
     return;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/getchr.h"
+#include "tests/support/captured_stdout.h"
 
 namespace engine {
 namespace {
@@ -19,7 +19,7 @@ const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8
 
 // Loads the two texts; returns the fatal line written, or "" when setbuf returned.
 std::string load(Ciobuf& ciobuf, const std::string& org, const std::string& trn) {
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   try {
     setbuf(ciobuf, bytes(org), static_cast<int32_t>(org.size()), bytes(trn),
            static_cast<int32_t>(trn.size()));

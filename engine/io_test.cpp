@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/message_lines.h"
 #include "tests/support/run.h"
 
@@ -33,7 +33,7 @@ struct Outcome {
 };
 
 Outcome run(const std::function<void()>& body) {
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   try {
     body();
   } catch (const suite::ProgramExit& e) {

@@ -82,7 +82,7 @@ namespace engine {
 
 void Matcher::plan(const uint8_t* text, int32_t len) {
   if (!original_.has_error) sample_.take(text, len);
-  plan_ = plan_search(original_, sample_);
+  plan_ = plan_search(original_, sample_, vector_width_);
   attempts_.begin(original_, plan_);
   plan_simulation();
 }
@@ -106,7 +106,7 @@ void Matcher::plan_simulation() {
 void Matcher::start_simulation() {
   simulates_ = true;
   ++simulations_;
-  simulation_.begin(states_);
+  simulation_.begin(states_, vector_width_);
   for (int32_t e = 0; e < original_.nelements; ++e) {
     const CompiledOriginal::Element& el = original_.elements[e];
     if (el.op == CompiledOriginal::Op::kRepeat) {

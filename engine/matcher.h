@@ -31,6 +31,9 @@
 //   (engine/state_cache.h).
 // - vector step: the simulation's step of two or four words of states at
 //   a time.
+// - vector width: the widest vectors the scans and the vector step may
+//   use, a setting of the matcher (engine/vector_width.h); the plan
+//   carries it, and the simulation is given it when it begins.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,7 @@
 #include "engine/scan.h"
 #include "engine/search_plan.h"
 #include "engine/simulation.h"
+#include "engine/vector_width.h"
 
 namespace engine {
 
@@ -102,6 +106,12 @@ class Matcher {
   void simulate_all(bool on) { simulate_all_ = on; }
   // How many searches of this matcher have taken that up.
   int64_t simulations() const { return simulations_; }
+  // The widest vectors its scans and the simulation's step may use, from
+  // the next plan on (engine/vector_width.h): a setting of this matcher,
+  // for the tests that run each scan and step on a processor that has the
+  // widest.
+  void vector_width(int bytes) { vector_width_ = bytes; }
+  int vector_width() const { return vector_width_; }
 
  private:
   // The simulation: for originals of more than kFewElements elements and
@@ -145,6 +155,7 @@ class Matcher {
   int32_t simulated_end_ = -1;
   bool simulate_all_ = false;
   int64_t simulations_ = 0;
+  int vector_width_ = built_vector_width();
 };
 
 }  // namespace engine

@@ -40,6 +40,12 @@ std::string markup() {
   return t;
 }
 
+// The matcher of the searches checked: its tables are large.
+Matcher& the_matcher() {
+  static Matcher matcher;
+  return matcher;
+}
+
 // Every start the search skips must fail, and so must every start that a
 // failed attempt says to skip; the search never goes back or past the end.
 void check_search(const std::string& original, const std::string& text) {
@@ -47,7 +53,7 @@ void check_search(const std::string& original, const std::string& text) {
   ASSERT_TRUE(testsupport::compile_pair(store, original, "x")) << original;
   const CompiledPair& pair = store.pair;
 
-  static Matcher matcher;  // its tables are large
+  Matcher& matcher = the_matcher();
   const int32_t len = static_cast<int32_t>(text.size());
   matcher.compile(pair, bytes(text), len);
   std::vector<bool> matches(static_cast<size_t>(len) + 1);
@@ -139,7 +145,7 @@ TEST(MatcherTest, SearchesSkipOnlyStartsThatFail) {
       R"(\-AMP;NBSP)",
       R"(</p>\J)",
   };
-  at_every_width([&] {
+  at_every_width(the_matcher(), [&] {
     for (const char* original : originals) check_search(original, text);
   });
 }
@@ -153,7 +159,7 @@ TEST(MatcherTest, ByteSetSearchesSkipOnlyStartsThatFail) {
       random.substr(0, 1500) + " Zq 77% x9,123 <Br/> zQ xy\n" + random.substr(1500);
   const char* originals[] = {R"(\-zq)", R"(\-<br)", R"(\&qxz\*\&jvy\*)", R"(\5\?\5%)",
                              R"(\?\5,\5\5\5)"};
-  at_every_width([&] {
+  at_every_width(the_matcher(), [&] {
     for (const char* original : originals) check_search(original, text);
   });
 }
@@ -171,7 +177,7 @@ TEST(MatcherTest, StreaksThatStopAtTheLastByteAreFound) {
       {R"(\?ab\~c)", "xaab"}, {R"(\?ab\~c)", random + "xaab"},
       {R"(\?\5,\])", "12,"},  {R"(\?\5,\&x\]\*)", random + "12,"},
   };
-  at_every_width([&] {
+  at_every_width(the_matcher(), [&] {
     for (const auto& c : cases) check_search(c.original, c.text);
   });
 }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/apply_source.h"
 #include "engine/io.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/run.h"
 
 namespace engine {
@@ -79,7 +79,7 @@ struct Runs {
                           }};
       int32_t pfound = 0;
       int32_t pchang = 0;
-      suite::CaptureOutputForTesting capture;
+      testsupport::CapturedStdout capture;
       bool failed = false;
       try {
         apply_source(*run, source, 1, pair, memory, text, pfound, pchang);

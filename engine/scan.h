@@ -4,8 +4,9 @@
 // text. first_candidate (here and in engine/scan.cpp) is the same on every
 // processor; the routines under "Per processor" come from one source per
 // processor family, chosen by CMake: engine/scan_x86.cpp on x86-64 (vector
-// scans of 16, 32 and 64 bytes, picked for the processor at hand), engine/scan_portable.cpp
-// elsewhere (the tables, one start at a time).
+// scans of 16, 32 and 64 bytes, picked for the processor at hand),
+// engine/scan_wasm.cpp in WebAssembly (16-byte vectors, four a round),
+// engine/scan_portable.cpp elsewhere (the tables, one start at a time).
 #pragma once
 
 #include <bit>
@@ -17,10 +18,12 @@ namespace engine {
 
 // Per processor.
 //
-// The first index from pos on (pos <= len) that holds c, or len.
-int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c);
+// The first index from pos on (pos <= len) that holds c, or len; with
+// vectors of 16 bytes or more set (engine/vector_width.h), the next 16
+// bytes are looked at first.
+int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c, int vector_width);
 // Which 64-byte scan a plan of the searched and confirming sets takes, if
-// the processor has one.
+// the processor has one and the plan's vector width allows it.
 SearchPlan::Scan64 choose_scan64(const SearchPlan& plan);
 // The first start in [i, limit) that passes a plan of Search::kVector, or
 // limit.

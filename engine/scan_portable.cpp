@@ -10,13 +10,13 @@
 
 namespace engine {
 
-int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
+int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c, int) {
   const void* stop =
       pos < len ? std::memchr(text + pos, c, static_cast<size_t>(len - pos)) : nullptr;
   return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
 }
 
-int vector_width_in_use() { return 0; }
+int vector_width_in_use(int) { return 0; }
 
 SearchPlan::Scan64 choose_scan64(const SearchPlan&) { return SearchPlan::Scan64::kNone; }
 

@@ -35,8 +35,8 @@ bool have_avx512vbmi() {
 
 // The first index from pos on (pos <= len) that holds c, or len. The
 // stop is often near: a look at the next 16 bytes comes before memchr.
-int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
-  if (vector_width_setting() >= 16 && len - pos >= 16) {
+int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c, int vector_width) {
+  if (vector_width >= 16 && len - pos >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
     const unsigned m = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(c)))));
@@ -48,8 +48,7 @@ int32_t find_byte(const uint8_t* text, int32_t pos, int32_t len, uint8_t c) {
   return stop == nullptr ? len : static_cast<int32_t>(static_cast<const uint8_t*>(stop) - text);
 }
 
-int vector_width_in_use() {
-  const int vector_width = vector_width_setting();
+int vector_width_in_use(int vector_width) {
   if (vector_width >= 64 && have_avx512bw()) return 64;
   if (vector_width >= 32 && have_avx2()) return 32;
   if (vector_width >= 16) return 16;
@@ -58,7 +57,7 @@ int vector_width_in_use() {
 
 SearchPlan::Scan64 choose_scan64(const SearchPlan& plan) {
   using Scan64 = SearchPlan::Scan64;
-  if (vector_width_setting() < 64 || !have_avx512bw()) return Scan64::kNone;
+  if (plan.vector_width < 64 || !have_avx512bw()) return Scan64::kNone;
   if (plan.single_bytes()) return Scan64::kBytes;
   if (plan.few_ranges) return Scan64::kRanges;
   return have_avx512vbmi() ? Scan64::kSets : Scan64::kNone;
@@ -355,12 +354,11 @@ int32_t scan_vectors(const SearchPlan& plan, const uint8_t* text, int32_t len, i
       case SearchPlan::Scan64::kNone:
         break;
     }
-    if (vector_width_setting() >= 32 && have_avx2()) {
+    if (plan.vector_width >= 32 && have_avx2()) {
       if (plan.few_ranges && scan32_ranges(plan, text, len, p, limit)) return p;
       if (scan32(plan, text, len, p, limit)) return p;
     }
-    if (vector_width_setting() >= 16 && plan.searched_in_ranges &&
-        scan16(plan, text, len, p, limit))
+    if (plan.vector_width >= 16 && plan.searched_in_ranges && scan16(plan, text, len, p, limit))
       return p;
   }
   return scan_tables(plan, text, len, p, limit);

@@ -102,8 +102,10 @@ class Planner {
   using Element = CompiledOriginal::Element;
   using Search = SearchPlan::Search;
 
-  Planner(const CompiledOriginal& original, const TextSample& sample)
-      : o_(original), sample_(sample) {}
+  Planner(const CompiledOriginal& original, const TextSample& sample, int vector_width)
+      : o_(original), sample_(sample) {
+    plan_.vector_width = vector_width;
+  }
 
   SearchPlan plan() {
     plan_skip();
@@ -442,8 +444,9 @@ void TextSample::take(const uint8_t* text_in, int32_t len_in) {
   }
 }
 
-SearchPlan plan_search(const CompiledOriginal& original, const TextSample& sample) {
-  return Planner(original, sample).plan();
+SearchPlan plan_search(const CompiledOriginal& original, const TextSample& sample,
+                       int vector_width) {
+  return Planner(original, sample, vector_width).plan();
 }
 
 }  // namespace engine

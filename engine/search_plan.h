@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The search plan: how next_candidate finds the start positions worth an
-// attempt. plan_search makes it once per pair from the compiled original
-// and a sample of the text; the start scanner (engine/scan.h) then only
-// reads it. It is the one hand-off between them. The words used here are
-// those of engine/matcher.h.
+// attempt. plan_search makes it once per pair from the compiled original,
+// a sample of the text and the matcher's vector width; the start scanner
+// (engine/scan.h) then only reads it, the width included. It is the one
+// hand-off between them. The words used here are those of
+// engine/matcher.h.
 #pragma once
 
 #include <array>
@@ -63,6 +64,9 @@ struct SearchPlan {
   bool searched_in_ranges = false;  // the searched set fits in searched_ranges
   bool confirm_in_ranges = false;   // the confirming set fits in confirm_ranges
   Scan64 scan64 = Scan64::kNone;
+  // The widest vectors the scans may use (engine/vector_width.h), as the
+  // matcher was set.
+  int vector_width = 0;
   // Not single bytes, but both sets (or the searched one alone) fit in two
   // ranges each: lo and span of each, the searched set's first.
   bool few_ranges = false;
@@ -130,8 +134,10 @@ class TextSample {
   int32_t uses_ = 0;
 };
 
-// The plan for the compiled original on the sampled text: four decisions,
-// one routine each, in order (engine/search_plan.cpp).
-SearchPlan plan_search(const CompiledOriginal& original, const TextSample& sample);
+// The plan for the compiled original on the sampled text, for scans of at
+// most vector_width bytes (engine/vector_width.h): four decisions, one
+// routine each, in order (engine/search_plan.cpp).
+SearchPlan plan_search(const CompiledOriginal& original, const TextSample& sample,
+                       int vector_width);
 
 }  // namespace engine

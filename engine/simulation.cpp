@@ -66,7 +66,7 @@
 
 namespace engine {
 
-void Simulation::begin(int32_t n) {
+void Simulation::begin(int32_t n, int vector_width) {
   n_ = n;
   words_ = (n + 1) / 64 + 1;
   added_ = 0;
@@ -87,7 +87,7 @@ void Simulation::begin(int32_t n) {
   std::fill(repeats_backward_.begin(), repeats_backward_.begin() + words_, uint64_t{0});
   std::fill(live_.begin(), live_.begin() + words_ + 1, uint64_t{0});
   top_ = -1;
-  step_words_ = vector_step_words();
+  step_words_ = vector_step_words(vector_width);
   caching_ = cache_.begin();
   stale_ = false;
   cur_ = caching_ ? StateCache::kEmpty : StateCache::kNone;

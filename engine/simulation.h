@@ -21,9 +21,10 @@ class Simulation {
   // takes, one per repetition.
   static constexpr int32_t kMaxStates = 100000;
 
-  // Starts an original of n states (n <= kMaxStates); add_byte and
+  // Starts an original of n states (n <= kMaxStates), stepped with vectors
+  // of at most vector_width bytes (engine/vector_width.h); add_byte and
   // add_repeat then give them in order, and finish ends it.
-  void begin(int32_t n);
+  void begin(int32_t n, int vector_width);
   // A state that takes one byte of set; with eot, the end of the text
   // satisfies it without a byte.
   void add_byte(const ByteClass& set, bool eot);

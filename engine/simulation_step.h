@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // One step of the simulation over a set of states, a word of 64 states at
 // a time (step_word, here) or a vector of words at a time: two words
-// (simulation_pairs.cpp: SSE2 on x86-64, NEON on aarch64) or four (AVX2,
-// simulation_x86.cpp). The processor's source (simulation_x86.cpp,
-// simulation_portable.cpp) says which vector step it takes.
+// (simulation_pairs.cpp: SSE2 on x86-64, NEON on aarch64, 128-bit SIMD in
+// WebAssembly) or four (AVX2, simulation_x86.cpp). The processor's source
+// (simulation_x86.cpp, simulation_portable.cpp) says which vector step it
+// takes.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +51,8 @@ inline uint64_t step_word(const StepWords& s, int32_t w, Carried& c) {
 inline bool carry_may_run_through(int32_t w, int32_t n, int32_t whole) { return w + n > whole; }
 
 // The words of states one vector step takes on this processor, within the
-// vector width set (engine/vector_width.h): 4, 2, or 1 for none.
-int vector_step_words();
+// vector width given (engine/vector_width.h): 4, 2, or 1 for none.
+int vector_step_words(int width);
 
 // Steps words [0, end) n words at a time (n from vector_step_words, above
 // 1); returns the first word it left. whole is as for carry_may_run_through.

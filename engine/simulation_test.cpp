@@ -78,8 +78,11 @@ std::vector<State> random_states(std::mt19937& rng) {
   return states;
 }
 
-void load(Simulation& sim, const std::vector<State>& states) {
-  sim.begin(static_cast<int32_t>(states.size()));
+// Starts sim at the states, stepped with vectors of at most vector_width
+// bytes.
+void load(Simulation& sim, const std::vector<State>& states,
+          int vector_width = built_vector_width()) {
+  sim.begin(static_cast<int32_t>(states.size()), vector_width);
   for (const State& s : states) {
     if (s.repeat) {
       sim.add_repeat(s.set);
@@ -102,9 +105,8 @@ TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
   int found = 0;
   int far = 0;  // occurrences of two bytes or more, walked back over
   for (int round = 0; round < 6000; ++round) {
-    set_vector_width_for_testing(kStepWidths[round % 3]);
     const std::vector<State> states = random_states(rng);
-    load(sim, states);
+    load(sim, states, kStepWidths[round % 3]);
     std::string text(static_cast<size_t>(std::uniform_int_distribution<int>(0, 200)(rng)), ' ');
     for (char& c : text) c = "aabc"[std::uniform_int_distribution<int>(0, 3)(rng)];
     const auto len = static_cast<int32_t>(text.size());
@@ -129,7 +131,6 @@ TEST(SimulationTest, FindsTheLeftmostOccurrenceAsTheWalksDo) {
       ASSERT_EQ(sim.leftmost_start(bytes, len, from, end), start) << label;
     }
   }
-  set_vector_width_for_testing(64);
   EXPECT_GT(found, 20000);
   EXPECT_GT(far, 2000);
 }
@@ -165,8 +166,7 @@ TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
       while (start <= len && ends[static_cast<size_t>(start)] < 0) ++start;
       const int32_t end = start > len ? -1 : ends[static_cast<size_t>(start)];
       for (int width : kStepWidths) {
-        set_vector_width_for_testing(width);
-        load(sim, states);
+        load(sim, states, width);
         const std::string label = "round " + std::to_string(round) + " from " +
                                   std::to_string(from) + " width " + std::to_string(width);
         ASSERT_EQ(sim.first_end(bytes, len, from, [](int32_t p) { return p; }), end) << label;
@@ -177,7 +177,6 @@ TEST(SimulationTest, StepsManyWordsOfThreadsAsTheWalksDo) {
       if (end >= 0) ++found;
     }
   }
-  set_vector_width_for_testing(64);
   EXPECT_GT(found, 20);
 }
 
@@ -203,8 +202,7 @@ TEST(SimulationTest, TheCacheOfSetsFillsAndGivesWhatTheStepGives) {
   std::vector<int32_t> ends(static_cast<size_t>(len) + 1);
   for (int32_t q = 0; q <= len; ++q) ends[static_cast<size_t>(q)] = walk(states, text, q);
   for (int width : kStepWidths) {
-    set_vector_width_for_testing(width);
-    load(sim, states);
+    load(sim, states, width);
     for (int32_t from : {0, 9000, 12500, 15001, 17000}) {
       int32_t start = from;
       while (start <= len && ends[static_cast<size_t>(start)] < 0) ++start;
@@ -218,7 +216,6 @@ TEST(SimulationTest, TheCacheOfSetsFillsAndGivesWhatTheStepGives) {
     EXPECT_GT(sim.cache_fills(), 0) << width;
     EXPECT_GT(sim.cached_steps(), 10000) << width;
   }
-  set_vector_width_for_testing(64);
 }
 
 // Thousands of repetitions that a byte passes: one thread crosses them in

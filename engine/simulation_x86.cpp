@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include "engine/simulation_step.h"
-#include "engine/vector_width.h"
 
 namespace engine {
 namespace {
@@ -75,8 +74,7 @@ bool have_avx2() {
 
 }  // namespace
 
-int vector_step_words() {
-  const int width = vector_width_setting();
+int vector_step_words(int width) {
   if (width >= 32 && have_avx2()) return 4;
   return width >= 16 ? 2 : 1;
 }

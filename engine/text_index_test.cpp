@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "engine/compiled_original.h"
 #include "engine/dopair.h"
 #include "engine/intio.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/pair_store.h"
 
 namespace engine {
@@ -76,7 +76,7 @@ class TextIndexRunTest : public ::testing::Test {
   int32_t apply(const std::string& original, const std::string& substitution) {
     setbuf(run_.ciobuf, bytes(original), static_cast<int32_t>(original.size()), bytes(substitution),
            static_cast<int32_t>(substitution.size()));
-    suite::CaptureOutputForTesting quiet;
+    testsupport::CapturedStdout quiet;
     int32_t pfound = -1;
     int32_t pchang = -1;
     EXPECT_EQ(dopair(run_, reset_, 0, 0, "sys_fil", pair_, mem_, text_, pfound, pchang), kPairDone);
@@ -195,7 +195,7 @@ TEST_F(TextIndexRunTest, RuledOutPairsCountAsSearched) {
   build_index();
   const int32_t before = run_.cmpair.totfal;
   setbuf(run_.ciobuf, bytes("zq"), 2, bytes("Z"), 1);
-  suite::CaptureOutputForTesting report;
+  testsupport::CapturedStdout report;
   int32_t pfound = -1;
   int32_t pchang = -1;
   EXPECT_EQ(dopair(run_, 0, 1, 0, "sys_fil", pair_, mem_, text_, pfound, pchang), kPairDone);

@@ -4,8 +4,6 @@
 namespace engine {
 
 // SUITE_VECTOR_WIDTH comes from CMake (64 unless a build asks for less).
-int vector_width_set = SUITE_VECTOR_WIDTH;
-
-void set_vector_width_for_testing(int bytes) { vector_width_set = bytes; }
+int built_vector_width() { return SUITE_VECTOR_WIDTH; }
 
 }  // namespace engine

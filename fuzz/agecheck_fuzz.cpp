@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/output.h"
 #include "programs/agecheck/agecheck_run.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 
 namespace {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string screen;
   int code = 0;
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     code = agecheck::agecheck_run(argv.argc(), argv.argv());
     screen = capture.text();
   }
@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (expected >= 0 && code != expected) fuzz::broken("wrong answer for the folder's files");
   }
 
-  if (testsupport::entries(".") != before || testsupport::entries("dir") !=
-      std::vector<std::string>{"inner"}) {
+  if (testsupport::entries(".") != before ||
+      testsupport::entries("dir") != std::vector<std::string>{"inner"}) {
     fuzz::broken("a file in the folder was made or removed");
   }
   if (testsupport::file_bytes("old") != "old\n" || testsupport::file_bytes("new") != "new\n") {

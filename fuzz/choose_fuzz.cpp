@@ -15,13 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
 #include "programs/choose/choose_run.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
+#include "tests/support/screen_charset_double.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -32,7 +33,7 @@ char lowered(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - '
 
 void run_once(const std::vector<std::string>& args, std::string_view key_bytes, bool utf8) {
   fuzz::Argv argv("choose", args);
-  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::pretend_utf8_screen(utf8);
   testsupport::ScriptedTerminal keys(key_bytes);
   console::KeyEditor editor(keys, utf8);
   console::Dialogue dialogue(editor);
@@ -40,7 +41,7 @@ void run_once(const std::vector<std::string>& args, std::string_view key_bytes, 
   bool ended = false;
   int code = 0;
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       code = choose::choose_run(dialogue, argv.argc(), argv.argv());
     } catch (const suite::ProgramExit& e) {

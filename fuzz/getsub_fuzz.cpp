@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/apply_source.h"
 #include "engine/intio.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   state.channels.close_all();
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       switch (kRoads[options & 3]) {
         case Road::kChannel: {

@@ -23,11 +23,11 @@
 #include <string_view>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/congnu.h"
 #include "console/lib0.h"
 #include "programs/picswap/images.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.imgpfx = '*';
   fill_table();
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       picswap::read_image_list(run);
     } catch (const suite::ProgramExit&) {

@@ -23,7 +23,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/congnu.h"
@@ -31,6 +30,7 @@
 #include "console/lib0.h"
 #include "console/terminal.h"
 #include "fuzz/questions.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -118,7 +118,7 @@ class Screen {
 // Asks one question. With a table prompt, checks the screen bytes and,
 // for in, that the reply shown after the prompt is the one returned.
 void ask(console::Dialogue& dialogue, const Question& q, const PromptField& prompt,
-         bool table_prompt, suite::CaptureOutputForTesting& capture, Screen& screen) {
+         bool table_prompt, testsupport::CapturedStdout& capture, Screen& screen) {
   PromptField field = prompt;
   const int32_t c = console::first_colon(prompt);
   const size_t shown_from = capture.text().size();
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console::KeyEditor editor(script, utf8);
     console::Dialogue dialogue(editor);
     dialogue.libini(7);
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     Screen screen(utf8);
     try {
       // Every question reads at least one key, so the keys run out.

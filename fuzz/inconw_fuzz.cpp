@@ -21,7 +21,6 @@
 #include <optional>
 #include <string_view>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/charset.h"
 #include "console/congnuw.h"
@@ -29,6 +28,7 @@
 #include "console/keys.h"
 #include "console/lib0.h"
 #include "fuzz/questions.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 
 namespace {
@@ -44,7 +44,7 @@ using fuzz::Question;
 fuzz::ScratchFolder scratch("inconw_fuzz");
 
 void ask(console::Dialogue& dialogue, const Question& q, PromptField field,
-         const suite::CaptureOutputForTesting& capture) {
+         testsupport::CapturedStdout& capture) {
   const PromptField field_asked = field;
   try {
     switch (q.ask) {
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console::LineReader reader(lines, (options & 0x40) != 0);
     console::Dialogue dialogue(reader);
     dialogue.libini(7);
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       // Every question reads at least one line, so the lines run out.
       for (size_t i = options % kQuestionCount;; i = (i + 1) % kQuestionCount) {

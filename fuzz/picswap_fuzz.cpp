@@ -28,14 +28,14 @@
 #include <filesystem>
 #include <string>
 
-#include "common/output.h"
 #include "common/program_exit.h"
-#include "common/screen_charset.h"
 #include "console/congnu.h"
 #include "console/terminal.h"
 #include "programs/picswap/picswap.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/screen_charset_double.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -130,12 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   testsupport::ScriptedTerminal keys(part[1]);
   const bool utf8 = size % 2 == 1;
-  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::pretend_utf8_screen(utf8);
   int code = 0;
   {
     console::KeyEditor editor(keys, utf8);
     console::Dialogue dialogue(editor);
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     char name[] = "picswap";
     char* argv[] = {name, nullptr};
     try {

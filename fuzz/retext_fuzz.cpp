@@ -38,13 +38,13 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
-#include "common/screen_charset.h"
 #include "programs/retext/retext_run.h"
 #include "programs/retext/retxt0.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/screen_charset_double.h"
 
 namespace {
 
@@ -85,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Argv argv("retext", args);
 
   const bool utf8 = size % 2 == 1;
-  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::pretend_utf8_screen(utf8);
   int code = 0;
   {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       code = retext::retext_run(argv.argc(), argv.argv(), kRewinds);
     } catch (const suite::ProgramExit& e) {

@@ -31,15 +31,16 @@
 #include <cstdint>
 #include <string>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "common/shown_text.h"
 #include "console/charset.h"
 #include "console/lib0.h"
 #include "programs/runhead/entities.h"
 #include "programs/runhead/runhead_run.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/screen_charset_double.h"
 
 #ifdef RUNHEAD_FUZZ_LINE_MODE
 #include <fcntl.h>
@@ -152,7 +153,7 @@ int run_with_keys(std::string_view keys) {
   int code = 0;
   {
     console::Dialogue dialogue(reader);
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     try {
       code = runhead::runhead_run(dialogue, 1, argv);
     } catch (const suite::ProgramExit& e) {
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool no_file = (data[0] & 1) != 0;
   const bool utf8 = (data[0] & 2) != 0;
   const Kind kind = static_cast<Kind>((data[0] >> 2) & 3);
-  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::pretend_utf8_screen(utf8);
   const auto part = fuzz::parts(data + 1, size - 1, 2);
   fuzz::InScratch in_scratch(scratch);
   if (!no_file) make_title_file(kind, part[0]);

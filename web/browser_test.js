@@ -5,8 +5,9 @@
 // read here over the DevTools protocol (on a pipe: no port, no network).
 // Shots of the page at a desktop's and a phone's width go to SHOTS.
 // Given a native build's retext and bench_gen, the check also times the
-// W1 workload in the page's worker, and this script times it natively;
-// both figures are printed.
+// W1 workload in the page's worker (from the message that starts the run
+// to the one that brings its result), and this script times the native
+// retext's whole process on it; both figures are printed.
 //   node browser_test.js CHROMIUM PLAYGROUND_DIR CHECK_SCRIPT SHOTS [RETEXT BENCH_GEN]
 'use strict';
 const fs = require('fs');
@@ -20,20 +21,28 @@ const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-'));
 for (const f of fs.readdirSync(playground)) fs.copyFileSync(path.join(playground, f), path.join(dir, f));
 fs.copyFileSync(checkScript, path.join(dir, 'browser_check.js'));
 
-// W1's files for the check, and the native run's median wall time of five.
+// W1's files for the check, and the native run's median wall time of five:
+// the whole process, from its start to its end, files read and written.
+// The same on an empty text shows how much of that is the start alone.
 let nativeW1 = null;
+let nativeStart = null;
 let w1Script = '';
 if (benchGen) {
   const bench = path.join(dir, 'bench');
   fs.mkdirSync(bench);
   if (spawnSync(benchGen, [bench]).status !== 0) throw new Error('bench_gen failed');
-  const times = [];
-  for (let i = 0; i < 5; ++i) {
-    const start = process.hrtime.bigint();
-    spawnSync(retext, ['w1.subs', 'text.html', 'out.html'], {cwd: bench});
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-  }
-  nativeW1 = times.sort((x, y) => x - y)[2];
+  fs.writeFileSync(path.join(bench, 'empty.html'), '');
+  const timed = (input) => {
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+      const start = process.hrtime.bigint();
+      spawnSync(retext, ['w1.subs', input, 'out.html'], {cwd: bench});
+      times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    return times.sort((x, y) => x - y)[2];
+  };
+  nativeW1 = timed('text.html');
+  nativeStart = timed('empty.html');
   const base64 = (name) => fs.readFileSync(path.join(bench, name)).toString('base64');
   fs.writeFileSync(path.join(dir, 'w1.js'),
                    `const W1 = {subs: '${base64('w1.subs')}', text: '${base64('text.html')}'};\n`);
@@ -112,8 +121,9 @@ async function evaluate(sessionId, expression) {
   }
   console.log(`playground check: ${verdict || 'no verdict'}`);
   if (nativeW1 !== null && w1Page) {
-    console.log(`W1: ${w1Page} ms in the page's worker, ${nativeW1.toFixed(1)} ms native ` +
-                `(${(Number(w1Page) / nativeW1).toFixed(2)} times)`);
+    console.log(`W1: ${w1Page} ms in the page's worker (the run and its messages), ` +
+                `${nativeW1.toFixed(1)} ms native (the process; ${nativeStart.toFixed(1)} ms ` +
+                `on an empty text) (${(Number(w1Page) / nativeW1).toFixed(2)} times)`);
   }
   const ended = new Promise((r) => browser.on('exit', r));
   browser.kill();

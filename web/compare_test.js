@@ -85,6 +85,45 @@ for (const w of ['w1', 'w2', 'w3']) {
   for (const mode of modes) compare(w, fs.readFileSync(path.join(bench, `${w}.subs`)), text, mode);
 }
 
+// One original of each way of searching, alone in its substitutions file,
+// on a text long enough for the vector scans: every byte value in a
+// scrambled order, then markup in which each original occurs. A start that
+// a scan skips and should not shows as a count or an output that differs.
+const scanned = [];
+for (let n = 0, x = 12345; n < 3000; ++n) {
+  x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+  scanned.push((x >>> 16) & 0xff);
+}
+let markup = '';
+for (let n = 0; n < 40; ++n) {
+  markup += `<p class="c${n * 37}">Word${n} and more words , a boat (${n} of 40), 12,345 or ` +
+            `3.5%;  x${n % 7} &amp;nbsp; Zq xy <Br/> \u00e9t\u00e9 \u00fc\u0080</p>\n`;
+}
+const scanText = Buffer.concat([Buffer.from(scanned), Buffer.from(markup, 'latin1')]);
+const searches = ['&amp;', 'an', '\\-WORD', '\\5\\5', '\\&aeiou\\*\\&aeiou\\*', '\\l\\?\\l\\5',
+                  '\\5\\?\\5.\\5', ' \\? \\&,;\\*', '\\?\\5,', '\\?\\5,\\5\\5\\5', '\\~a\\~<',
+                  '<\\?\\~\\&>\\*>', '\\_\\?\\~\\&<,\\*', '\\_\\l\\?\\l=', '\\3a', 'p\\-\\&C \\*',
+                  '\\&xz\\\'\\_\\*', '\\a\\a\\a', 'and more words', '\\-AMP;NBSP', '\\-zq',
+                  '\\-<br', '\\&qxz\\*\\&jvy\\*', '\\5\\?\\5%',
+                  // Sets with bytes of 128 and above, of few ranges and of many.
+                  '\u00e9t\u00e9', '\\&\u00e9\u00fc\\*\\&t\u0080\\*', '\\&\u00e9\u00fc\u0080a1Q\\*\\&\u0080t\u00fc<\\*'];
+for (const original of searches) {
+  compare(`scan of ${JSON.stringify(original)}`, Buffer.from(`${original}\n#\n`, 'latin1'), scanText, '-V');
+}
+
+// Originals of hundreds of repetitions, which the simulation searches many
+// words of states at a time, on runs of letters that they pass and stop in.
+const simulated = [
+  ['a'.repeat(1000) + 'c', '\\a\\?b'.repeat(300) + 'c'],
+  ['a'.repeat(700) + 'c', 'a\\?b'.repeat(300) + 'c'],
+  ['ab'.repeat(500) + 'c', '\\?a' + '\\?b\\?a'.repeat(150) + 'c'],
+  ['a'.repeat(400) + 'b', 'a'.repeat(301) + '\\~b'],
+];
+for (const [piece, original] of simulated) {
+  compare(`simulation of ${original.slice(0, 12)}... on ${piece.slice(0, 6)}...`,
+          Buffer.from(`${original}\nX\n`), Buffer.from(piece.repeat(20)), '-V');
+}
+
 // Each seed in each mode, its substitutions file on the bundled page and
 // its text under the bundled substitutions file.
 function seedsOf(target, cut) {
@@ -121,8 +160,10 @@ for (const seed of seeds) {
   compare(`fix.subs on ${seed.name}`, read('examples', 'fix.subs'), seed.input, '-V');
 }
 
-// W1's time, the engine's in node beside the native program's: the median
-// wall time of five runs each (the native one's includes starting it).
+// The workloads' times, the engine's in node beside the native program's:
+// the median wall time of five runs each. runRetext's includes copying the
+// files into the module and out; the native one's is the whole process,
+// whose start alone shows in a run on an empty text.
 function median(times) {
   times.sort((x, y) => x - y);
   return times[times.length >> 1];
@@ -136,12 +177,17 @@ function timed(run) {
   }
   return median(times);
 }
-const w1 = fs.readFileSync(path.join(bench, 'w1.subs'));
-engine.runRetext(w1, text, '');
-const inNode = timed(() => engine.runRetext(w1, text, ''));
-const nativeMs = timed(() => spawnSync(retext, ['w1.subs', 'text.html', 'out.html'], {cwd: bench, env}));
-console.log(`W1: ${inNode.toFixed(1)} ms in node, ${nativeMs.toFixed(1)} ms native ` +
-            `(${(inNode / nativeMs).toFixed(2)} times)`);
+fs.writeFileSync(path.join(bench, 'empty.html'), '');
+for (const w of ['w1', 'w2', 'w3']) {
+  const subs = fs.readFileSync(path.join(bench, `${w}.subs`));
+  engine.runRetext(subs, text, '');
+  const inNode = timed(() => engine.runRetext(subs, text, ''));
+  const native = (input) => timed(() => spawnSync(retext, [`${w}.subs`, input, 'out.html'], {cwd: bench, env}));
+  const nativeMs = native('text.html');
+  console.log(`${w.toUpperCase()}: ${inNode.toFixed(1)} ms in node, ${nativeMs.toFixed(1)} ms native ` +
+              `(${native('empty.html').toFixed(1)} ms on an empty text) ` +
+              `(${(inNode / nativeMs).toFixed(2)} times)`);
+}
 
 fs.rmSync(scratch, {recursive: true, force: true});
 console.log(`${compared} runs compared (${seeds.length} fuzz seeds), ${skipped} left out ` +

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/scripted_run.h"
 
 namespace picswap {
@@ -76,7 +76,7 @@ TEST(SafeName, AnUnsafeNameEndsTheRunNamingIt) {
   console::ScriptedDialogue<console::KeyEditor> session;
   console::Dialogue& dialogue = session.dialogue();
   dialogue.libini(10);
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   check_safe_name(dialogue, "img1.jpg");
   EXPECT_EQ(capture.text(), "");
   int code = 0;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "programs/picswap/picswap.h"
+#include "tests/support/captured_stdout.h"
 
 namespace picswap {
 namespace {
@@ -27,7 +27,7 @@ class TrnitTest : public ::testing::Test {
   // Applies the pair; returns what trnit wrote to standard output, with
   // exit_code_ set when it ended the run.
   std::string apply(const std::string& org, const std::string& trn) {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     exit_code_ = -1;
     try {
       trnit(*store_, org, trn, text_, pfound_, pchang_);

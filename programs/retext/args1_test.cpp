@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
 #include "common/program_exit.h"
+#include "tests/support/captured_stdout.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ Collected collect(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"prog"};
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   Collected c;
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   try {
     retext::args(4, kUsage, static_cast<int>(argv.size()), argv.data(), c.count, c.fields);
   } catch (const suite::ProgramExit& e) {

@@ -10,6 +10,7 @@
 #include "console/charset.h"
 #include "console/lib0.h"
 #include "tests/support/html_decode.h"
+#include "tests/support/screen_charset_double.h"
 #include "tests/support/scripted_run.h"
 
 namespace runhead {
@@ -117,7 +118,7 @@ TEST(EncodeReply, At1024Characters) {
 // are shown as those characters, and bytes 128 to 255 of the stored title
 // are read as UTF-8 where they can be.
 TEST(DecodePrompt, Utf8Console) {
-  suite::set_utf8_console_for_testing(1);
+  testsupport::pretend_utf8_screen(true);
   const DecodeCase cases[] = {
       {"decimal and hexadecimal", "Caf&#233; Cr&#xE8;me &#Xe9;&#0233;",
        "Title: Caf\xe9 Cr\xe8me \xe9\xe9", 20},
@@ -145,18 +146,18 @@ TEST(DecodePrompt, Utf8Console) {
     EXPECT_EQ(text_of(field), c.prompt);
   }
   // In bytes mode references other than the five stay as they are.
-  suite::set_utf8_console_for_testing(0);
+  testsupport::pretend_utf8_screen(false);
   console::PromptField field;
   EXPECT_EQ(decode_prompt("Caf&#233;\xc3\xa9", field), 18);
   EXPECT_EQ(text_of(field), "Title: Caf&#233;\xc3\xa9");
-  suite::set_utf8_console_for_testing(-1);
+  testsupport::pretend_utf8_screen(false);
 }
 
 // Where the console passes bytes, each byte 128 to 159 is a C1 control to
 // the terminal and shows as "?", as does U+0080 to U+009F in UTF-8, in one
 // column; an edit keeps the bytes of the controls it did not touch.
 TEST(DecodePrompt, C1ControlsWhereTheConsolePassesBytes) {
-  suite::set_utf8_console_for_testing(0);
+  testsupport::pretend_utf8_screen(false);
   const DecodeCase cases[] = {
       {"raw C1 bytes", "A\x9b[2J B\x85", "Title: A?[2J B?", 15},
       {"C1 in UTF-8, one column",
@@ -185,11 +186,11 @@ TEST(DecodePrompt, C1ControlsWhereTheConsolePassesBytes) {
   console::ScriptedDialogue<console::LineReader> session;
   encode_edited_reply(session.dialogue(), "A?Bx", origin, stored, map, title, length);
   EXPECT_EQ(std::string(title.data(), length), stored + "x");
-  suite::set_utf8_console_for_testing(-1);
+  testsupport::pretend_utf8_screen(false);
 }
 
 TEST(EncodeReply, Utf8ConsoleStoresNumericReferences) {
-  suite::set_utf8_console_for_testing(1);
+  testsupport::pretend_utf8_screen(true);
   const EncodeCase cases[] = {
       {"Caf\xe9 Cr\xe8me", "Caf&#233; Cr&#232;me"},
       {"\xa0\xff&#233;", "&#160;&#255;&#233;"},
@@ -203,10 +204,10 @@ TEST(EncodeReply, Utf8ConsoleStoresNumericReferences) {
   EXPECT_EQ(encode_ending(std::string(1019, 'a') + "\xe9", length),
             std::make_pair(std::string("\a*** Encoded string is too long!\n"), 1));
   // In bytes mode the byte is stored as it is.
-  suite::set_utf8_console_for_testing(0);
+  testsupport::pretend_utf8_screen(false);
   EXPECT_EQ(encode_ending("Caf\xe9", length), std::make_pair(std::string(), -1));
   EXPECT_EQ(length, 4);
-  suite::set_utf8_console_for_testing(-1);
+  testsupport::pretend_utf8_screen(false);
 }
 
 }  // namespace
@@ -421,7 +422,7 @@ class ReplyMeaning {
 // shows.
 // In a UTF-8 console letters and numeric references join in.
 void check_edits_as_a_browser_reads_them(bool utf8) {
-  suite::set_utf8_console_for_testing(utf8 ? 1 : 0);
+  testsupport::pretend_utf8_screen(utf8);
   const char* const kTokens[] = {
       "&#233;", "&#xE9;", "Caf\xc3\xa9", "\xe9",    "&#38;", "\xc2\x85", "&nbsp;", "&nbsp", "&amp;",
       "&amp",   "&lt;",   "&gt;",        "&quot;",  "&#92;", "&#60;",    "&#x3c",  "&#6",   "&",
@@ -501,7 +502,7 @@ void check_edits_as_a_browser_reads_them(bool utf8) {
     ASSERT_EQ(html_decode(encoded), ReplyMeaning(reply, origin, stored, map, utf8).meaning());
   }
   EXPECT_GT(edited, 15000);
-  suite::set_utf8_console_for_testing(-1);
+  testsupport::pretend_utf8_screen(false);
 }
 
 TEST(EncodeEditedReply, ABrowserShowsWhatTheReplyMeans) {

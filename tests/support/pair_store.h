@@ -6,16 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/pair.h"
 #include "engine/run_state.h"
+#include "tests/support/captured_stdout.h"
 
 namespace testsupport {
 
@@ -48,22 +49,30 @@ struct PairStore {
 
 // Compiles the written pair into the store; false when the compiler ends
 // the program (its message is dropped) or finds no original that fits.
+// A test that holds a capture open across many pairs hands it in, and
+// the message is dropped from it.
 inline bool compile_pair(PairStore& store, const std::string& original,
-                         const std::string& substitution) {
+                         const std::string& substitution,
+                         testsupport::CapturedStdout* open = nullptr) {
   const auto bytes = [](const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
   };
-  suite::CaptureOutputForTesting quiet;
-  try {
-    suite::Channels channels;  // none opened: the source is the internal buffer
-    engine::RunState run(channels);
-    engine::setbuf(run.ciobuf, bytes(original), static_cast<int32_t>(original.size()),
-                   bytes(substitution), static_cast<int32_t>(substitution.size()));
-    engine::getsub(run, 0, "sys_fil", store.pair);
-  } catch (const suite::ProgramExit&) {
-    return false;
-  }
-  return store.pair.orgmax > 0 && store.pair.orgmax <= store.pair.orgsiz;
+  std::optional<testsupport::CapturedStdout> quiet;
+  if (open == nullptr) quiet.emplace();
+  const bool compiled = [&] {
+    try {
+      suite::Channels channels;  // none opened: the source is the internal buffer
+      engine::RunState run(channels);
+      engine::setbuf(run.ciobuf, bytes(original), static_cast<int32_t>(original.size()),
+                     bytes(substitution), static_cast<int32_t>(substitution.size()));
+      engine::getsub(run, 0, "sys_fil", store.pair);
+    } catch (const suite::ProgramExit&) {
+      return false;
+    }
+    return true;
+  }();
+  if (open != nullptr) open->taken();
+  return compiled && store.pair.orgmax > 0 && store.pair.orgmax <= store.pair.orgsiz;
 }
 
 }  // namespace testsupport

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "common/channels.h"
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "console/lib0.h"
 #include "programs/picswap/picswap.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/run.h"
 #include "tests/support/scripted_run.h"
 
@@ -65,7 +65,7 @@ class FolderTest : public ::testing::Test {
   // run's end, or -1 when the step returned.
   template <class Step>
   std::string output_of(Step step) {
-    suite::CaptureOutputForTesting capture;
+    testsupport::CapturedStdout capture;
     exit_code_ = -1;
     try {
       step();

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/output.h"
 #include "common/program_exit.h"
 #include "common/screen_charset.h"
 #include "console/congnu.h"
 #include "console/congnuw.h"
 #include "console/lib0.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/key_screen.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -43,7 +43,7 @@ struct ScriptedOutcome {
 template <class Call>
 ScriptedOutcome run_captured(Call call) {
   ScriptedOutcome outcome;
-  suite::CaptureOutputForTesting capture;
+  testsupport::CapturedStdout capture;
   try {
     call();
   } catch (const suite::ProgramExit& e) {

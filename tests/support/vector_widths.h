@@ -11,20 +11,22 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/matcher.h"
 #include "engine/vector_width.h"
 
 namespace engine {
 
 // Calls checks once per scan width that the processor has (64, 32 and 16
-// bytes, and 0 for none); a width it lacks would repeat a narrower one and
-// is left out. Prints the widths run, once per test.
+// bytes, and 0 for none), set on the matcher they search with; a width it
+// lacks would repeat a narrower one and is left out. Prints the widths
+// run, once per test.
 template <typename F>
-void at_every_width(F checks) {
+void at_every_width(Matcher& matcher, F checks) {
   std::string ran;
   int last = -1;
   for (int width : {64, 32, 16, 0}) {
-    set_vector_width_for_testing(width);
-    const int used = vector_width_in_use();
+    matcher.vector_width(width);
+    const int used = vector_width_in_use(width);
     if (used == last) continue;
     last = used;
     SCOPED_TRACE("vector width " + std::to_string(used));
@@ -32,7 +34,7 @@ void at_every_width(F checks) {
     ran += std::to_string(used);
     checks();
   }
-  set_vector_width_for_testing(64);
+  matcher.vector_width(built_vector_width());
   std::printf("vector widths run: %s\n", ran.c_str());
 }
 
