@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // runRetext against the native retext, byte for byte: exit code, standard
 // output and output file (or its absence), on the bundled examples, the
-// benchmark workloads W1 to W3 and the seeds of the fuzz targets of retext
-// and of the pair compiler.
+// benchmark workloads W1 to W3 and the corpora of the fuzz targets of
+// retext and of the pair compiler; each also with the engine's rows of
+// the pairs asked for, which change nothing and match -V's report.
 //   node compare_test.js ENGINE RETEXT BENCH_GEN SOURCE_DIR
 // Both run in the C.UTF-8 locale under the same file names ("subs",
-// "input", "output"), so that their messages may be equal. A fuzz seed is
-// of retext's target is cut as the target cuts it ("@@@@": the arguments,
-// then the substitutions file and the input), one of the pair compiler's
-// after its first byte (the substitutions file, then the text). A run that the native run does not finish
-// within its limit (a rewind for ever) is left out of the comparison.
+// "input", "output"), so that their messages may be equal. An input of
+// retext's fuzz target is cut as the target cuts it ("@@@@": the
+// arguments, then the substitutions file and the input), one of the pair
+// compiler's after its first byte (the substitutions file, then the
+// text). A run that the native run does not finish within its limit (a
+// rewind for ever) is left out of the comparison.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -42,14 +44,8 @@ function same(a, b) {
 let compared = 0;
 let skipped = 0;
 const failures = [];
-function compare(name, subs, input, mode) {
-  const want = native(subs, input, mode);
-  if (want === null) {
-    ++skipped;
-    return;
-  }
-  const got = engine.runRetext(subs, input, mode);
-  ++compared;
+// The differences of one engine run from the native one.
+function differences(got, want) {
   const wrong = [];
   if (got.exit !== want.exit) wrong.push(`exit ${got.exit}, native ${want.exit}`);
   if (!same(got.stdout, want.stdout)) {
@@ -59,6 +55,37 @@ function compare(name, subs, input, mode) {
   if (!same(got.output, want.output)) {
     wrong.push(`output ${got.output ? got.output.length + ' bytes' : 'none'}, native ` +
                `${want.output ? want.output.length + ' bytes' : 'none'}`);
+  }
+  return wrong;
+}
+
+// The counts of -V's report, one [found, changed] a pair.
+function reportCounts(stdout) {
+  const counts = [];
+  const line = /^   found: *(-?\d+)   changed: *(-?\d+)   substitution:/gm;
+  for (let m; (m = line.exec(Buffer.from(stdout).toString('latin1')));) {
+    counts.push([Number(m[1]), Number(m[2])]);
+  }
+  return counts;
+}
+
+// Each input runs twice in the engine: as the command, and with its rows
+// of the pairs asked for, which must change none of the three results
+// and, under -V, hold one row a pair of the report with its counts.
+function compare(name, subs, input, mode) {
+  const want = native(subs, input, mode);
+  if (want === null) {
+    ++skipped;
+    return;
+  }
+  ++compared;
+  const wrong = differences(engine.runRetext(subs, input, mode), want);
+  const watched = engine.runRetext(subs, input, mode, {pairs: true});
+  wrong.push(...differences(watched, want).map((d) => `with rows: ${d}`));
+  if (mode === '-V') {
+    const rows = JSON.stringify(watched.pairs.map((row) => [row.found, row.changed]));
+    const report = JSON.stringify(reportCounts(want.stdout));
+    if (rows !== report) wrong.push(`rows ${rows.slice(0, 200)}, report ${report.slice(0, 200)}`);
   }
   if (wrong.length) failures.push(`${name} ${mode || '(no flag)'}: ${wrong.join('; ')}`);
 }
