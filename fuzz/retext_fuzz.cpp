@@ -71,13 +71,15 @@ constexpr int32_t kRewinds = 40;
 // error says, in its last line, that it had put in place the first N of
 // its files, and "o" is one of them.
 bool output_settled(const std::vector<std::string>& args, const std::string& said) {
-  if (args.empty() || retext::used_part(args[0]) != "-i") return false;
+  // The program sees each argument up to its first NUL, as argv holds it.
+  const auto used = [](const std::string& arg) { return retext::used_part(arg.c_str()); };
+  if (args.empty() || used(args[0]) != "-i") return false;
   const std::string head = "only the first ";
   const size_t at = said.rfind(head);
   if (at == std::string::npos) return false;
   const size_t settled = std::strtoul(said.c_str() + at + head.size(), nullptr, 10);
   for (size_t i = 2; i < args.size() && i < 2 + settled; ++i) {
-    if (retext::used_part(args[i]) == "o") return true;
+    if (used(args[i]) == "o") return true;
   }
   return false;
 }
