@@ -24,13 +24,18 @@ const engine = require(engineFile);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'retext-web-'));
 const env = Object.assign({}, process.env, {LC_ALL: 'C.UTF-8'});
 
+// A native run past this is left out: a rewind for ever, or one that
+// goes on for hundreds of thousands of pairs, which the engine in node
+// would take many times as long to repeat.
+const kLimitMs = 1000;
+
 // The native run's three results, or null when it ran past its limit.
 function native(subs, input, mode) {
   fs.writeFileSync(path.join(scratch, 'subs'), subs);
   fs.writeFileSync(path.join(scratch, 'input'), input);
   fs.rmSync(path.join(scratch, 'output'), {force: true});
   const args = ['subs', 'input', 'output'].concat(mode ? [mode] : []);
-  const r = spawnSync(retext, args, {cwd: scratch, env, timeout: 5000, maxBuffer: 1 << 26});
+  const r = spawnSync(retext, args, {cwd: scratch, env, timeout: kLimitMs, maxBuffer: 1 << 26});
   if (r.error || r.status === null) return null;
   const out = path.join(scratch, 'output');
   return {exit: r.status, stdout: r.stdout, output: fs.existsSync(out) ? fs.readFileSync(out) : null};
@@ -72,11 +77,12 @@ function reportCounts(stdout) {
 // Each input runs twice in the engine: as the command, and with its rows
 // of the pairs asked for, which must change none of the three results
 // and, under -V, hold one row a pair of the report with its counts.
+// False when the native run is left out.
 function compare(name, subs, input, mode) {
   const want = native(subs, input, mode);
   if (want === null) {
     ++skipped;
-    return;
+    return false;
   }
   ++compared;
   const wrong = differences(engine.runRetext(subs, input, mode), want);
@@ -88,6 +94,7 @@ function compare(name, subs, input, mode) {
     if (rows !== report) wrong.push(`rows ${rows.slice(0, 200)}, report ${report.slice(0, 200)}`);
   }
   if (wrong.length) failures.push(`${name} ${mode || '(no flag)'}: ${wrong.join('; ')}`);
+  return true;
 }
 
 const read = (...p) => fs.readFileSync(path.join(source, ...p));
@@ -142,8 +149,14 @@ const seeds = seedsOf('retext_fuzz', (data) => {
   const [subs, input] = cutParts(data.subarray(1), 2);
   return {subs, input};
 }));
+// A seed left out without a flag is left out in every mode: the flags
+// only add to what it writes.
 for (const seed of seeds) {
-  for (const mode of modes) compare(seed.name, seed.subs, seed.input, mode);
+  if (compare(seed.name, seed.subs, seed.input, '')) {
+    for (const mode of ['-v', '-V']) compare(seed.name, seed.subs, seed.input, mode);
+  } else {
+    skipped += 2;
+  }
   compare(`${seed.name} on page.html`, seed.subs, read('examples', 'page.html'), '-V');
   compare(`fix.subs on ${seed.name}`, read('examples', 'fix.subs'), seed.input, '-V');
 }
