@@ -279,17 +279,32 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
     getsub(run, sbchan, sbname, pair);
   }
   if (pair.orgmax == 0) return kSourceEnd;
+  PairObserver* const observer = run.observer;
+  // 'm' for a "\m" original, before the memory takes its place.
+  const uint8_t original_special = pair.orgmax < 0 ? pair.orgmod[0] : uint8_t{0};
   if (pair.orgmax < 0) {
     if (pair.orgmod[0] != 'm') {
       // A deselection puts back text that the index does not hold.
       if (pair.orgmod[0] == 'd') run.text_index.forget();
-      return original_command(cmpair, pair, text);
+      const int32_t result = original_command(cmpair, pair, text);
+      if (result == kReopen) {
+        run.pass_top = run.getsub_state.linect;
+        if (observer != nullptr) observer->rewound();
+      }
+      return result;
     }
     memory_as_original(pair, mem);
   }
 
   const bool selecting =
       pair.trnmax < 0 && kTrnspn.find(static_cast<char>(pair.trnstr[0])) != kTrnspn.npos;
+  // The substitution special, before the memory takes the place of a "\m".
+  PairRecord record{run.getsub_state.pair_line - run.pass_top + 1,
+                    original_special,
+                    pair.trnmax < 0 ? pair.trnstr[0] : uint8_t{0},
+                    0,
+                    0,
+                    cmpair.levnum};
   if (pair.trnmax < 0 && pair.trnstr[0] == 'm') {
     if (mem.memmax < 0) fatal("Nothing stored to use as substitution");
     if (mem.memmax > pair.trnsiz) fatal("Substitution too long");
@@ -311,7 +326,7 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
     // otherwise the text is still, or again, in the current one.
     int32_t newlen = 0;
     switch (dosubs(run.matcher, pair, newsiz, v.curlen, v.cur, newlen, v.other, found, pchang,
-                   &run.text_index)) {
+                   &run.text_index, observer)) {
       case Applied::kNewText:
         v.otherlen = newlen;
         text.flip();
@@ -336,7 +351,33 @@ int32_t dopair(RunState& run, int32_t reset, int32_t verbos, int32_t sbchan,
     cmpair.totunc += found.nfound - pchang;
   }
   if (verbos != 0) report(pair, found, selecting, pchang);
-  if (selecting) act_on_occurrence(cmpair, pair.trnstr[0], mem, text, run.text_index, pchang);
+  if (observer == nullptr) {
+    if (selecting) act_on_occurrence(cmpair, pair.trnstr[0], mem, text, run.text_index, pchang);
+    return kPairDone;
+  }
+  record.found = found.nfound;
+  record.changed = pchang;
+  if (!selecting) {
+    const BufferView v = view(text);
+    observer->applied(record, v.cur, v.curlen);
+    return kPairDone;
+  }
+  // The occurrence located, if any; a selection is shown in the text it
+  // is taken from, a case change after it.
+  const bool located = pair.trnmax == kNoCount ? found.nfound > 0 : found.nfound >= -pair.trnmax;
+  const uint8_t letter = pair.trnstr[0];
+  if (letter == 's') {
+    const BufferView v = view(text);
+    if (located) observer->occurrence(found.fndbeg - 1, found.fndend, false);
+    observer->applied(record, v.cur, v.curlen);
+  }
+  const int32_t reported = pchang;
+  act_on_occurrence(cmpair, letter, mem, text, run.text_index, pchang);
+  if (letter != 's') {
+    const BufferView v = view(text);
+    if (located) observer->occurrence(found.fndbeg - 1, found.fndend, pchang != reported);
+    observer->applied(record, v.cur, v.curlen);
+  }
   return kPairDone;
 }
 

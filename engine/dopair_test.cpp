@@ -12,6 +12,8 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/io.h"
+#include "engine/pair_cache.h"
+#include "engine/pair_observer.h"
 #include "engine/run_state.h"
 #include "tests/support/captured_stdout.h"
 #include "tests/support/message_lines.h"
@@ -92,6 +94,7 @@ class DopairTest : public ::testing::Test {
     if (result == kReopen) {
       closu(channels_, kChannel, source_name_);
       openru(channels_, source_name_, kChannel);
+      if (run_->pair_cache != nullptr) run_->pair_cache->start_pass();
     }
     return result;
   }
@@ -429,6 +432,84 @@ TEST_F(DopairTest, CommandsAndTheEndWriteNoReport) {
             (std::vector<int32_t>{kPairDone, kPairDone, kPairDone, kSourceEnd}));
   EXPECT_EQ(out_, " \nb\n   found:         1   changed:         0   substitution:\\s\n");
   EXPECT_EQ(current(), "abc");
+}
+
+// Each pair applied as an observer sees it: "line original/substitution
+// found changed pass level: text", the text with each changed occurrence
+// in [] and each other one in {}.
+class Shown final : public PairObserver {
+ public:
+  void occurrence(int32_t from, int32_t to, bool changed) override {
+    stretches_.push_back({from, to, changed});
+  }
+  void applied(const PairRecord& p, const uint8_t* text, int32_t length) override {
+    std::string row = std::to_string(p.line) + ' ' + special(p.original) + '/' +
+                      special(p.substitution) + ' ' + std::to_string(p.found) + ' ' +
+                      std::to_string(p.changed) + ' ' + std::to_string(pass_) + ' ' +
+                      std::to_string(p.level) + ": ";
+    int32_t at = 0;
+    for (const auto& [from, to, changed] : stretches_) {
+      row.append(text + at, text + from);
+      row += changed ? '[' : '{';
+      row.append(text + from, text + to);
+      row += changed ? ']' : '}';
+      at = to;
+    }
+    row.append(text + at, text + length);
+    rows.push_back(row);
+    stretches_.clear();
+  }
+  void rewound() override { ++pass_; }
+
+  std::vector<std::string> rows;
+
+ private:
+  static std::string special(uint8_t c) {
+    return c == 0 ? "-" : std::string(1, static_cast<char>(c));
+  }
+  struct Stretch {
+    int32_t from, to;
+    bool changed;
+  };
+  std::vector<Stretch> stretches_;
+  int pass_ = 1;
+};
+
+// The observer sees the line of each pair's original past empty lines
+// and commands, in every pass, also where the later passes take their
+// pairs from the pair cache, and where each occurrence went: replaced,
+// deleted, mapped, located, selected from and inside a selection.
+TEST_F(DopairTest, ObserverSeesEachPairsLinePassAndOccurrences) {
+  struct Case {
+    const char* text;
+    const char* source;
+    std::vector<std::string> rows;
+  } const cases[] = {
+      {"xab",
+       "\nab\nb\n\\x\n\nx\n\\u\n\\r\n",
+       {"2 -/- 1 1 1 0: x[b]", "6 -/u 1 1 1 0: [X]b", "2 -/- 0 0 2 0: Xb", "6 -/u 0 0 2 0: Xb",
+        "2 -/- 0 0 3 0: Xb"}},
+      {"one two three",
+       "two\n\\c\n\no\n\\s1\ne\nE\n\\d\n\\m\n\\u\n three\n\n",
+       {"1 -/c 1 0 1 0: one {two} three", "4 -/s 1 0 1 0: {o}ne two three", "6 -/- 0 0 1 1: o",
+        "9 m/u 1 1 1 0: one [TWO] three", "11 -/- 1 1 1 0: one TWO[]"}},
+      {"abab", "a\n\\^\n\nb\n\\v\n", {"1 -/^ 2 0 1 0: ab[A]b", "4 -/v 2 0 1 0: abA{b}"}},
+  };
+  for (const bool cached : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.source) + (cached ? " (pair cache)" : ""));
+      SetUp();
+      auto cache = std::make_unique<PairCache>();
+      if (cached) run_->pair_cache = cache.get();
+      Shown shown;
+      run_->observer = &shown;
+      start(c.text);
+      const std::vector<int32_t> results = run_file(c.source);
+      EXPECT_EQ(results.back(), kSourceEnd);
+      EXPECT_EQ(shown.rows, c.rows);
+      closu(channels_, kChannel, source_name_);
+    }
+  }
 }
 
 }  // namespace

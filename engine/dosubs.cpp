@@ -37,6 +37,7 @@
 #include "engine/fatal.h"
 #include "engine/language.h"
 #include "engine/matcher.h"
+#include "engine/pair_observer.h"
 #include "engine/text_index.h"
 
 namespace engine {
@@ -191,7 +192,7 @@ bool never_longer(const CompiledPair& pair, Kind kind, const Matcher& matcher) {
 template <bool kIndexed>
 Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
               uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
-              int32_t& pchang, TextIndex* index) {
+              int32_t& pchang, TextIndex* index, PairObserver* observer) {
   const Kind kind = kind_of(pair);
   Mapping mapping;
   if (kind == Kind::kMapping) mapping.init(pair);
@@ -236,7 +237,7 @@ Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, i
     } else {
       out.start_writing();
       out.copy(oldstr + pending, start - pending);
-      [[maybe_unused]] const int32_t from = out.length();
+      const int32_t from = out.length();
       if (kind == Kind::kOrdinary) {
         changed = substitute(pair, oldstr, start, end, out);
       } else {
@@ -248,6 +249,7 @@ Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, i
         index->add_written(out.bytes(), from, out.length(), end < oldlen,
                            end < oldlen ? oldstr[end] : 0);
       }
+      if (observer != nullptr) observer->occurrence(from, out.length(), changed);
     }
     if (changed) ++pchang;
     if (end > start) {
@@ -284,12 +286,12 @@ Matcher& MatcherTables::get() {
 
 Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
                uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
-               int32_t& pchang, TextIndex* index) {
-  const Applied applied =
-      index != nullptr && index->prepare(oldstr, oldlen)
-          ? apply<true>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang, index)
-          : apply<false>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr, found, pchang,
-                         index);
+               int32_t& pchang, TextIndex* index, PairObserver* observer) {
+  const Applied applied = index != nullptr && index->prepare(oldstr, oldlen)
+                              ? apply<true>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
+                                            found, pchang, index, observer)
+                              : apply<false>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
+                                             found, pchang, index, observer);
   if (index != nullptr) {
     if (found.nfound == 0) {
       index->found_nothing();

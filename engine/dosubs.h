@@ -12,6 +12,7 @@
 namespace engine {
 
 class Matcher;
+class PairObserver;
 class TextIndex;
 
 // The matcher's tables, the largest store of the programs: taken on the
@@ -49,9 +50,10 @@ enum class Applied : uint8_t {
 // enforced as if every unmatched byte had been copied, so a text longer
 // than newsiz fails either way. The original is compiled into tables.
 // With an index (engine/text_index.h), a pair that it rules out finds
-// nothing without a search, and the index follows the new text.
+// nothing without a search, and the index follows the new text. An
+// observer is told where each replaced occurrence went in the new text.
 Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
                uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
-               int32_t& pchang, TextIndex* index = nullptr);
+               int32_t& pchang, TextIndex* index = nullptr, PairObserver* observer = nullptr);
 
 }  // namespace engine

@@ -337,6 +337,7 @@ void getsub(RunState& run, int32_t sbchan, std::string_view sbname, CompiledPair
   const int32_t n = read_original(in, pair);
   out.org_positions = n;
   if (n == 0) return;
+  state.pair_line = state.linect - 1;
   examine_original(in, pair, n);
   if (pair.orgmax < 0 && pair.orgmod[0] == 'r') state.eof = false;
   if (pair.orgmax < 0 && member(pair.orgmod[0], kNotran)) return;

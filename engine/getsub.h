@@ -13,10 +13,12 @@ namespace engine {
 
 // The compiler's state between calls, part of the engine's run state
 // (engine/run_state.h): eof, set once the end of the source has been
-// read, and linect, the number of the line being read.
+// read, linect, the number of the line being read, and pair_line, the
+// line of the last pair's original.
 struct GetsubState {
   bool eof = false;
   int32_t linect = 1;
+  int32_t pair_line = 0;
 };
 
 struct RunState;

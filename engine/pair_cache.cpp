@@ -24,6 +24,7 @@ void PairCache::next(RunState& run, int32_t sbchan, std::string_view sbname, Com
                 pair.trnstr);
       pair.trnmax = e.trnmax;
     }
+    state.pair_line = state.linect + e.skipped;
     state.linect += e.lines;
     state.eof = e.eof;
     ++cursor_;
@@ -46,15 +47,16 @@ void PairCache::next(RunState& run, int32_t sbchan, std::string_view sbname, Com
   GetsubExtent extent;
   ++compiled_;
   getsub(run, sbchan, sbname, pair, &extent);
-  keep(pair, extent.org_positions, extent.trn_chars, state.linect - line, state.eof, file);
+  keep(pair, extent.org_positions, extent.trn_chars, state.linect - line, state.pair_line - line,
+       state.eof, file);
 }
 
 void PairCache::keep(const CompiledPair& pair, int32_t org_positions, int32_t trn_chars,
-                     int32_t lines, bool eof, std::FILE* file) {
+                     int32_t lines, int32_t skipped, bool eof, std::FILE* file) {
   const auto org = static_cast<std::size_t>(org_positions);
   const std::size_t trn = trn_chars > 0 ? static_cast<std::size_t>(trn_chars) : 0;
   const std::size_t size = 2 * org + trn;
-  Entry e{pair.orgmax, pair.trnmax, org_positions, trn_chars, lines, eof, used_, {}};
+  Entry e{pair.orgmax, pair.trnmax, org_positions, trn_chars, lines, skipped, eof, used_, {}};
   if (full_ || filled_ >= kPairs || size > kBytes - used_ || std::fgetpos(file, &e.after) != 0) {
     full_ = true;
     cursor_ = -1;  // the source goes on from here, pair after pair

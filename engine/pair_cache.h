@@ -59,13 +59,14 @@ class PairCache {
     int32_t org_positions;
     int32_t trn_chars;  // -1: the pair has no substitution line
     int32_t lines;      // the lines the pair took
+    int32_t skipped;    // the empty lines before its original
     bool eof;           // the compiler's eof after it
     std::size_t at;     // its bytes in bytes_: orgstr, orgmod, trnstr
     std::fpos_t after;  // the source's place after it
   };
 
   void keep(const CompiledPair& pair, int32_t org_positions, int32_t trn_chars, int32_t lines,
-            bool eof, std::FILE* file);
+            int32_t skipped, bool eof, std::FILE* file);
 
   std::array<Entry, kPairs> entries_;
   std::array<uint8_t, kBytes> bytes_;

@@ -31,6 +31,7 @@
 #include "engine/getsub.h"
 #include "engine/intio.h"
 #include "engine/pair_cache.h"
+#include "engine/pair_observer.h"
 #include "engine/pass_watch.h"
 #include "engine/text_index.h"
 
@@ -52,6 +53,12 @@ struct RunState {
   // The compiled pairs kept for the source's later passes and runs; none:
   // every pair is compiled from the source. The owner's, kept by new_run.
   PairCache* pair_cache = nullptr;
+  // Told of every pair applied (engine/pair_observer.h); none: nobody
+  // watches. The owner's, kept by new_run.
+  PairObserver* observer = nullptr;
+  // The compiler's linect when the pass under way began: its count goes
+  // on over a rewind, the observer is told the line in the source.
+  int32_t pass_top = 1;
 
   // Makes this the state of a new run that keeps the stores the last one
   // took: the matcher's tables and the watch's room, which hold nothing
@@ -61,6 +68,7 @@ struct RunState {
     cmpair = {};
     init = true;
     getsub_state = {};
+    pass_top = 1;
     inibuf(ciobuf);
     text_index.forget();
   }

@@ -8,7 +8,12 @@
 // bit 2 the per-pair report, bits 3-4 the capacities); the bytes after it
 // up to the first "@@@@" are the source, the bytes after that the text.
 // Every error exit of the engine is an orderly end of the run; a crash, a
-// sanitizer report or a broken invariant of the run state is a fault.
+// sanitizer report or a broken invariant of the run state is a fault. An
+// observer of the pairs checks what the engine tells it: each occurrence
+// inside the text and after the one before, one a pair found (changed
+// ones as many as the pair changed) for a pair that replaces, and, where
+// the source is read whole, a pair's line one of the source that holds
+// bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include "common/program_exit.h"
 #include "engine/apply_source.h"
 #include "engine/intio.h"
+#include "engine/pair_observer.h"
 #include "engine/run_state.h"
 #include "tests/support/captured_stdout.h"
 
@@ -99,6 +105,57 @@ void check_state(const engine::Cmpair& cm, const engine::TextBuffers& text,
   const int32_t len = text.current_len();
   if (len < 0 || len > cm.levtop[cm.levnum]) broken("current length");
   if (mem.memmax < -1 || mem.memmax > mem.memsiz) broken("memmax");
+}
+
+// Checks what the engine tells an observer of the pairs. lines: the
+// source's lines, where the line of a pair names one of them; empty for
+// a source fed pair by pair.
+class CheckingObserver final : public engine::PairObserver {
+ public:
+  explicit CheckingObserver(std::vector<std::string_view> lines) : lines_(std::move(lines)) {}
+
+  void occurrence(int32_t from, int32_t to, bool changed) override {
+    if (from < last_to_ || to < from) broken("occurrences out of order");
+    last_to_ = to;
+    ++occurrences_;
+    if (changed) ++changed_;
+  }
+
+  void applied(const engine::PairRecord& pair, const uint8_t* /*text*/, int32_t length) override {
+    if (last_to_ > length) broken("an occurrence past the text");
+    if (pair.line < 1) broken("a pair's line");
+    if (!lines_.empty()) {
+      if (static_cast<size_t>(pair.line) > lines_.size()) broken("a pair's line past the source");
+      const std::string_view line = lines_[static_cast<size_t>(pair.line) - 1];
+      if (line.find_first_not_of('\r') == line.npos) broken("a pair's line without bytes");
+    }
+    const bool replaces = pair.substitution == 0 ||
+                          std::string_view("cfsv^").find(static_cast<char>(pair.substitution)) ==
+                              std::string_view::npos;
+    if (replaces && (occurrences_ != pair.found || changed_ != pair.changed)) {
+      broken("occurrences other than the counts");
+    }
+    if (!replaces && occurrences_ > 1) broken("more than one occurrence located");
+    last_to_ = occurrences_ = changed_ = 0;
+  }
+
+  void rewound() override {}
+
+ private:
+  std::vector<std::string_view> lines_;
+  int32_t last_to_ = 0;
+  int32_t occurrences_ = 0;
+  int32_t changed_ = 0;
+};
+
+std::vector<std::string_view> lines_of(std::string_view source) {
+  std::vector<std::string_view> lines;
+  while (!source.empty()) {
+    const size_t lf = source.find('\n');
+    lines.push_back(source.substr(0, lf));
+    source = lf == source.npos ? std::string_view() : source.substr(lf + 1);
+  }
+  return lines;
 }
 
 // Reads the source from a file channel; "\r" closes and reopens it.
@@ -188,12 +245,7 @@ void apply_all(Run& run, int32_t channel, std::string_view name,
 // and substitution, each applied alone as picswap applies its pairs. An
 // end or a reopen is an error of the feeding program and ends the run.
 void apply_pairs(Run& run, std::string_view source) {
-  std::vector<std::string_view> lines;
-  while (!source.empty()) {
-    const size_t lf = source.find('\n');
-    lines.push_back(source.substr(0, lf));
-    source = lf == source.npos ? std::string_view() : source.substr(lf + 1);
-  }
+  const std::vector<std::string_view> lines = lines_of(source);
   for (size_t i = 0; i < lines.size(); i += 2) {
     const std::string_view org = lines[i];
     const std::string_view trn = i + 1 < lines.size() ? lines[i + 1] : std::string_view();
@@ -247,11 +299,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.verbos = (options >> 2) & 1;
   run.max_reopens = source.size() <= kShortSource ? caps.short_source_reopens : kReopens;
 
+  const Road road = kRoads[options & 3];
+  CheckingObserver observer(road == Road::kPairs ? std::vector<std::string_view>()
+                                                 : lines_of(source));
+  state.observer = &observer;
   state.channels.close_all();
   {
     testsupport::CapturedStdout capture;
     try {
-      switch (kRoads[options & 3]) {
+      switch (road) {
         case Road::kChannel: {
           ChannelSource channel(state.channels, source);
           if (!channel.open()) break;
@@ -273,6 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (run.repeating) broken("a pass found to repeat ended the program");
     }
   }
+  state.observer = nullptr;
   state.channels.close_all();
   return 0;
 }

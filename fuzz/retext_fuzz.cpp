@@ -20,7 +20,8 @@
 //
 // Every error exit is an orderly end with exit code 1. A fault is a crash
 // or sanitizer report, another exit code, a run that ends with 1 and has
-// replaced "o", a replaced "o" with another mode, a link that is no
+// replaced "o" (unless an in-place run names "o" among the files it says
+// it has put in place before it stopped), a replaced "o" with another mode, a link that is no
 // longer one, a name in the folder that is neither a file of the fixture
 // nor an argument (a temporary file left behind), or a file made, changed
 // or removed outside the folder, or a byte on the screen that a terminal
@@ -34,11 +35,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/program_exit.h"
+#include "programs/retext/args1.h"
 #include "programs/retext/retext_run.h"
 #include "programs/retext/retxt0.h"
 #include "tests/support/captured_stdout.h"
@@ -64,6 +67,23 @@ mode_t mode_of(const char* name) {
 }
 constexpr int32_t kRewinds = 40;
 
+// True when an in-place run (retext -i subs file...) that ended with an
+// error says, in its last line, that it had put in place the first N of
+// its files, and "o" is one of them.
+bool output_settled(const std::vector<std::string>& args, const std::string& said) {
+  // The program sees each argument up to its first NUL, as argv holds it.
+  const auto used = [](const std::string& arg) { return retext::used_part(arg.c_str()); };
+  if (args.empty() || used(args[0]) != "-i") return false;
+  const std::string head = "only the first ";
+  const size_t at = said.rfind(head);
+  if (at == std::string::npos) return false;
+  const size_t settled = std::strtoul(said.c_str() + at + head.size(), nullptr, 10);
+  for (size_t i = 2; i < args.size() && i < 2 + settled; ++i) {
+    if (used(args[i]) == "o") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool utf8 = size % 2 == 1;
   testsupport::pretend_utf8_screen(utf8);
   int code = 0;
+  std::string said;
   {
     testsupport::CapturedStdout capture;
     try {
@@ -94,14 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const suite::ProgramExit& e) {
       code = e.code;
     }
-    if (testsupport::first_terminal_control(capture.text(), utf8) != std::string::npos) {
+    said = capture.text();
+    if (testsupport::first_terminal_control(said, utf8) != std::string::npos) {
       fuzz::broken("a control reached the screen");
     }
   }
   ::close(sink);
   if (code != 0 && code != 1) fuzz::broken("exit code other than 0 or 1");
   const bool replaced = testsupport::file_bytes("o").value_or("<none>") != "old";
-  if (code == 1 && replaced) fuzz::broken("error end replaced the output");
+  if (code == 1 && replaced && !output_settled(args, said)) {
+    fuzz::broken("error end replaced the output");
+  }
   if (replaced && mode_of("o") != kOutMode) fuzz::broken("replaced output lost its mode");
   if (!is_link("l") || !is_link("m")) fuzz::broken("a link to a descriptor was replaced");
   // Arguments are cut at their trailing blanks and control bytes, and a

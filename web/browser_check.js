@@ -29,21 +29,44 @@
     await type(input, 'one cat, two cats\n');
     await type(subs, 'cat\ndog\n');
     check(output() === 'one dog, two dogs\n', `output after a pair: ${output()}`);
-    check(rows().length === 1 && rows()[0].children[3].textContent === '2', 'report of one pair');
+    check(rows().length === 1 && rows()[0].children[4].textContent === '2', 'report of one pair');
     check(marks() === 'dog|dog', `changed stretches marked: ${marks()}`);
     rows()[0].click();
     check(body.dataset.markedLine === '1', `chosen row marks line 1: ${body.dataset.markedLine}`);
-    // A chosen row shows the text just after its pair, what it changed
-    // marked.
+    // A chosen row shows the text just after its pair, in whichever pass,
+    // what it changed marked, and its line; the button shows the output
+    // again.
+    const choose = async (k) => {
+      rows()[k].dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'}));
+      for (let i = 0; i < 100 && body.dataset.pairShown !== String(k); ++i) await new Promise((r) => setTimeout(r, 50));
+    };
+    const cells = (k) => Array.from(rows()[k].children, (td) => td.textContent);
     await type(subs, 'cat\ndog\none\n1\n');
     check(output() === '1 dog, two dogs\n' && marks() === '1|dog|dog', `two pairs: ${output()} ${marks()}`);
-    for (const [row, line, text, marked] of [[1, '3', '1 dog, two dogs\n', '1'],
-                                             [0, '1', 'one dog, two dogs\n', 'dog|dog']]) {
-      rows()[row].dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'}));
-      for (let i = 0; i < 100 && body.dataset.pairShown !== line; ++i) await new Promise((r) => setTimeout(r, 50));
-      check(body.dataset.pairShown === line && output() === text && marks() === marked,
-            `row ${row}: pair ${body.dataset.pairShown}, ${output()}, marked ${marks()}`);
+    // Earlier pairs over several lines (empty lines, a stop test), and a
+    // rewind: each pass's row of a pair is its own.
+    const rewinding = 'one\n1\n\n\\x\n\n\nab\nb\n\\r\n';
+    for (const [k, inputText, subsText, line, pass, text, marked] of [
+      [1, 'one cat, two cats\n', 'cat\ndog\none\n1\n', '3', '1', '1 dog, two dogs\n', '1'],
+      [0, 'one cat, two cats\n', 'cat\ndog\none\n1\n', '1', '1', 'one dog, two dogs\n', 'dog|dog'],
+      [5, 'one aaab\n', rewinding, '7', '3', '1 b\n', 'b'],
+      [3, 'one aaab\n', rewinding, '7', '2', '1 ab\n', 'b'],
+      [0, 'one aaab\n', rewinding, '1', '1', '1 aaab\n', '1'],
+      [0, 'a-b-\n', '-\n\n', '1', '1', 'ab\n', '|']]) {
+      if (inputText !== input.value) await type(input, inputText);
+      if (subsText !== subs.value) await type(subs, subsText);
+      await choose(k);
+      const shown = `row ${k} of ${JSON.stringify(subsText)}: shown ${body.dataset.pairShown}, ` +
+                    `line ${body.dataset.markedLine}, ${cells(k)}, ${JSON.stringify(output())}, marked ${marks()}`;
+      check(body.dataset.pairShown === String(k) && body.dataset.markedLine === line &&
+            cells(k)[0] === line && cells(k)[1] === pass && output() === text && marks() === marked, shown);
+      check(document.querySelector('#subs-gutter .marked').textContent === line, `${shown}: gutter`);
     }
+    check(document.querySelectorAll('#output mark.cut').length === 2, 'a deletion marked where it was');
+    document.getElementById('show-output').click();
+    check(output() === 'ab\n' && body.dataset.markedLine === '' && marks() === '',
+          `the output again: ${output()} ${marks()}`);
+    await type(input, 'one cat, two cats\n');
     await type(subs, 'cat\ndog\n\\q\nx\n');
     check(body.dataset.errorLine === '3', `error line: ${body.dataset.errorLine}`);
     check(document.querySelector('#subs-gutter .error').textContent === '3', 'error line marked');

@@ -3,7 +3,8 @@
 // browser_check.js loaded after its script is opened from file://; the
 // check drives the page and leaves its verdict in body's data-check,
 // read here over the DevTools protocol (on a pipe: no port, no network).
-// Shots of the page at a desktop's and a phone's width go to SHOTS.
+// Shots of the page at a desktop's and a phone's width, a row of the
+// report chosen, go to SHOTS.
 // Given a native build's retext and bench_gen, the check also times the
 // W1 workload in the page's worker (from the message that starts the run
 // to the one that brings its result), and this script times the native
@@ -109,6 +110,12 @@ async function evaluate(sessionId, expression) {
       await send('Emulation.setDeviceMetricsOverride',
                  {width, height, deviceScaleFactor: 1, mobile: name === 'phone'}, shot);
       for (let i = 0; i < 100 && !(await evaluate(shot, 'document.body.dataset.runs')); ++i) {
+        await sleep(100);
+      }
+      // The shot shows a chosen row: its line and what its pair changed.
+      await evaluate(shot, "document.querySelector('#report tbody tr:nth-child(2)').click()");
+      for (let i = 0; i < 100 && !/^\d+$/.test(await evaluate(shot, 'document.body.dataset.pairShown'));
+           ++i) {
         await sleep(100);
       }
       const wide = await evaluate(shot, 'document.documentElement.scrollWidth');

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // runRetext against the native retext, byte for byte: exit code, standard
 // output and output file (or its absence), on the bundled examples, the
-// benchmark workloads W1 to W3 and the seeds of the fuzz targets of retext
-// and of the pair compiler.
+// benchmark workloads W1 to W3 and the corpora of the fuzz targets of
+// retext and of the pair compiler; each also with the engine's rows of
+// the pairs asked for, which change nothing and match -V's report.
 //   node compare_test.js ENGINE RETEXT BENCH_GEN SOURCE_DIR
 // Both run in the C.UTF-8 locale under the same file names ("subs",
-// "input", "output"), so that their messages may be equal. A fuzz seed is
-// of retext's target is cut as the target cuts it ("@@@@": the arguments,
-// then the substitutions file and the input), one of the pair compiler's
-// after its first byte (the substitutions file, then the text). A run that the native run does not finish
-// within its limit (a rewind for ever) is left out of the comparison.
+// "input", "output"), so that their messages may be equal. An input of
+// retext's fuzz target is cut as the target cuts it ("@@@@": the
+// arguments, then the substitutions file and the input), one of the pair
+// compiler's after its first byte (the substitutions file, then the
+// text). A run that the native run does not finish within its limit (a
+// rewind for ever) is left out of the comparison.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -22,13 +24,18 @@ const engine = require(engineFile);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'retext-web-'));
 const env = Object.assign({}, process.env, {LC_ALL: 'C.UTF-8'});
 
+// A native run past this is left out: a rewind for ever, or one that
+// goes on for hundreds of thousands of pairs, which the engine in node
+// would take many times as long to repeat.
+const kLimitMs = 1000;
+
 // The native run's three results, or null when it ran past its limit.
 function native(subs, input, mode) {
   fs.writeFileSync(path.join(scratch, 'subs'), subs);
   fs.writeFileSync(path.join(scratch, 'input'), input);
   fs.rmSync(path.join(scratch, 'output'), {force: true});
   const args = ['subs', 'input', 'output'].concat(mode ? [mode] : []);
-  const r = spawnSync(retext, args, {cwd: scratch, env, timeout: 5000, maxBuffer: 1 << 26});
+  const r = spawnSync(retext, args, {cwd: scratch, env, timeout: kLimitMs, maxBuffer: 1 << 26});
   if (r.error || r.status === null) return null;
   const out = path.join(scratch, 'output');
   return {exit: r.status, stdout: r.stdout, output: fs.existsSync(out) ? fs.readFileSync(out) : null};
@@ -42,14 +49,8 @@ function same(a, b) {
 let compared = 0;
 let skipped = 0;
 const failures = [];
-function compare(name, subs, input, mode) {
-  const want = native(subs, input, mode);
-  if (want === null) {
-    ++skipped;
-    return;
-  }
-  const got = engine.runRetext(subs, input, mode);
-  ++compared;
+// The differences of one engine run from the native one.
+function differences(got, want) {
   const wrong = [];
   if (got.exit !== want.exit) wrong.push(`exit ${got.exit}, native ${want.exit}`);
   if (!same(got.stdout, want.stdout)) {
@@ -60,7 +61,40 @@ function compare(name, subs, input, mode) {
     wrong.push(`output ${got.output ? got.output.length + ' bytes' : 'none'}, native ` +
                `${want.output ? want.output.length + ' bytes' : 'none'}`);
   }
+  return wrong;
+}
+
+// The counts of -V's report, one [found, changed] a pair.
+function reportCounts(stdout) {
+  const counts = [];
+  const line = /^   found: *(-?\d+)   changed: *(-?\d+)   substitution:/gm;
+  for (let m; (m = line.exec(Buffer.from(stdout).toString('latin1')));) {
+    counts.push([Number(m[1]), Number(m[2])]);
+  }
+  return counts;
+}
+
+// Each input runs twice in the engine: as the command, and with its rows
+// of the pairs asked for, which must change none of the three results
+// and, under -V, hold one row a pair of the report with its counts.
+// False when the native run is left out.
+function compare(name, subs, input, mode) {
+  const want = native(subs, input, mode);
+  if (want === null) {
+    ++skipped;
+    return false;
+  }
+  ++compared;
+  const wrong = differences(engine.runRetext(subs, input, mode), want);
+  const watched = engine.runRetext(subs, input, mode, {pairs: true});
+  wrong.push(...differences(watched, want).map((d) => `with rows: ${d}`));
+  if (mode === '-V') {
+    const rows = JSON.stringify(watched.pairs.map((row) => [row.found, row.changed]));
+    const report = JSON.stringify(reportCounts(want.stdout));
+    if (rows !== report) wrong.push(`rows ${rows.slice(0, 200)}, report ${report.slice(0, 200)}`);
+  }
   if (wrong.length) failures.push(`${name} ${mode || '(no flag)'}: ${wrong.join('; ')}`);
+  return true;
 }
 
 const read = (...p) => fs.readFileSync(path.join(source, ...p));
@@ -154,8 +188,14 @@ const seeds = seedsOf('retext_fuzz', (data) => {
   const [subs, input] = cutParts(data.subarray(1), 2);
   return {subs, input};
 }));
+// A seed left out without a flag is left out in every mode: the flags
+// only add to what it writes.
 for (const seed of seeds) {
-  for (const mode of modes) compare(seed.name, seed.subs, seed.input, mode);
+  if (compare(seed.name, seed.subs, seed.input, '')) {
+    for (const mode of ['-v', '-V']) compare(seed.name, seed.subs, seed.input, mode);
+  } else {
+    skipped += 2;
+  }
   compare(`${seed.name} on page.html`, seed.subs, read('examples', 'page.html'), '-V');
   compare(`fix.subs on ${seed.name}`, read('examples', 'fix.subs'), seed.input, '-V');
 }

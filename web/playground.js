@@ -2,8 +2,9 @@
 // The playground page: runs retext's engine (retext-worker.js) in a
 // worker on the substitutions file and the input text as they are typed,
 // and shows the output with its changed stretches marked, the run's
-// messages, and the report of -V as a table, whose rows show what their
-// pairs changed.
+// messages, and the engine's rows of the pairs it applied as a table
+// beside -V's report of them; a chosen row marks its pair's line and
+// shows the text after it with what it changed marked.
 'use strict';
 
 const kDelayMs = 300;     // typing pauses this long before a run
@@ -25,13 +26,13 @@ let nextId = 1;
 let wanted = false;  // a change came while a run was under way
 let lastOutput = null;
 
-// What one row's pair changed: the text just before it and just after
-// it, from two runs of the substitutions file cut before the pair and
-// after it, in a worker of their own.
+// What one row's pair changed: a second run of the same files in a worker
+// of its own, which the engine tells the text after that pair and where
+// its occurrences went.
 let pairWorker = null;
 let pairJob = 0;
 const pairPending = new Map();  // id: the resolve of its promise
-function pairRun(subs, input) {
+function pairRun(subs, input, row) {
   if (pairWorker === null) {
     pairWorker = newWorker();
     pairWorker.onmessage = (event) => {
@@ -54,30 +55,67 @@ function pairRun(subs, input) {
       clearTimeout(timer);
       resolve(result);
     });
-    worker.postMessage({id, subs: encoder.encode(subs), input: encoder.encode(input), mode: ''});
+    worker.postMessage({id, subs, input, mode: '-V', options: {show: row}});
   });
 }
 
-// Shows in the output pane the text just after the pair of the row at
-// line n (the first time it is applied, before any rewind), with what the
-// pair changed marked; the pane's title says so.
-async function showPair(n) {
+// Shows in the output pane the text just after the pair of row k of the
+// last run (the k-th pair applied, in whichever pass), the stretches its
+// occurrences became marked: <mark> what it changed, <mark class="found">
+// what it found and left, <mark class="cut"> where it took text away.
+async function showPair(k, row) {
   const job = ++pairJob;
-  const lines = subsArea.value.split('\n');
-  const input = inputArea.value;
-  const text = (result) => (result.output === null ? input : decoder.decode(result.output));
-  const before = n > 1 ? await pairRun(lines.slice(0, n - 1).join('\n') + '\n', input)
-                      : {exit: 0, output: null};
-  const after = before && before.exit === 0 && await pairRun(lines.slice(0, n + 1).join('\n') + '\n', input);
+  const result = await pairRun(lastRun.subs, lastRun.input, k);
   if (job !== pairJob) return;
-  if (!after || after.exit !== 0) {
-    $('output-title').textContent = `Output (the changes of line ${n}'s pair cannot be shown alone)`;
+  if (!result || !result.shown) {
+    $('output-title').textContent = `Output (what line ${row.line}'s pair did cannot be shown)`;
     document.body.dataset.pairShown = 'none';
     return;
   }
-  $('output-title').textContent = `Text after line ${n}'s pair, its changes marked`;
-  markedOutput(text(before), text(after));
-  document.body.dataset.pairShown = String(n);
+  const inside = row.level > 0 ? `, inside selection level ${row.level}` : '';
+  const text = row.substitution === 's' ? 'the text it selects from' : 'the text after it';
+  $('output-title').textContent =
+      `Line ${row.line}'s pair, pass ${row.pass}${inside}: ${text}`;
+  stretchesOutput(result.shown.text, result.shown.stretches);
+  $('show-output').hidden = false;
+  document.body.dataset.pairShown = String(k);
+}
+
+// The bytes of text in the output pane, the stretches marked. A stretch
+// is widened to whole UTF-8 characters; widened ones that meet are one.
+function stretchesOutput(text, stretches) {
+  const continuation = (at) => at < text.length && (text[at] & 0xc0) === 0x80;
+  const merged = [];
+  for (const [from0, to0, changed] of stretches) {
+    let from = from0;
+    let to = to0;
+    while (from > 0 && continuation(from)) --from;
+    while (continuation(to)) ++to;
+    const last = merged[merged.length - 1];
+    if (last && from < last.to) {
+      last.to = Math.max(last.to, to);
+      last.changed = last.changed || changed;
+    } else {
+      merged.push({from, to, changed});
+    }
+  }
+  const pre = $('output');
+  pre.textContent = '';
+  let at = 0;
+  for (const {from, to, changed} of merged) {
+    pre.appendChild(document.createTextNode(decoder.decode(text.subarray(at, from))));
+    const mark = document.createElement('mark');
+    if (from === to) {
+      mark.className = 'cut';
+      mark.title = 'text taken away here';
+    } else if (!changed) {
+      mark.className = 'found';
+    }
+    mark.textContent = decoder.decode(text.subarray(from, to));
+    pre.appendChild(mark);
+    at = to;
+  }
+  pre.appendChild(document.createTextNode(decoder.decode(text.subarray(at))));
 }
 
 function newWorker() {
@@ -99,16 +137,17 @@ function run() {
   }
   const id = nextId++;
   const timer = setTimeout(() => stopped(id), kTimeLimitMs);
-  busy = {id, timer};
+  const files = {subs: encoder.encode(subsArea.value), input: encoder.encode(inputArea.value)};
+  busy = {id, timer, files};
   $('status').textContent = 'running...';
-  worker.postMessage({id, subs: encoder.encode(subsArea.value),
-                      input: encoder.encode(inputArea.value), mode: '-V'});
+  worker.postMessage({id, subs: files.subs, input: files.input, mode: '-V', options: {pairs: true}});
 }
 
 function stopped(id) {
   if (busy === null || busy.id !== id) return;
   worker.terminate();
   worker = null;
+  lastRun = busy.files;
   busy = null;
   show({exit: null, stdout: new Uint8Array(0), output: null,
         stopped: `Stopped: the run took longer than ${kTimeLimitMs / 1000} seconds ` +
@@ -119,6 +158,7 @@ function stopped(id) {
 function finished(result) {
   if (busy === null || busy.id !== result.id) return;
   clearTimeout(busy.timer);
+  lastRun = busy.files;
   busy = null;
   show(result);
   afterRun();
@@ -243,47 +283,50 @@ function markedOutput(before, after) {
   }
 }
 
-// The report of -V: three lines a pair (the elements' codes, the
-// original's characters, the counts and the substitution).
-function reportRows(text) {
+// The -V report's own text of each pair: three lines a pair (the
+// elements' codes, the original's characters, the counts and the
+// substitution), in the order of the engine's rows.
+function reportTexts(text) {
   const lines = text.split('\n');
-  const rows = [];
-  const counts = /^   found: *(\d+)   changed: *(\d+)   substitution:(.*)$/;
+  const texts = [];
+  const counts = /^   found: *-?\d+   changed: *-?\d+   substitution:(.*)$/;
   for (let i = 2; i < lines.length; ++i) {
     const m = counts.exec(lines[i]);
-    if (!m) continue;
-    const substitution = m[3].replace(/^ /, '');
-    const special = m[3].startsWith('\\') ? m[3].replace(/ +.*$/, '') : '';
-    rows.push({codes: lines[i - 2], original: lines[i - 1].replace(/ +$/, ''),
-               what: special ? `special ${special}` : 'pair', found: m[1], changed: m[2],
-               substitution: special ? m[3] : substitution});
+    if (m) texts.push({original: lines[i - 1].replace(/ +$/, ''), substitution: m[1].replace(/^ /, '')});
   }
-  return rows;
+  return texts;
 }
 
-// The substitutions file's line of each row: the next line, from the
-// previous row's on (from the top again after a rewind), that holds the
-// longest run of plain characters of the row's original.
-function placeRows(rows) {
-  const lines = subsArea.value.split('\n');
-  let cursor = 0;
-  const seen = new Set();
-  for (const row of rows) {
-    const chunk = row.original.split(' ').reduce((x, y) => (y.length > x.length ? y : x), '');
-    row.line = null;
-    if (!chunk) continue;
-    let at = lines.findIndex((l, n) => n >= cursor && l.includes(chunk));
-    if (at < 0) at = lines.findIndex((l) => l.includes(chunk));
-    if (at >= 0) {
-      row.line = at + 1;
-      cursor = at + 1;
-      row.first = !seen.has(row.line);
-      seen.add(row.line);
-    }
-  }
+// What a row's pair is, in words.
+function pairKind(row) {
+  const parts = [];
+  if (row.original) parts.push(`original \\${row.original}`);
+  if (row.substitution) parts.push(`special \\${row.substitution}`);
+  if (parts.length === 0) parts.push('pair');
+  if (row.level > 0) parts.push(`in selection ${row.level}`);
+  return parts.join(', ');
 }
 
 let errorLine = null;
+let lastRun = null;  // the files of the run shown: {subs, input}
+let shownOutput = null;  // shows the run's output again
+
+function lineMarks(line) {
+  const marks = errorLine === null ? {} : {[errorLine]: 'error'};
+  if (line) marks[line] = 'marked';
+  return marks;
+}
+
+// Scrolls the substitutions file so that line n is in sight.
+function revealLine(n) {
+  const height = subsArea.scrollHeight / Math.max(1, subsArea.value.split('\n').length);
+  const top = (n - 1) * height;
+  if (top < subsArea.scrollTop || top + height > subsArea.scrollTop + subsArea.clientHeight) {
+    subsArea.scrollTop = Math.max(0, top - subsArea.clientHeight / 3);
+  }
+  $('subs-gutter').scrollTop = subsArea.scrollTop;
+}
+
 function show(result) {
   const text = decoder.decode(result.stdout);
   const messages = $('messages');
@@ -294,29 +337,36 @@ function show(result) {
   const at = /in file subs, line (\d+)\./.exec(text);
   errorLine = failed && at ? Number(at[1]) : null;
   document.body.dataset.errorLine = errorLine === null ? '' : String(errorLine);
-  numberLines(errorLine === null ? {} : {[errorLine]: 'error'});
+  numberLines(lineMarks(null));
+  document.body.dataset.markedLine = '';
 
   lastOutput = result.output;
   ++pairJob;
-  $('output-title').textContent = 'Output';
-  document.body.dataset.pairShown = '';
-  if (failed) {
-    $('output').textContent = result.stopped ? '(stopped)' : '(not written: the run ended with an error)';
-  } else if (result.output === null) {
-    $('output').textContent = '(not written: nothing was changed)';
-  } else {
-    markedOutput(inputArea.value, decoder.decode(result.output));
-  }
+  shownOutput = () => {
+    ++pairJob;
+    $('output-title').textContent = 'Output';
+    $('show-output').hidden = true;
+    document.body.dataset.pairShown = '';
+    if (failed) {
+      $('output').textContent = result.stopped ? '(stopped)' : '(not written: the run ended with an error)';
+    } else if (result.output === null) {
+      $('output').textContent = '(not written: nothing was changed)';
+    } else {
+      markedOutput(decoder.decode(lastRun.input), decoder.decode(result.output));
+    }
+  };
+  shownOutput();
 
-  const rows = reportRows(text);
-  placeRows(rows);
+  const rows = result.pairs || [];
+  const texts = reportTexts(text);
   const body = document.querySelector('#report tbody');
   body.textContent = '';
-  for (const row of rows) {
+  rows.forEach((row, k) => {
     const tr = document.createElement('tr');
     tr.tabIndex = 0;
-    for (const cell of [row.line ?? '?', row.original, row.what, row.found, row.changed,
-                        row.substitution]) {
+    const own = texts[k] || {original: '', substitution: ''};
+    for (const cell of [row.line, row.pass, own.original, pairKind(row), row.found, row.changed,
+                        own.substitution]) {
       const td = document.createElement('td');
       td.textContent = String(cell);
       tr.appendChild(td);
@@ -324,21 +374,25 @@ function show(result) {
     const choose = () => {
       for (const other of body.children) other.classList.remove('chosen');
       tr.classList.add('chosen');
-      const marks = errorLine === null ? {} : {[errorLine]: 'error'};
-      if (row.line !== null) marks[row.line] = 'marked';
-      numberLines(marks);
-      document.body.dataset.markedLine = row.line === null ? '' : String(row.line);
-      if (row.line !== null && row.first) showPair(row.line);
+      numberLines(lineMarks(row.line));
+      revealLine(row.line);
+      document.body.dataset.markedLine = String(row.line);
+      document.body.dataset.pairShown = 'waiting';
+      showPair(k, row);
     };
     tr.addEventListener('click', choose);
     tr.addEventListener('keydown', (e) => {
       if (e.key === 'Enter' || e.key === ' ') {
         e.preventDefault();
         choose();
+      } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        e.preventDefault();
+        const next = e.key === 'ArrowDown' ? tr.nextElementSibling : tr.previousElementSibling;
+        if (next) next.focus();
       }
     });
     body.appendChild(tr);
-  }
+  });
 }
 
 function save(name, bytes) {
@@ -369,6 +423,12 @@ PLAYGROUND_EXAMPLES.forEach((example, n) => {
 });
 select.addEventListener('change', () => {
   if (select.value !== '') load(PLAYGROUND_EXAMPLES[Number(select.value)]);
+});
+$('show-output').addEventListener('click', () => {
+  for (const other of document.querySelectorAll('#report tbody tr')) other.classList.remove('chosen');
+  numberLines(lineMarks(null));
+  document.body.dataset.markedLine = '';
+  if (shownOutput) shownOutput();
 });
 $('save-subs').addEventListener('click', () => save(subsName, encoder.encode(subsArea.value)));
 $('save-output').addEventListener('click', () => {

@@ -3,6 +3,7 @@
 // posted back with the message's id.
 onmessage = function (event) {
   const job = event.data;
-  const result = Module.runRetext(job.subs, job.input, job.mode);
-  postMessage({id: job.id, exit: result.exit, stdout: result.stdout, output: result.output});
+  const result = Module.runRetext(job.subs, job.input, job.mode, job.options);
+  result.id = job.id;
+  postMessage(result);
 };

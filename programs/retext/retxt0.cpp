@@ -27,6 +27,8 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kOutChannel = 3;
 
+engine::PairObserver* installed_observer = nullptr;  // by observe_pairs
+
 template <typename T, std::size_t Alignment, typename... Args>
 T& take(suite::FirstUse<T, Alignment>& first_use, Args&&... args) {
   T* store = first_use.get(std::forward<Args>(args)...);
@@ -51,6 +53,7 @@ class Retext {
     texts_ = &take(text_stores_);
     store_ = &take(stores_);
     run_ = &take(run_state_, channels_);
+    run_->observer = installed_observer;
     engine::inibuf(run_->ciobuf);
     suite::map_in(texts_, text_stores_.bytes());
   }
@@ -188,6 +191,8 @@ class Retext {
 };
 
 }  // namespace
+
+void observe_pairs(engine::PairObserver* observer) { installed_observer = observer; }
 
 std::string summary_text(int64_t totfnd, int64_t totchg, int64_t totfal, int64_t totunc) {
   std::string out;

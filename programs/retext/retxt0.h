@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class PairObserver;
+}
+
 namespace retext {
 
 // Run modes chosen by the fourth argument.
@@ -37,6 +41,11 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
 // the first N files have been put in place.".
 void retxtn(std::string_view sbname, std::span<const std::string_view> names, int32_t mode,
             int32_t max_rewinds = 0);
+
+// The runs started after this call tell observer (none: nullptr) of
+// every pair they apply (engine/pair_observer.h); what they write is as
+// without it.
+void observe_pairs(engine::PairObserver* observer);
 
 // The four summary lines for the given totals.
 std::string summary_text(int64_t totfnd, int64_t totchg, int64_t totfal, int64_t totunc);
