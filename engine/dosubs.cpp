@@ -188,8 +188,9 @@ bool never_longer(const CompiledPair& pair, Kind kind, const Matcher& matcher) {
 
 // The scan of dosubs. With kIndexed, index is known for the old text: it
 // may rule the pair out, and it follows the replacements. Without, the
-// scan pays nothing for it.
-template <bool kIndexed>
+// scan pays nothing for it. With kObserved, observer is told where each
+// occurrence went; without, nothing is asked per occurrence.
+template <bool kIndexed, bool kObserved>
 Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
               uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
               int32_t& pchang, TextIndex* index, PairObserver* observer) {
@@ -237,7 +238,7 @@ Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, i
     } else {
       out.start_writing();
       out.copy(oldstr + pending, start - pending);
-      const int32_t from = out.length();
+      [[maybe_unused]] const int32_t from = out.length();
       if (kind == Kind::kOrdinary) {
         changed = substitute(pair, oldstr, start, end, out);
       } else {
@@ -249,7 +250,7 @@ Applied apply(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, i
         index->add_written(out.bytes(), from, out.length(), end < oldlen,
                            end < oldlen ? oldstr[end] : 0);
       }
-      if (observer != nullptr) observer->occurrence(from, out.length(), changed);
+      if constexpr (kObserved) observer->occurrence(from, out.length(), changed);
     }
     if (changed) ++pchang;
     if (end > start) {
@@ -287,11 +288,17 @@ Matcher& MatcherTables::get() {
 Applied dosubs(MatcherTables& tables, const CompiledPair& pair, int32_t newsiz, int32_t oldlen,
                uint8_t* oldstr, int32_t& newlen, uint8_t* newstr, FoundRecord& found,
                int32_t& pchang, TextIndex* index, PairObserver* observer) {
-  const Applied applied = index != nullptr && index->prepare(oldstr, oldlen)
-                              ? apply<true>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
-                                            found, pchang, index, observer)
-                              : apply<false>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
-                                             found, pchang, index, observer);
+  const bool indexed = index != nullptr && index->prepare(oldstr, oldlen);
+  const Applied applied =
+      observer != nullptr
+          ? (indexed ? apply<true, true>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
+                                         found, pchang, index, observer)
+                     : apply<false, true>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
+                                          found, pchang, index, observer))
+          : (indexed ? apply<true, false>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
+                                          found, pchang, index, observer)
+                     : apply<false, false>(tables, pair, newsiz, oldlen, oldstr, newlen, newstr,
+                                           found, pchang, index, observer));
   if (index != nullptr) {
     if (found.nfound == 0) {
       index->found_nothing();
