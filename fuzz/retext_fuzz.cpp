@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     testsupport::CapturedStdout capture;
     try {
-      code = retext::retext_run(argv.argc(), argv.argv(), kRewinds);
+      code = retext::retext_run(argv.argc(), argv.argv(), retext::Watch{kRewinds, nullptr});
     } catch (const suite::ProgramExit& e) {
       code = e.code;
     }

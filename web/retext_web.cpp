@@ -94,10 +94,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int retext_web_run(const char* mode, int pairs, 
   char* argv[] = {program, subs, input, output, flag, nullptr};
   const int argc = flag[0] != '\0' ? 5 : 4;
   Rows rows(show);
-  retext::observe_pairs(pairs != 0 ? &rows : nullptr);
+  const retext::Watch watch{0, pairs != 0 ? &rows : nullptr};
   // The command line is never "--help" nor "--version": no help text.
-  const int code = suite::run_main({"retext", 1, ""}, retext::retext_run, argc, argv);
-  retext::observe_pairs(nullptr);
+  const int code = suite::run_main(
+      {"retext", 1, ""},
+      [&watch](int count, char** args) { return retext::retext_run(count, args, watch); }, argc,
+      argv);
   std::fflush(stdout);
   if (pairs != 0) rows.write();
   return code;

@@ -26,7 +26,7 @@ int32_t mode_of(std::string_view flag) {
 }
 
 // retext -i substitutions_file file... [-{v|V}]
-int in_place_run(int argc, char** argv, int32_t max_rewinds) {
+int in_place_run(int argc, char** argv, const Watch& watch) {
   const int32_t maxcnt = argc - 1;
   std::vector<ArgField> fields(static_cast<size_t>(maxcnt));
   int32_t count = 0;
@@ -41,16 +41,16 @@ int in_place_run(int argc, char** argv, int32_t max_rewinds) {
   if (last < 3) usage_exit(kInPlaceUsage);
   std::vector<std::string_view> names;
   for (int32_t i = 2; i < last; ++i) names.push_back(fields[i].used());
-  retxtn(fields[1].used(), names, mode, max_rewinds);
+  retxtn(fields[1].used(), names, mode, watch);
   return 0;
 }
 
 }  // namespace
 
-int retext_run(int argc, char** argv) { return retext_run(argc, argv, 0); }
+int retext_run(int argc, char** argv) { return retext_run(argc, argv, Watch{}); }
 
-int retext_run(int argc, char** argv, int32_t max_rewinds) {
-  if (argc > 1 && used_part(argv[1]) == kInPlaceFlag) return in_place_run(argc, argv, max_rewinds);
+int retext_run(int argc, char** argv, const Watch& watch) {
+  if (argc > 1 && used_part(argv[1]) == kInPlaceFlag) return in_place_run(argc, argv, watch);
   ArgField fields[kMaxArgs];
   int32_t count = 0;
   args(kMaxArgs, kUsage, argc, argv, count, fields);
@@ -61,7 +61,7 @@ int retext_run(int argc, char** argv, int32_t max_rewinds) {
   } else if (count != 3) {
     usage_exit(kUsage);
   }
-  retxt0(fields[0].used(), fields[1].used(), fields[2].used(), mode, max_rewinds);
+  retxt0(fields[0].used(), fields[1].used(), fields[2].used(), mode, watch);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // retext's run: the command line, then retxt0 over the named files.
 #pragma once
 
-#include <cstdint>
+#include "programs/retext/retxt0.h"
 
 namespace retext {
 
@@ -10,7 +10,8 @@ namespace retext {
 // suite::ProgramExit with exit code 1.
 int retext_run(int argc, char** argv);
 
-// The same, ending the run at its max_rewinds-th rewind (see retxt0).
-int retext_run(int argc, char** argv, int32_t max_rewinds);
+// The same, for a caller that watches the run or bounds its rewinds
+// (Watch, programs/retext/retxt0.h).
+int retext_run(int argc, char** argv, const Watch& watch);
 
 }  // namespace retext

@@ -27,8 +27,6 @@ constexpr int32_t kSubsChannel = 1;
 constexpr int32_t kInChannel = 2;
 constexpr int32_t kOutChannel = 3;
 
-engine::PairObserver* installed_observer = nullptr;  // by observe_pairs
-
 template <typename T, std::size_t Alignment, typename... Args>
 T& take(suite::FirstUse<T, Alignment>& first_use, Args&&... args) {
   T* store = first_use.get(std::forward<Args>(args)...);
@@ -48,12 +46,12 @@ void add_line(std::string& out, const char* label, int64_t value) {
 // the rest and close what is still open on every way out.
 class Retext {
  public:
-  Retext(std::string_view sbname, int32_t mode, int32_t max_rewinds)
-      : sbname_(sbname), mode_(mode), max_rewinds_(max_rewinds) {
+  Retext(std::string_view sbname, int32_t mode, const Watch& watch)
+      : sbname_(sbname), mode_(mode), max_rewinds_(watch.max_rewinds) {
     texts_ = &take(text_stores_);
     store_ = &take(stores_);
     run_ = &take(run_state_, channels_);
-    run_->observer = installed_observer;
+    run_->observer = watch.observer;
     engine::inibuf(run_->ciobuf);
     suite::map_in(texts_, text_stores_.bytes());
   }
@@ -192,8 +190,6 @@ class Retext {
 
 }  // namespace
 
-void observe_pairs(engine::PairObserver* observer) { installed_observer = observer; }
-
 std::string summary_text(int64_t totfnd, int64_t totchg, int64_t totfal, int64_t totunc) {
   std::string out;
   add_line(out, "retext: Total strings found:  ", totfnd);
@@ -204,8 +200,8 @@ std::string summary_text(int64_t totfnd, int64_t totchg, int64_t totfal, int64_t
 }
 
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
-            int32_t mode, int32_t max_rewinds) {
-  Retext run(sbname, mode, max_rewinds);
+            int32_t mode, const Watch& watch) {
+  Retext run(sbname, mode, watch);
   run.read(inname);
   run.open_source();
   run.apply();
@@ -214,8 +210,8 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
 }
 
 void retxtn(std::string_view sbname, std::span<const std::string_view> names, int32_t mode,
-            int32_t max_rewinds) {
-  Retext run(sbname, mode, max_rewinds);
+            const Watch& watch) {
+  Retext run(sbname, mode, watch);
   int64_t found = 0;
   int64_t changed = 0;
   int64_t failures = 0;

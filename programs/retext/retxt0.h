@@ -21,11 +21,19 @@ constexpr int32_t kSilent = 0;
 constexpr int32_t kSummary = 1;  // -v
 constexpr int32_t kReport = 2;   // -V: per-pair reports, then the summary
 
-// The file names are passed with exactly their used length. With
-// max_rewinds above 0 the run ends at that rewind as a stop test would end
-// it, for a fuzz target whose runs must all end.
+// What a caller other than the command asks of a run. With max_rewinds
+// above 0 the run ends at that rewind as a stop test would end it, for a
+// fuzz target whose runs must all end. An observer is told of every pair
+// the run applies (engine/pair_observer.h), for the playground; what the
+// run writes is as without it.
+struct Watch {
+  int32_t max_rewinds = 0;
+  engine::PairObserver* observer = nullptr;
+};
+
+// The file names are passed with exactly their used length.
 void retxt0(std::string_view sbname, std::string_view inname, std::string_view outname,
-            int32_t mode, int32_t max_rewinds = 0);
+            int32_t mode, const Watch& watch = {});
 
 // The same for several files, each replaced in place (retext -i): each
 // file is read and the substitutions file is applied to it as in a run
@@ -40,12 +48,7 @@ void retxt0(std::string_view sbname, std::string_view inname, std::string_view o
 // replaced.", or past a full batch (or at a failed rename) "...: only
 // the first N files have been put in place.".
 void retxtn(std::string_view sbname, std::span<const std::string_view> names, int32_t mode,
-            int32_t max_rewinds = 0);
-
-// The runs started after this call tell observer (none: nullptr) of
-// every pair they apply (engine/pair_observer.h); what they write is as
-// without it.
-void observe_pairs(engine::PairObserver* observer);
+            const Watch& watch = {});
 
 // The four summary lines for the given totals.
 std::string summary_text(int64_t totfnd, int64_t totchg, int64_t totfal, int64_t totunc);
