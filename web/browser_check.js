@@ -96,6 +96,19 @@
     await type(subs, 'a\nA\n');
     await type(input, 'ab\n');
     check(output() === 'Ab\n', `a run after a stopped one: ${output()}`);
+    // A worker that cannot run the engine (as in a browser without its
+    // SIMD) ends the run with what the browser said; the next worker runs.
+    const engineUrl = workerUrl;
+    workerUrl = URL.createObjectURL(new Blob(['throw new Error("no engine here");'], {type: 'text/javascript'}));
+    worker.terminate();
+    worker = null;
+    await type(input, 'abc\n');
+    const broken = document.getElementById('messages').textContent;
+    check(broken.startsWith('The engine could not run in this browser: ') && broken.includes('no engine here') &&
+          output() === '(stopped)', `a worker that fails: ${broken} ${output()}`);
+    workerUrl = engineUrl;
+    await type(input, 'ab\n');
+    check(output() === 'Ab\n', `a run after a failed worker: ${output()}`);
     if (typeof W1 !== 'undefined') {
       // W1 in a worker of the page's own making, as the page runs it:
       // the median of five runs after a first one, from the message posted

@@ -40,6 +40,16 @@ function pairRun(subs, input, row) {
       pairPending.delete(event.data.id);
       if (resolve) resolve(event.data);
     };
+    // A worker that cannot run the engine answers nothing: each row
+    // waiting on it gets no text, and the next choice makes a new one.
+    const broken = pairWorker;
+    pairWorker.onerror = (event) => {
+      event.preventDefault();
+      broken.terminate();
+      if (pairWorker === broken) pairWorker = null;
+      for (const resolve of pairPending.values()) resolve(null);
+      pairPending.clear();
+    };
   }
   const id = nextId++;
   const worker = pairWorker;
@@ -134,6 +144,10 @@ function run() {
   if (worker === null) {
     worker = newWorker();
     worker.onmessage = (event) => finished(event.data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      broke(event.message);
+    };
   }
   const id = nextId++;
   const timer = setTimeout(() => stopped(id), kTimeLimitMs);
@@ -152,6 +166,21 @@ function stopped(id) {
   show({exit: null, stdout: new Uint8Array(0), output: null,
         stopped: `Stopped: the run took longer than ${kTimeLimitMs / 1000} seconds ` +
                  '(the substitutions file may rewind for ever).'});
+  afterRun();
+}
+
+// The worker could not run the engine (a browser without WebAssembly's
+// SIMD, say): the run ends at once with what the browser said, and the
+// next run makes a new worker.
+function broke(message) {
+  if (busy === null) return;
+  clearTimeout(busy.timer);
+  worker.terminate();
+  worker = null;
+  lastRun = busy.files;
+  busy = null;
+  show({exit: null, stdout: new Uint8Array(0), output: null,
+        stopped: `The engine could not run in this browser: ${message || 'its worker failed'}.`});
   afterRun();
 }
 
